@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QStringList>
+
+// Each command takes its own arguments (after the command name) and returns the exit code.
+// Errors go to stderr with a non-zero exit.
+struct LessonCommand
+{
+    const char *name;
+    const char *usage;
+    int (*run)(const QStringList &args);
+};
+
+// The table of commands, defined in main.cpp.
+extern const LessonCommand lessonCommands[];
+extern const int lessonCommandCount;

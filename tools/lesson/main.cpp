@@ -1,0 +1,34 @@
+#include "commands.h"
+
+#include <QGuiApplication>
+#include <QTextStream>
+
+// Commands register here, one line each.
+const LessonCommand lessonCommands[] = {
+    {"help", "help", nullptr},
+};
+const int lessonCommandCount = int(sizeof(lessonCommands) / sizeof(lessonCommands[0]));
+
+static int usage(QTextStream &err)
+{
+    err << "usage: qor-lesson COMMAND [ARGS...]\n";
+    for (const LessonCommand &c : lessonCommands)
+        err << "  qor-lesson " << c.usage << '\n';
+    return 2;
+}
+
+int main(int argc, char *argv[])
+{
+    // A GUI application: render and play need fonts, images and windows.
+    QGuiApplication app(argc, argv);
+    QTextStream err(stderr);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty())
+        return usage(err);
+    const QString name = args.takeFirst();
+    for (const LessonCommand &c : lessonCommands) {
+        if (name == QLatin1String(c.name) && c.run)
+            return c.run(args);
+    }
+    return usage(err);
+}
