@@ -38,8 +38,9 @@ public:
     LocalStore &deviceIdStore() { return m_deviceIdStore; }
     QString deviceId() const { return m_deviceIdStore.text(QStringLiteral("id")); }
 
-    // Follows the window's focus: rendering stops when the app loses it and starts again once
-    // per activation. Also sets the content scale factor from the window's screen.
+    // Follows the focus (the window's, and the extension's activate and deactivate events):
+    // rendering stops when the app loses it and starts again once per activation. Also sets the
+    // content scale factor from the window's screen.
     void attachWindow(QWindow *window);
     bool renderingActive() const { return m_rendering; }
 
@@ -69,4 +70,5 @@ private:
     FrameTicker *m_ticker;
     bool m_rendering = false;
     bool m_awaitingActivation = false;
+    bool m_applicationActive = true;
 };
