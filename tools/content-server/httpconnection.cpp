@@ -111,6 +111,8 @@ void HttpConnection::reply(const HttpReply &reply, const FaultRule &fault)
 // would turn into a success.
 void HttpConnection::send(const HttpReply &reply, FaultRule::Kind kind)
 {
+    if (m_socket->state() != QAbstractSocket::ConnectedState)
+        return; // the client left while its reply was delayed
     QByteArray body = kind == FaultRule::Garbage ? QByteArray("{") : reply.body;
     QByteArray head =
         "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + HttpReply::reasonPhrase(reply.status) + "\r\n";
