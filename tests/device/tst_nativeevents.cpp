@@ -18,19 +18,17 @@ private Q_SLOTS:
         QTest::addColumn<int>("raised");
         QTest::addColumn<bool>("active");
         QTest::addColumn<int>("remedies");
-        QTest::newRow("deactivate, background") << QList<E>{E::Deactivate, E::Background} << 1
-                                                << false << 0;
+        QTest::newRow("deactivate, background") << QList<E>{E::Deactivate, E::Background} << 1 << false << 0;
         QTest::newRow("one trip, all four events")
             << QList<E>{E::Deactivate, E::Background, E::Foreground, E::Activate} << 2 << true << 1;
         QTest::newRow("activate while active") << QList<E>{E::Activate} << 0 << true << 0;
         QTest::newRow("foreground while active") << QList<E>{E::Foreground} << 0 << true << 0;
         QTest::newRow("background only") << QList<E>{E::Background, E::Activate} << 2 << true << 1;
         QTest::newRow("repeated deactivations")
-            << QList<E>{E::Deactivate, E::Deactivate, E::Background, E::Activate, E::Activate}
-            << 2 << true << 1;
-        QTest::newRow("two trips")
-            << QList<E>{E::Background, E::Foreground, E::Deactivate, E::Activate} << 4 << true
-            << 2;
+            << QList<E>{E::Deactivate, E::Deactivate, E::Background, E::Activate, E::Activate} << 2 << true
+            << 1;
+        QTest::newRow("two trips") << QList<E>{E::Background, E::Foreground, E::Deactivate, E::Activate} << 4
+                                   << true << 2;
     }
 
     void trips()

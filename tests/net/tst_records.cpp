@@ -85,16 +85,14 @@ private Q_SLOTS:
         QTest::newRow("texts") << QJsonValue(QStringLiteral("a7")) << QJsonValue(QStringLiteral("a7"))
                                << true;
         QTest::newRow("different") << QJsonValue(QStringLiteral("12")) << QJsonValue(13) << false;
-        QTest::newRow("texts differ in form") << QJsonValue(QStringLiteral("12"))
-                                              << QJsonValue(QStringLiteral("012")) << false;
-        QTest::newRow("text with a fraction") << QJsonValue(QStringLiteral("12.0")) << QJsonValue(12)
-                                              << true;
+        QTest::newRow("texts differ in form")
+            << QJsonValue(QStringLiteral("12")) << QJsonValue(QStringLiteral("012")) << false;
+        QTest::newRow("text with a fraction") << QJsonValue(QStringLiteral("12.0")) << QJsonValue(12) << true;
         QTest::newRow("large id") << QJsonValue(QStringLiteral("1234567890123"))
                                   << QJsonValue(1234567890123.0) << true;
-        QTest::newRow("null never matches") << QJsonValue(QJsonValue::Null)
-                                            << QJsonValue(QJsonValue::Null) << false;
-        QTest::newRow("flag is no id") << QJsonValue(true) << QJsonValue(QStringLiteral("true"))
-                                       << false;
+        QTest::newRow("null never matches")
+            << QJsonValue(QJsonValue::Null) << QJsonValue(QJsonValue::Null) << false;
+        QTest::newRow("flag is no id") << QJsonValue(true) << QJsonValue(QStringLiteral("true")) << false;
     }
 
     void sameId()
@@ -107,8 +105,9 @@ private Q_SLOTS:
 
     void sourceRecord()
     {
-        const auto s = SourceRecord::fromJson(json(
-            "{'id': 7, 'nm': 'Matematik 9', 'parent': 'true', 'cover': 'http://h/c.png', 'cover_filesize': 2048, 'block_alert': ''}"));
+        const auto s =
+            SourceRecord::fromJson(json("{'id': 7, 'nm': 'Matematik 9', 'parent': 'true', 'cover': "
+                                        "'http://h/c.png', 'cover_filesize': 2048, 'block_alert': ''}"));
         QVERIFY(s);
         QVERIFY(s->id.isDouble()); // the form the service sent
         QCOMPARE(s->idText(), QStringLiteral("7"));
@@ -116,8 +115,8 @@ private Q_SLOTS:
         QVERIFY(!s->blocked());
         QCOMPARE(*s->coverFilesize, 2048.0);
 
-        const auto leaf = SourceRecord::fromJson(json(
-            "{'id': 'x-1', 'nm': 'Bölüm 1', 'parent': true, 'block_alert': 'Yakında'}"));
+        const auto leaf = SourceRecord::fromJson(
+            json("{'id': 'x-1', 'nm': 'Bölüm 1', 'parent': true, 'block_alert': 'Yakında'}"));
         QVERIFY(leaf);
         QVERIFY(leaf->id.isString());
         QVERIFY(!leaf->hasChildren()); // only the text "true" opens children
@@ -129,8 +128,10 @@ private Q_SLOTS:
 
     void questionRecord()
     {
-        const auto q = QuestionRecord::fromJson(json(
-            "{'id': '15', 'nm': 'Soru 1', 'solved_type': 'tamiro', 'video': 'http://h/a.xml', 'audio': 'http://h/a.mp3', 'swf': 'http://h/1.swf,http://h/2.png', 'order': 3, 'solved_id': 99, 'buttons': [{'icon': 'i.png', 'type': 'text', 'content': '<b>x</b>'}, 7]}"));
+        const auto q = QuestionRecord::fromJson(
+            json("{'id': '15', 'nm': 'Soru 1', 'solved_type': 'tamiro', 'video': 'http://h/a.xml', 'audio': "
+                 "'http://h/a.mp3', 'swf': 'http://h/1.swf,http://h/2.png', 'order': 3, 'solved_id': 99, "
+                 "'buttons': [{'icon': 'i.png', 'type': 'text', 'content': '<b>x</b>'}, 7]}"));
         QVERIFY(q);
         QVERIFY(q->id.isString());
         QVERIFY(q->solvedId.isDouble());
@@ -143,22 +144,23 @@ private Q_SLOTS:
         QCOMPARE(q->buttons.first().content, QStringLiteral("<b>x</b>"));
         QVERIFY(!q->status && !q->local);
 
-        const auto unsolved = QuestionRecord::fromJson(
-            json("{'id': 16, 'nm': 'Soru 2', 'solved_type': null, 'video': null}"));
+        const auto unsolved =
+            QuestionRecord::fromJson(json("{'id': 16, 'nm': 'Soru 2', 'solved_type': null, 'video': null}"));
         QVERIFY(unsolved);
         QVERIFY(!unsolved->hasSolution());
         QVERIFY(!unsolved->hasLessonFiles());
 
         // A lesson without its narration is no lesson to play.
-        const auto partial = QuestionRecord::fromJson(json(
-            "{'id': 17, 'nm': 'Soru 3', 'solved_type': 'tamiro', 'video': 'a.xml', 'audio': null, 'swf': 'b.swf'}"));
+        const auto partial =
+            QuestionRecord::fromJson(json("{'id': 17, 'nm': 'Soru 3', 'solved_type': 'tamiro', 'video': "
+                                          "'a.xml', 'audio': null, 'swf': 'b.swf'}"));
         QVERIFY(partial && partial->isDrawnLesson() && !partial->hasLessonFiles());
     }
 
     void questionRecordRoundTrip()
     {
-        auto q = QuestionRecord::fromJson(json(
-            "{'id': 12, 'nm': 'Soru 12', 'solved_type': 'tamiro', 'video': 'v', 'audio': 'a', 'swf': 's', 'order': 4}"));
+        auto q = QuestionRecord::fromJson(json("{'id': 12, 'nm': 'Soru 12', 'solved_type': 'tamiro', "
+                                               "'video': 'v', 'audio': 'a', 'swf': 's', 'order': 4}"));
         QVERIFY(q);
         q->status = true;
         q->treePath = QStringLiteral("[]");
@@ -172,8 +174,9 @@ private Q_SLOTS:
 
     void adAndBanner()
     {
-        const auto ad = AdRecord::fromJson(json(
-            "{'id': 5, 'type': 'video', 'url': 'u', 'image_size': 10, 'time': 4, 'pass': 'true', 'status': 1, 'version_status': false}"));
+        const auto ad =
+            AdRecord::fromJson(json("{'id': 5, 'type': 'video', 'url': 'u', 'image_size': 10, 'time': 4, "
+                                    "'pass': 'true', 'status': 1, 'version_status': false}"));
         QVERIFY(ad);
         QVERIFY(ad->isVideo());
         QVERIFY(!ad->pass); // only exactly true shows the close button
@@ -183,8 +186,8 @@ private Q_SLOTS:
         const auto passing = AdRecord::fromJson(json("{'type': 'image', 'pass': true}"));
         QVERIFY(passing && passing->pass && !passing->isVideo());
 
-        const auto banner = BannerRecord::fromJson(
-            json("{'status': '1', 'image': 'b.png', 'image_size': 300, 'url': ''}"));
+        const auto banner =
+            BannerRecord::fromJson(json("{'status': '1', 'image': 'b.png', 'image_size': 300, 'url': ''}"));
         QVERIFY(banner && banner->status && banner->url.isEmpty());
         QVERIFY(!BannerRecord::fromJson(json("null")));
     }
@@ -197,22 +200,18 @@ private Q_SLOTS:
         QTest::newRow("sources") << "source_list" << q("{'sources': [{'id': 1}]}") << true;
         QTest::newRow("sources null body") << "source_list" << QByteArray("null") << false;
         QTest::newRow("sources array body") << "source_list" << QByteArray("[]") << false;
-        QTest::newRow("sources not a list") << "source_list" << q("{'sources': 5}")
-                                            << false;
+        QTest::newRow("sources not a list") << "source_list" << q("{'sources': 5}") << false;
         QTest::newRow("sources with hata") << "source_list" << q("{'hata': 'Yok'}") << true;
-        QTest::newRow("contents") << "content_list" << q("{'contents': [], 'ads': null}")
-                                  << true;
+        QTest::newRow("contents") << "content_list" << q("{'contents': [], 'ads': null}") << true;
         QTest::newRow("contents missing") << "content_list" << QByteArray("{}") << false;
-        QTest::newRow("ads not a list") << "content_list"
-                                        << q("{'contents': [], 'ads': {}}") << false;
+        QTest::newRow("ads not a list") << "content_list" << q("{'contents': [], 'ads': {}}") << false;
         QTest::newRow("comment") << "comment" << QByteArray("{}") << true;
         QTest::newRow("comment null") << "comment" << QByteArray("null") << false;
         QTest::newRow("ads") << "check_ads" << q("{'status': false}") << true;
         QTest::newRow("ads text") << "check_ads" << QByteArray("\"x\"") << false;
         QTest::newRow("qr error") << "qr_read" << q("{'error': 'Geçersiz'}") << true;
         QTest::newRow("qr leaf without name") << "qr_read" << q("{'id': 3}") << false;
-        QTest::newRow("qr node not an object") << "qr_read" << q("{'qr_object': 3}")
-                                               << false;
+        QTest::newRow("qr node not an object") << "qr_read" << q("{'qr_object': 3}") << false;
         QTest::newRow("question") << "get_question" << q("{'id': 3}") << true;
         QTest::newRow("question null") << "get_question" << QByteArray("null") << false;
     }
@@ -245,12 +244,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("outcome");
         using O = Replies::QrRead::Outcome;
         QTest::newRow("error before link")
-            << q("{'error': 'Hata', 'browser_link': 'http://x', 'qr_object': {}}")
-            << int(O::Error);
-        QTest::newRow("empty error, link") << q("{'error': '', 'browser_link': 'http://x'}")
-                                           << int(O::BrowserLink);
-        QTest::newRow("node") << q("{'qr_object': {'id': 4, 'nm': 'Kitap'}}")
-                              << int(O::CatalogueNode);
+            << q("{'error': 'Hata', 'browser_link': 'http://x', 'qr_object': {}}") << int(O::Error);
+        QTest::newRow("empty error, link")
+            << q("{'error': '', 'browser_link': 'http://x'}") << int(O::BrowserLink);
+        QTest::newRow("node") << q("{'qr_object': {'id': 4, 'nm': 'Kitap'}}") << int(O::CatalogueNode);
         QTest::newRow("leaf") << q("{'id': 9, 'nm': 'Bölüm'}") << int(O::Leaf);
     }
 
@@ -265,7 +262,8 @@ private Q_SLOTS:
 
     void listsSkipEntriesThatAreNoRecords()
     {
-        const auto r = Replies::sourceList(json("{'sources': [{'id': 1, 'nm': 'A'}, null, 3, {'id': '2', 'nm': 'B'}]}"));
+        const auto r =
+            Replies::sourceList(json("{'sources': [{'id': 1, 'nm': 'A'}, null, 3, {'id': '2', 'nm': 'B'}]}"));
         QVERIFY(r && r->sources);
         QCOMPARE(r->sources->size(), 2);
         QCOMPARE(r->sources->at(1).nm, QStringLiteral("B"));

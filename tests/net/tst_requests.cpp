@@ -1,5 +1,5 @@
-#include "config/server.h"
 #include "config/logger.h"
+#include "config/server.h"
 #include "net/qorjson.h"
 #include "net/requests.h"
 
@@ -64,19 +64,19 @@ private Q_SLOTS:
         QTest::addColumn<QORRequest>("request");
         QTest::addColumn<QString>("action");
         QTest::addColumn<QStringList>("items"); // name=value as decoded
-        QTest::newRow("content list") << Requests::contentList(QStringLiteral("123"))
-                                      << "content_list" << QStringList{QStringLiteral("id=123")};
+        QTest::newRow("content list") << Requests::contentList(QStringLiteral("123")) << "content_list"
+                                      << QStringList{QStringLiteral("id=123")};
         QTest::newRow("qr read") << Requests::qrRead(QStringLiteral("https://k.example/q?a=1&b=2"))
                                  << "qr_read"
                                  << QStringList{QStringLiteral("qr=https://k.example/q?a=1&b=2")};
         QTest::newRow("one question") << Requests::getQuestion(QStringLiteral("77")) << "get_question"
                                       << QStringList{QStringLiteral("id=77")};
-        QTest::newRow("push token")
-            << Requests::updateFcm(QStringLiteral("tok:en+1"), QStringLiteral("dev"),
-                                   QStringLiteral("android"))
-            << "update_fcm"
-            << QStringList{QStringLiteral("fcm=tok:en+1"), QStringLiteral("device_id=dev"),
-                           QStringLiteral("os=android")};
+        QTest::newRow("push token") << Requests::updateFcm(QStringLiteral("tok:en+1"), QStringLiteral("dev"),
+                                                           QStringLiteral("android"))
+                                    << "update_fcm"
+                                    << QStringList{QStringLiteral("fcm=tok:en+1"),
+                                                   QStringLiteral("device_id=dev"),
+                                                   QStringLiteral("os=android")};
         QTest::newRow("comment in Turkish")
             << Requests::comment(QStringLiteral("12"), QStringLiteral("Ayşe Işık"),
                                  QStringLiteral("ayse+test@örnek.example"),
@@ -150,9 +150,9 @@ private Q_SLOTS:
         Logger::setSink([&](const QString &l) { lines << l; });
         QNetworkAccessManager network;
         {
-            QORJSON push(&network, Requests::updateFcm(QStringLiteral("SECRETTOKEN123456"),
-                                                       QStringLiteral("DEVICEIDENTITY99"),
-                                                       QStringLiteral("android")));
+            QORJSON push(&network,
+                         Requests::updateFcm(QStringLiteral("SECRETTOKEN123456"),
+                                             QStringLiteral("DEVICEIDENTITY99"), QStringLiteral("android")));
             QORJSON comment(&network, Requests::comment(QStringLiteral("5"), QStringLiteral("Ali"),
                                                         QStringLiteral("ali@example.org"),
                                                         QStringLiteral("gizli yorum metni")));

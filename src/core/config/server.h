@@ -61,8 +61,7 @@ public:
     static QStringList setPublisher(const QJsonObject &config);
 
     // The same with the operating-system name and scale text given.
-    static QStringList setPublisher(const QJsonObject &config, const QString &os,
-                                    const QString &scaleText);
+    static QStringList setPublisher(const QJsonObject &config, const QString &os, const QString &scaleText);
 
     // Back to the placeholder values (start of the run; tests).
     static void resetDefaults();

@@ -28,8 +28,7 @@ class QOR : public QObject
     Q_OBJECT
 public:
     // storeFolder: where the local stores lie; empty for the app's data folder.
-    explicit QOR(AppExtension *extension, const QString &storeFolder = QString(),
-                 QObject *parent = nullptr);
+    explicit QOR(AppExtension *extension, const QString &storeFolder = QString(), QObject *parent = nullptr);
     ~QOR() override;
 
     void start();

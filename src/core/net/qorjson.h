@@ -22,8 +22,8 @@ class QORJSON : public QObject
 {
     Q_OBJECT
 public:
-    QORJSON(QNetworkAccessManager *network, const QORRequest &request,
-            bool disposeWhenDone = false, QObject *parent = nullptr);
+    QORJSON(QNetworkAccessManager *network, const QORRequest &request, bool disposeWhenDone = false,
+            QObject *parent = nullptr);
     ~QORJSON() override;
 
     // Sends the request; a fresh load, never a cached reply. Only the first call sends.

@@ -57,8 +57,7 @@ QORRequest checkAds()
     return QORRequest(Server::CHECK_ADS);
 }
 
-QORRequest comment(const QString &id, const QString &name, const QString &eposta,
-                   const QString &comment)
+QORRequest comment(const QString &id, const QString &name, const QString &eposta, const QString &comment)
 {
     return QORRequest(Server::COMMENT)
         .addParameter(QStringLiteral("id"), id)

@@ -26,8 +26,7 @@ QORRequest viewLog(const QString &id, const QString &manufacturer);
 // Start advertisement and version notice.
 QORRequest checkAds();
 // A comment on a question.
-QORRequest comment(const QString &id, const QString &name, const QString &eposta,
-                   const QString &comment);
+QORRequest comment(const QString &id, const QString &name, const QString &eposta, const QString &comment);
 // The banner of the source list.
 QORRequest banner();
 

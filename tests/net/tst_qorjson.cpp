@@ -1,0 +1,234 @@
+#include "config/logger.h"
+#include "config/server.h"
+#include "contentserver.h"
+#include "net/qorjson.h"
+#include "net/replies.h"
+#include "net/requests.h"
+
+#include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+Q_DECLARE_METATYPE(ContentServer::Fault)
+
+// QORJSON against the project's content server on loopback.
+class TestQORJSON : public QObject
+{
+    Q_OBJECT
+
+    ContentServer *m_server = nullptr;
+    QNetworkAccessManager *m_network = nullptr;
+
+    void usePublisher()
+    {
+        Server::resetDefaults();
+        Server::setPublisher(QJsonObject{{QStringLiteral("BASE"), m_server->serviceBase()},
+                                         {QStringLiteral("APP"), QStringLiteral("com.mavikus.cozum")},
+                                         {QStringLiteral("PUBLISHER"), QStringLiteral("Mavikuş")},
+                                         {QStringLiteral("SHARE_PREFIX"), QStringLiteral("mavikus")}},
+                             QString(), QStringLiteral("1"));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_server = new ContentServer;
+        QVERIFY2(m_server->isRunning(), qPrintable(m_server->errorString()));
+        usePublisher();
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_server;
+        Server::resetDefaults();
+    }
+
+    void init()
+    {
+        QVERIFY(m_server->clearFaults());
+        // A fresh access manager per case: no connection of an earlier case is reused.
+        m_network = new QNetworkAccessManager(this);
+    }
+
+    void cleanup() { delete m_network; }
+
+    void completesWithTheParsedReply()
+    {
+        QStringList lines;
+        Logger::setSink([&](const QString &l) { lines << l; });
+        QORJSON json(m_network, Requests::sourceList(QStringLiteral("-1"), QString()));
+        QSignalSpy done(&json, &QORJSON::completed);
+        QSignalSpy failed(&json, &QORJSON::failed);
+        QCOMPARE(json.status(), 0);
+        json.start();
+        QCOMPARE(json.status(), 1);
+        QVERIFY(done.wait(10000));
+        Logger::setSink({});
+        QCOMPARE(json.status(), 0);
+        QCOMPARE(failed.count(), 0);
+
+        const auto reply = Replies::sourceList(done.first().first().value<QJsonValue>());
+        QVERIFY(reply && reply->hata.isEmpty() && reply->sources);
+        QVERIFY(!reply->sources->isEmpty());
+        // The request's description and the raw reply, each a line of the log.
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.at(0).startsWith(QStringLiteral("[QORJSON] GET ") + Server::LIST));
+        QVERIFY(lines.at(1).startsWith(QStringLiteral("[QORJSON] {")));
+        QVERIFY(lines.at(1).contains(QLatin1String("\"sources\"")));
+    }
+
+    void brokenReplies_data()
+    {
+        QTest::addColumn<ContentServer::Fault>("fault");
+        QTest::newRow("body is no JSON") << ContentServer::Garbage;
+        QTest::newRow("connection dropped") << ContentServer::Drop;
+        QTest::newRow("body shorter than its length") << ContentServer::Short;
+    }
+
+    void brokenReplies()
+    {
+        QFETCH(ContentServer::Fault, fault);
+        QVERIFY(m_server->setFault(QStringLiteral("source_list"), fault));
+        QORJSON json(m_network, Requests::sourceList(QStringLiteral("-1"), QString()));
+        QSignalSpy done(&json, &QORJSON::completed);
+        QSignalSpy failed(&json, &QORJSON::failed);
+        json.start();
+        QVERIFY(failed.wait(10000));
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(done.count(), 0);
+        QCOMPARE(failed.first().size(), 0); // no payload
+        QCOMPARE(json.status(), 0);
+    }
+
+    void httpStatusIsNotRead()
+    {
+        // An unknown action: the service answers 400 with a JSON body, which counts as a reply.
+        QORJSON json(m_network, QORRequest(Server::BASE + QStringLiteral("&action=no_such_action")));
+        QSignalSpy done(&json, &QORJSON::completed);
+        json.start();
+        QVERIFY(done.wait(10000));
+        QVERIFY(done.first().first().value<QJsonValue>().isObject());
+    }
+
+    void unreachableServiceFails()
+    {
+        QORJSON json(m_network, QORRequest(QStringLiteral("http://127.0.0.1:1/x.php?ver=3")));
+        QSignalSpy failed(&json, &QORJSON::failed);
+        json.start();
+        QVERIFY(failed.wait(10000));
+    }
+
+    // A disposed request's late reply is never seen: a twin sent after it, which the same slow
+    // service answers, arrives while the disposed one stays silent.
+    void noEventAfterDispose()
+    {
+        QVERIFY(m_server->setFault(QStringLiteral("source_list"), ContentServer::Delay, 500));
+        QPointer<QORJSON> first = new QORJSON(m_network, Requests::sourceList(QStringLiteral("-1"), {}));
+        QSignalSpy firstDone(first.data(), &QORJSON::completed);
+        QSignalSpy firstFailed(first.data(), &QORJSON::failed);
+        first->start();
+        QCOMPARE(first->status(), 1);
+        first->dispose();
+        QCOMPARE(first->status(), 0);
+        first->dispose(); // a second call does nothing
+
+        QORJSON twin(m_network, Requests::sourceList(QStringLiteral("-1"), {}));
+        QSignalSpy twinDone(&twin, &QORJSON::completed);
+        twin.start();
+        QVERIFY(twinDone.wait(10000));
+        QTRY_VERIFY(first.isNull()); // freed
+        QCOMPARE(firstDone.count(), 0);
+        QCOMPARE(firstFailed.count(), 0);
+    }
+
+    void disposeBeforeStartSendsNothing()
+    {
+        QPointer<QORJSON> json = new QORJSON(m_network, Requests::banner());
+        QSignalSpy done(json.data(), &QORJSON::completed);
+        json->dispose();
+        json->start();
+        QCOMPARE(json->status(), 0);
+        QTRY_VERIFY(json.isNull());
+        QCOMPARE(done.count(), 0);
+    }
+
+    void disposesItselfWhenDone_data()
+    {
+        QTest::addColumn<bool>("broken");
+        QTest::newRow("after completion") << false;
+        QTest::newRow("after failure") << true;
+    }
+
+    void disposesItselfWhenDone()
+    {
+        QFETCH(bool, broken);
+        if (broken)
+            QVERIFY(m_server->setFault(QStringLiteral("banner"), ContentServer::Garbage));
+        QPointer<QORJSON> json = new QORJSON(m_network, Requests::banner(), true);
+        QSignalSpy done(json.data(), &QORJSON::completed);
+        QSignalSpy failed(json.data(), &QORJSON::failed);
+        json->start();
+        QTRY_VERIFY_WITH_TIMEOUT(json.isNull(), 10000);
+        QCOMPARE(done.count(), broken ? 0 : 1);
+        QCOMPARE(failed.count(), broken ? 1 : 0);
+    }
+
+    // A fresh load each time: the same address twice reaches the service twice.
+    void freshLoadEachTime()
+    {
+        const qsizetype before = m_server->received(QStringLiteral("views")).size();
+        for (int i = 0; i < 2; ++i) {
+            QORJSON json(m_network, Requests::viewLog(QStringLiteral("12"), QStringLiteral("Test")));
+            QSignalSpy done(&json, &QORJSON::completed);
+            json.start();
+            QVERIFY(done.wait(10000));
+        }
+        QTRY_COMPARE(m_server->received(QStringLiteral("views")).size(), before + 2);
+    }
+
+    // Turkish letters and the query's own delimiters reach the service unchanged.
+    void valuesSurviveTheQuery()
+    {
+        const QString manufacturer = QStringLiteral("Çağrı Işık & Ö+Ü = 100% #1 ?/");
+        const QString token = QStringLiteral("tok+en/with=signs&more");
+        {
+            QORJSON log(m_network, Requests::viewLog(QStringLiteral("ğ-7"), manufacturer));
+            QSignalSpy done(&log, &QORJSON::completed);
+            log.start();
+            QVERIFY(done.wait(10000));
+            QORJSON push(m_network,
+                         Requests::updateFcm(token, QStringLiteral("cihaz-İ"), QStringLiteral("android")));
+            QSignalSpy pushed(&push, &QORJSON::completed);
+            push.start();
+            QVERIFY(pushed.wait(10000));
+        }
+        QTRY_VERIFY(!m_server->received(QStringLiteral("fcm")).isEmpty());
+        const QJsonObject view = m_server->received(QStringLiteral("views")).last();
+        QCOMPARE(view.value(QStringLiteral("id")).toString(), QStringLiteral("ğ-7"));
+        QCOMPARE(view.value(QStringLiteral("os")).toString(), QStringLiteral("Mobil/") + manufacturer);
+        const QJsonObject fcm = m_server->received(QStringLiteral("fcm")).last();
+        QCOMPARE(fcm.value(QStringLiteral("fcm")).toString(), token);
+        QCOMPARE(fcm.value(QStringLiteral("device_id")).toString(), QStringLiteral("cihaz-İ"));
+    }
+
+    void updateCheckReachesTheService()
+    {
+        const QJsonArray rows{QJsonObject{{QStringLiteral("id"), 12},
+                                          {QStringLiteral("swf"), QStringLiteral("a.swf")},
+                                          {QStringLiteral("video"), QStringLiteral("a.xml")},
+                                          {QStringLiteral("audio"), QStringLiteral("a.mp3")}}};
+        QORJSON json(m_network, Requests::checkUpdate(rows));
+        QSignalSpy done(&json, &QORJSON::completed);
+        json.start();
+        QVERIFY(done.wait(10000));
+        QVERIFY(done.first().first().value<QJsonValue>().isArray());
+        QTRY_VERIFY(!m_server->received(QStringLiteral("updates")).isEmpty());
+        QCOMPARE(m_server->received(QStringLiteral("updates")).last().value(QStringLiteral("rows")),
+                 QJsonValue(rows));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQORJSON)
+#include "tst_qorjson.moc"
