@@ -207,7 +207,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_server->received(QStringLiteral("fcm")).isEmpty());
         const QJsonObject view = m_server->received(QStringLiteral("views")).last();
         QCOMPARE(view.value(QStringLiteral("id")).toString(), QStringLiteral("ğ-7"));
-        QCOMPARE(view.value(QStringLiteral("os")).toString(), QStringLiteral("Mobil/") + manufacturer);
+        // os twice: the system name of the base address (empty here), then the maker.
+        QCOMPARE(view.value(QStringLiteral("os")).toArray(),
+                 (QJsonArray{QString(), QStringLiteral("Mobil/") + manufacturer}));
         const QJsonObject fcm = m_server->received(QStringLiteral("fcm")).last();
         QCOMPARE(fcm.value(QStringLiteral("fcm")).toString(), token);
         QCOMPARE(fcm.value(QStringLiteral("device_id")).toString(), QStringLiteral("cihaz-İ"));
