@@ -82,24 +82,32 @@ private Q_SLOTS:
     void brokenReplies_data()
     {
         QTest::addColumn<ContentServer::Fault>("fault");
-        QTest::newRow("body is no JSON") << ContentServer::Garbage;
-        QTest::newRow("connection dropped") << ContentServer::Drop;
-        QTest::newRow("body shorter than its length") << ContentServer::Short;
+        QTest::addColumn<bool>("transport"); // caught by the transport, before any parse
+        QTest::newRow("body is no JSON") << ContentServer::Garbage << false;
+        QTest::newRow("connection dropped") << ContentServer::Drop << true;
+        QTest::newRow("body shorter than its length") << ContentServer::Short << true;
     }
 
     void brokenReplies()
     {
         QFETCH(ContentServer::Fault, fault);
+        QFETCH(bool, transport);
         QVERIFY(m_server->setFault(QStringLiteral("source_list"), fault));
+        QStringList lines;
+        Logger::setSink([&](const QString &l) { lines << l; });
         QORJSON json(m_network, Requests::sourceList(QStringLiteral("-1"), QString()));
         QSignalSpy done(&json, &QORJSON::completed);
         QSignalSpy failed(&json, &QORJSON::failed);
         json.start();
-        QVERIFY(failed.wait(10000));
+        const bool ended = failed.wait(10000);
+        Logger::setSink({});
+        QVERIFY(ended);
         QCOMPARE(failed.count(), 1);
         QCOMPARE(done.count(), 0);
         QCOMPARE(failed.first().size(), 0); // no payload
         QCOMPARE(json.status(), 0);
+        // A cut body is a failure even where its first half would parse.
+        QCOMPARE(lines.last().startsWith(QStringLiteral("[QORJSON] failed")), transport);
     }
 
     void httpStatusIsNotRead()
