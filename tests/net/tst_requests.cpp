@@ -135,7 +135,14 @@ private Q_SLOTS:
                                           {QStringLiteral("swf"), QStringLiteral("http://h/a.swf")},
                                           {QStringLiteral("video"), QStringLiteral("http://h/a.xml")},
                                           {QStringLiteral("audio"), QStringLiteral("http://h/a.mp3")}}};
-        const QORRequest r = Requests::checkUpdate(rows);
+        QJsonArray stored = rows;
+        QJsonObject row = stored.at(0).toObject();
+        row.insert(QStringLiteral("pid"), 4);
+        row.insert(QStringLiteral("nm"), QStringLiteral("Soru 12"));
+        row.insert(QStringLiteral("order_no"), 2);
+        row.insert(QStringLiteral("tree_path"), QStringLiteral("[{\"id\":1}]"));
+        stored.replace(0, row);
+        const QORRequest r = Requests::checkUpdate(stored);
         QCOMPARE(r.headers().size(), 1);
         QCOMPARE(r.headers().first().first, QByteArray("Content-type"));
         QCOMPARE(r.headers().first().second, QByteArray("application/json"));
