@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -29,6 +30,18 @@ class TestQORJSON : public QObject
                                          {QStringLiteral("PUBLISHER"), QStringLiteral("Mavikuş")},
                                          {QStringLiteral("SHARE_PREFIX"), QStringLiteral("mavikus")}},
                              QString(), QStringLiteral("1"));
+    }
+
+    // One request to its end: the parsed reply, or nothing on failure.
+    std::optional<QJsonValue> fetch(const QORRequest &request)
+    {
+        QORJSON json(m_network, request);
+        QSignalSpy done(&json, &QORJSON::completed);
+        QSignalSpy failed(&json, &QORJSON::failed);
+        json.start();
+        if (!QTest::qWaitFor([&] { return done.count() + failed.count() > 0; }, 10000) || done.isEmpty())
+            return std::nullopt;
+        return done.first().first().value<QJsonValue>();
     }
 
 private Q_SLOTS:
@@ -221,6 +234,75 @@ private Q_SLOTS:
         const QJsonObject fcm = m_server->received(QStringLiteral("fcm")).last();
         QCOMPARE(fcm.value(QStringLiteral("fcm")).toString(), token);
         QCOMPARE(fcm.value(QStringLiteral("device_id")).toString(), QStringLiteral("cihaz-İ"));
+    }
+
+    // The sample catalogue read through the records, as the screens read it: down to every leaf.
+    void sampleCatalogueThroughTheReaders()
+    {
+        QList<QString> pending{QStringLiteral("-1")};
+        QSet<QString> kinds;
+        int leaves = 0, unsolved = 0, lessons = 0;
+        while (!pending.isEmpty()) {
+            const QString id = pending.takeFirst();
+            const auto reply = fetch(Requests::sourceList(id, QString()));
+            QVERIFY(reply);
+            const auto list = Replies::sourceList(*reply);
+            QVERIFY2(list && list->sources, qPrintable(id));
+            for (const SourceRecord &s : *list->sources) {
+                QVERIFY(!s.nm.isEmpty());
+                if (s.blocked())
+                    continue;
+                if (s.hasChildren()) {
+                    pending << s.idText();
+                    continue;
+                }
+                const auto contents = fetch(Requests::contentList(s.idText()));
+                QVERIFY(contents);
+                const auto questions = Replies::contentList(*contents);
+                QVERIFY2(questions, qPrintable(s.idText()));
+                if (!questions->hata.isEmpty())
+                    continue;
+                ++leaves;
+                for (const QuestionRecord &q : questions->contents) {
+                    if (!q.hasSolution())
+                        ++unsolved;
+                    else
+                        kinds.insert(*q.solvedType);
+                    lessons += q.isDrawnLesson() && q.hasLessonFiles() ? 1 : 0;
+                }
+            }
+        }
+        QVERIFY(leaves > 0);
+        QVERIFY(unsolved > 0);
+        QVERIFY(lessons > 0);
+        for (const char *kind : {"tamiro", "video", "youtube", "browser", "swf", "image"})
+            QVERIFY2(kinds.contains(QString::fromLatin1(kind)), kind);
+    }
+
+    void qrOutcomes_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("outcome");
+        using O = Replies::QrRead::Outcome;
+        QTest::newRow("error") << "MVK-HATA" << int(O::Error);
+        QTest::newRow("web page") << "MVK-WEB" << int(O::BrowserLink);
+        QTest::newRow("catalogue node") << "MVK-SERI" << int(O::CatalogueNode);
+        QTest::newRow("leaf") << "MVK-111" << int(O::Leaf);
+        QTest::newRow("error and link: the error only") << "MVK-CIFT" << int(O::Error);
+        QTest::newRow("unknown code") << "YOK-BÖYLE" << int(O::Error);
+    }
+
+    void qrOutcomes()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, outcome);
+        const auto reply = fetch(Requests::qrRead(code));
+        QVERIFY(reply);
+        const auto read = Replies::qrRead(*reply);
+        QVERIFY(read);
+        QCOMPARE(int(read->outcome), outcome);
+        if (read->outcome == Replies::QrRead::Outcome::BrowserLink)
+            QVERIFY(read->browserLink.startsWith(m_server->host()));
     }
 
     void updateCheckReachesTheService()
