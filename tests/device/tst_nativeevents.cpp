@@ -1,3 +1,4 @@
+#include "device/desktopappextension.h"
 #include "device/nativeevents.h"
 #include "device/network.h"
 #include "fakeappextension.h"
@@ -70,6 +71,41 @@ private Q_SLOTS:
         QCOMPARE(spy.count(), 0);
         second.raise(E::Deactivate);
         QCOMPARE(spy.count(), 1);
+    }
+
+    // The desktop's application states, as state events, through NativeEvents.
+    void desktopStates_data()
+    {
+        QTest::addColumn<QList<int>>("states");
+        QTest::addColumn<int>("raised");
+        QTest::addColumn<bool>("active");
+        QTest::newRow("focus lost") << QList<int>{Qt::ApplicationInactive} << 1 << false;
+        QTest::newRow("focus lost and back")
+            << QList<int>{Qt::ApplicationInactive, Qt::ApplicationActive} << 2 << true;
+        QTest::newRow("hidden through inactive, back")
+            << QList<int>{Qt::ApplicationInactive, Qt::ApplicationHidden, Qt::ApplicationActive} << 2 << true;
+        QTest::newRow("suspended at once")
+            << QList<int>{Qt::ApplicationSuspended, Qt::ApplicationActive} << 2 << true;
+    }
+
+    void desktopStates()
+    {
+        QFETCH(QList<int>, states);
+        QFETCH(int, raised);
+        QFETCH(bool, active);
+        FakeAppExtension ext;
+        NativeEvents::init(&ext);
+        QSignalSpy spy(NativeEvents::instance(), &NativeEvents::systemStatus);
+        Qt::ApplicationState from = Qt::ApplicationActive;
+        for (int s : states) {
+            const auto to = Qt::ApplicationState(s);
+            for (E e : DesktopAppExtension::eventsFor(from, to))
+                ext.raise(e);
+            from = to;
+        }
+        QCOMPARE(int(spy.count()), raised);
+        QCOMPARE(NativeEvents::active(), active);
+        QCOMPARE(ext.remedies, raised / 2);
     }
 
     void networkStatusIsReadAtEachCall()
