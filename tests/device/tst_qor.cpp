@@ -48,6 +48,11 @@ private Q_SLOTS:
         qor.start();
         QCOMPARE(qor.deviceId(), QStringLiteral("device-A"));
         QCOMPARE(ext.displayModes, QStringList{QStringLiteral("normal/cutout_never")});
+        QCOMPARE(QOROs::os(), QOROs::ANDROID);
+        // The application-state service listens from here on.
+        QSignalSpy status(NativeEvents::instance(), &NativeEvents::systemStatus);
+        ext.raise(AppExtension::StateEvent::Background);
+        QCOMPARE(status.count(), 1);
     }
 
     void secondStartKeepsTheStoredIdentity()
