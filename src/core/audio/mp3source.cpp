@@ -10,6 +10,8 @@
 namespace {
 QString mpgError(mpg123_handle *handle, int code)
 {
+    if (code == MPG123_DONE)
+        return QStringLiteral("no MPEG audio frames");
     return QString::fromUtf8(handle && code == MPG123_ERR ? mpg123_strerror(handle)
                                                            : mpg123_plain_strerror(code));
 }
