@@ -1,7 +1,6 @@
 #include "audiofixtures.h"
 
 #include "audio/mp3source.h"
-#include "testpaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,8 +8,8 @@
 namespace AudioFixtures {
 QString path(const QString &name)
 {
-    // From the source tree: QOR_TEST_DATA is set per suite folder, not to tests/data.
-    return QDir(TestPaths::sourceDir()).absoluteFilePath(QStringLiteral("tests/data/audio/") + name);
+    // From the source tree; compiled in, so that the suites also run outside ctest.
+    return QDir(QStringLiteral(QOR_AUDIO_FIXTURES)).absoluteFilePath(name);
 }
 
 QByteArray bytes(const QString &name)
