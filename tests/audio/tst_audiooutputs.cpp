@@ -72,7 +72,7 @@ void TestAudioOutputs::sinkPositionIsWhatWasHeard()
     QVERIFY(complete.wait(10000));
     watch.stop();
     QCOMPARE(complete.size(), 1);
-    QVERIFY(ordered);                              // never ahead of what was handed over, never back
+    QVERIFY(ordered);                                // never ahead of what was handed over, never back
     QVERIFY(largestLag >= AudioOutput::BlockFrames); // the device's buffer is not counted as heard
     QCOMPARE(output->position(), total);
     QCOMPARE(sink->pulledFrames(), total);
@@ -96,7 +96,8 @@ void TestAudioOutputs::sinkPlaysANarrationToItsEnd()
     QVERIFY(sound.playing());
     QTRY_COMPARE_WITH_TIMEOUT(completions, 1, 15000);
     QVERIFY(!sound.playing());
-    QVERIFY2(std::fabs(sound.soundTime() - sound.duration()) < 0.03, qPrintable(QString::number(sound.soundTime())));
+    QVERIFY2(std::fabs(sound.soundTime() - sound.duration()) < 0.03,
+             qPrintable(QString::number(sound.soundTime())));
 }
 
 void TestAudioOutputs::sinkPauseAndResume()

@@ -1,4 +1,5 @@
 #include "audio/mp3source.h"
+#include "audio/resampler.h"
 #include "audiofixtures.h"
 
 #include <QTest>
@@ -15,6 +16,8 @@ private Q_SLOTS:
     void seekLandsOnTheSample_data();
     void seekLandsOnTheSample();
     void monoIsDoubled();
+    void resamplerKeepsTheWaveform_data();
+    void resamplerKeepsTheWaveform();
     void noEncoderDelay();
     void badInputFails_data();
     void badInputFails();
@@ -77,7 +80,8 @@ void TestMp3Source::seekLandsOnTheSample()
         QCOMPARE(qint64(n), std::min<qint64>(3000, source->length() - p));
         for (int i = 0; i < n * 2; ++i) {
             if (std::fabs(block[size_t(i)] - reference[size_t(p * 2 + i)]) > tolerance)
-                QFAIL(qPrintable(QStringLiteral("frame %1 differs after a seek to %2").arg(p + i / 2).arg(p)));
+                QFAIL(
+                    qPrintable(QStringLiteral("frame %1 differs after a seek to %2").arg(p + i / 2).arg(p)));
         }
     }
 }
@@ -93,6 +97,40 @@ void TestMp3Source::monoIsDoubled()
         energy += all[i] * all[i];
     }
     QVERIFY(energy > 100); // speech, not silence
+}
+
+void TestMp3Source::resamplerKeepsTheWaveform_data()
+{
+    QTest::addColumn<int>("rate");
+    for (int rate : {8000, 11025, 16000, 22050, 24000, 32000, 48000})
+        QTest::newRow(qPrintable(QString::number(rate))) << rate;
+}
+
+void TestMp3Source::resamplerKeepsTheWaveform()
+{
+    // A 1 kHz sine (left) and 2 kHz sine (right) at the file's rate must come out as the same
+    // sines at 44.1 kHz, in phase: a wrong phase step or a shifted window shows at once.
+    QFETCH(int, rate);
+    Resampler resampler(rate);
+    const qint64 sourceFrames = rate; // one second
+    std::vector<float> source(size_t(sourceFrames + 64) * 2, 0.0f);
+    const qint64 start = resampler.firstSourceFrame(0); // negative: silence before the start
+    for (qint64 f = 0; f < sourceFrames; ++f) {
+        source[size_t((f - start) * 2)] = float(0.5 * std::sin(2 * M_PI * 1000 * double(f) / rate));
+        source[size_t((f - start) * 2 + 1)] = float(0.5 * std::sin(2 * M_PI * 2000 * double(f) / rate));
+    }
+    QCOMPARE(resampler.outputLength(sourceFrames), qint64(44100));
+    const int from = 2000, frames = 30000; // away from the edges
+    std::vector<float> out(size_t(frames) * 2);
+    QVERIFY(resampler.lastSourceFrame(from + frames - 1) - start < sourceFrames + 64);
+    resampler.process(source.data(), start, from, out.data(), frames);
+    double worst = 0;
+    for (int i = 0; i < frames; ++i) {
+        const double t = double(from + i) / 44100;
+        worst = std::max(worst, std::fabs(out[size_t(2 * i)] - 0.5 * std::sin(2 * M_PI * 1000 * t)));
+        worst = std::max(worst, std::fabs(out[size_t(2 * i + 1)] - 0.5 * std::sin(2 * M_PI * 2000 * t)));
+    }
+    QVERIFY2(worst < 0.01, qPrintable(QString::number(worst)));
 }
 
 void TestMp3Source::noEncoderDelay()
@@ -118,10 +156,12 @@ void TestMp3Source::badInputFails_data()
     const QByteArray mp3 = bytes(QStringLiteral("sentence-44k-stereo.mp3"));
     QTest::newRow("empty") << bytes(QStringLiteral("empty.mp3"));
     QTest::newRow("text, no MP3") << bytes(QStringLiteral("not-an-mp3.mp3"));
-    QTest::newRow("an HTML error page") << QByteArray("<html><body>404 Not Found</body></html>\n").repeated(50);
+    QTest::newRow("an HTML error page")
+        << QByteArray("<html><body>404 Not Found</body></html>\n").repeated(50);
     QTest::newRow("first 200 bytes") << mp3.left(200);
     QTest::newRow("zeros") << QByteArray(100000, '\0');
-    QTest::newRow("ID3 tag only") << QByteArray("ID3\x04\x00\x00\x00\x00\x01\x00", 10) + QByteArray(128, '\0');
+    QTest::newRow("ID3 tag only") << QByteArray("ID3\x04\x00\x00\x00\x00\x01\x00", 10) +
+                                         QByteArray(128, '\0');
 }
 
 void TestMp3Source::badInputFails()

@@ -53,6 +53,7 @@ private Q_SLOTS:
     void completesOnceAtTheEnd();
     void seekBeyondTheEndCompletesAtOnce();
     void historyStaysBounded();
+
 private:
     std::shared_ptr<Mp3Source> m_tone;
 };
@@ -232,7 +233,8 @@ void TestSimplePlayer::completesOnceAtTheEnd()
     QVERIFY(!player.playing());
     // The whole narration was heard, its last fraction of a second included.
     const double end = player.position();
-    QVERIFY2(std::fabs(end - durationMs) < 25, qPrintable(QStringLiteral("%1 of %2").arg(end).arg(durationMs)));
+    QVERIFY2(std::fabs(end - durationMs) < 25,
+             qPrintable(QStringLiteral("%1 of %2").arg(end).arg(durationMs)));
     device.advance(44100);
     QCOMPARE(complete.size(), 1);
     QCOMPARE(player.position(), end);
