@@ -1,3 +1,4 @@
+#include "device/desktopappextension.h"
 #include "device/nativeevents.h"
 #include "device/network.h"
 #include "fakeappextension.h"
@@ -18,19 +19,17 @@ private Q_SLOTS:
         QTest::addColumn<int>("raised");
         QTest::addColumn<bool>("active");
         QTest::addColumn<int>("remedies");
-        QTest::newRow("deactivate, background") << QList<E>{E::Deactivate, E::Background} << 1
-                                                << false << 0;
+        QTest::newRow("deactivate, background") << QList<E>{E::Deactivate, E::Background} << 1 << false << 0;
         QTest::newRow("one trip, all four events")
             << QList<E>{E::Deactivate, E::Background, E::Foreground, E::Activate} << 2 << true << 1;
         QTest::newRow("activate while active") << QList<E>{E::Activate} << 0 << true << 0;
         QTest::newRow("foreground while active") << QList<E>{E::Foreground} << 0 << true << 0;
         QTest::newRow("background only") << QList<E>{E::Background, E::Activate} << 2 << true << 1;
         QTest::newRow("repeated deactivations")
-            << QList<E>{E::Deactivate, E::Deactivate, E::Background, E::Activate, E::Activate}
-            << 2 << true << 1;
-        QTest::newRow("two trips")
-            << QList<E>{E::Background, E::Foreground, E::Deactivate, E::Activate} << 4 << true
-            << 2;
+            << QList<E>{E::Deactivate, E::Deactivate, E::Background, E::Activate, E::Activate} << 2 << true
+            << 1;
+        QTest::newRow("two trips") << QList<E>{E::Background, E::Foreground, E::Deactivate, E::Activate} << 4
+                                   << true << 2;
     }
 
     void trips()
@@ -72,6 +71,41 @@ private Q_SLOTS:
         QCOMPARE(spy.count(), 0);
         second.raise(E::Deactivate);
         QCOMPARE(spy.count(), 1);
+    }
+
+    // The desktop's application states, as state events, through NativeEvents.
+    void desktopStates_data()
+    {
+        QTest::addColumn<QList<int>>("states");
+        QTest::addColumn<int>("raised");
+        QTest::addColumn<bool>("active");
+        QTest::newRow("focus lost") << QList<int>{Qt::ApplicationInactive} << 1 << false;
+        QTest::newRow("focus lost and back")
+            << QList<int>{Qt::ApplicationInactive, Qt::ApplicationActive} << 2 << true;
+        QTest::newRow("hidden through inactive, back")
+            << QList<int>{Qt::ApplicationInactive, Qt::ApplicationHidden, Qt::ApplicationActive} << 2 << true;
+        QTest::newRow("suspended at once")
+            << QList<int>{Qt::ApplicationSuspended, Qt::ApplicationActive} << 2 << true;
+    }
+
+    void desktopStates()
+    {
+        QFETCH(QList<int>, states);
+        QFETCH(int, raised);
+        QFETCH(bool, active);
+        FakeAppExtension ext;
+        NativeEvents::init(&ext);
+        QSignalSpy spy(NativeEvents::instance(), &NativeEvents::systemStatus);
+        Qt::ApplicationState from = Qt::ApplicationActive;
+        for (int s : states) {
+            const auto to = Qt::ApplicationState(s);
+            for (E e : DesktopAppExtension::eventsFor(from, to))
+                ext.raise(e);
+            from = to;
+        }
+        QCOMPARE(int(spy.count()), raised);
+        QCOMPARE(NativeEvents::active(), active);
+        QCOMPARE(ext.remedies, raised / 2);
     }
 
     void networkStatusIsReadAtEachCall()

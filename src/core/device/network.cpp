@@ -17,10 +17,11 @@ void Network::init(Probe probe)
         self->m_probe = std::move(probe);
         return;
     }
-    const bool loaded = QNetworkInformation::loadDefaultBackend()
-                        || QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
-    Logger::log(self, "initialize", loaded ? QNetworkInformation::instance()->backendName()
-                                           : QStringLiteral("no backend"));
+    const bool loaded =
+        QNetworkInformation::loadDefaultBackend() ||
+        QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
+    Logger::log(self, "initialize",
+                loaded ? QNetworkInformation::instance()->backendName() : QStringLiteral("no backend"));
     self->m_probe = []() -> std::optional<bool> {
         const QNetworkInformation *info = QNetworkInformation::instance();
         if (!info || !info->supports(QNetworkInformation::Feature::Reachability))
