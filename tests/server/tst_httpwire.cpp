@@ -97,6 +97,10 @@ private Q_SLOTS:
                                     << 400;
         QTest::newRow("negative length")
             << QByteArray("GET /files/x HTTP/1.1\r\nContent-Length: -4\r\n\r\n") << 400;
+        QTest::newRow("chunked body")
+            << QByteArray("GET /files/x HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n"
+                          "2\r\nab\r\n0\r\n\r\n")
+            << 400;
         QTest::newRow("huge body") << QByteArray("GET /files/x HTTP/1.1\r\nContent-Length: 999999999\r\n\r\n")
                                    << 413;
         QTest::newRow("huge head") << QByteArray("GET /files/x HTTP/1.1\r\nX: ") + QByteArray(70000, 'a')

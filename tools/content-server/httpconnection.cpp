@@ -75,6 +75,10 @@ void HttpConnection::readRequests()
                 continue;
             request.headers.append({line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});
         }
+        if (!request.header("transfer-encoding").isEmpty()) {
+            fail(400); // bodies come with a Content-Length only
+            return;
+        }
         bool ok = true;
         const QByteArray lengthText = request.header("content-length");
         const qint64 length = lengthText.isEmpty() ? 0 : lengthText.toLongLong(&ok);
