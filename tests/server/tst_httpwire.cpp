@@ -3,6 +3,9 @@
 #include "contentserver.h"
 #include "httpclient.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -135,6 +138,25 @@ private Q_SLOTS:
         const Fetched f = fetch(m_server->actionUrl(QStringLiteral("banner")));
         QCOMPARE(f.status, 200);
         QVERIFY(f.body.contains("\"status\":true"));
+    }
+
+    // The server of a suite that crashes ends with it instead of living on.
+    void serverEndsWithItsSuite()
+    {
+        QProcess suite;
+        suite.start(
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("qor-abandoning-suite")));
+        QVERIFY(suite.waitForStarted(5000));
+        QVERIFY(suite.waitForFinished(20000));
+        QCOMPARE(suite.exitStatus(), QProcess::CrashExit);
+        const quint16 port = quint16(suite.readAllStandardOutput().trimmed().toUInt());
+        QVERIFY(port != 0);
+        auto listening = [port] {
+            QTcpSocket probe;
+            probe.connectToHost(QHostAddress::LocalHost, port);
+            return probe.waitForConnected(1000);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!listening(), 10000);
     }
 };
 
