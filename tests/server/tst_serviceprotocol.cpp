@@ -497,6 +497,13 @@ private Q_SLOTS:
             << sample << QStringList{QStringLiteral("--fault"), QStringLiteral("banner")} << "fault";
         QTest::newRow("delay no number")
             << sample << QStringList{QStringLiteral("--fault"), QStringLiteral("*=delay:soon")} << "fault";
+        QTest::newRow("zero times") << sample
+                                    << QStringList{QStringLiteral("--fault"),
+                                                   QStringLiteral("banner=drop:0:0")}
+                                    << "fault";
+        QTest::newRow("too many parts")
+            << sample << QStringList{QStringLiteral("--fault"), QStringLiteral("banner=drop:0:1:2")}
+            << "fault";
         QTest::newRow("port out of range")
             << sample << QStringList{QStringLiteral("--port"), QStringLiteral("70000")} << "--port";
         QTest::newRow("no content folder")
