@@ -1,3 +1,4 @@
+#include "config/server.h"
 #include "device/desktopappextension.h"
 #include "device/nativeevents.h"
 #include "device/network.h"
@@ -110,6 +111,10 @@ private Q_SLOTS:
 
     void networkStatusIsReadAtEachCall()
     {
+        Server::resetDefaults();
+        Server::setPublisher(
+            QJsonObject{{QStringLiteral("BASE"), QStringLiteral("https://icerik.example/m.php?ver=3")}},
+            QString(), QStringLiteral("1"));
         std::optional<bool> reachable = false;
         Network::init([&] { return reachable; });
         QVERIFY(!Network::status());
@@ -117,6 +122,28 @@ private Q_SLOTS:
         QVERIFY(Network::status());
         reachable = std::nullopt; // the backend cannot tell: count as reachable
         QVERIFY(Network::status());
+    }
+
+    void serviceOnThisMachineNeedsNoNetwork_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<bool>("reachable");
+        QTest::newRow("127.0.0.1") << "http://127.0.0.1:18480/mobile_solved/mobile_watch.php?ver=3" << true;
+        QTest::newRow("localhost") << "http://LocalHost:8080/m.php?ver=3" << true;
+        QTest::newRow("::1") << "http://[::1]:8080/m.php?ver=3" << true;
+        QTest::newRow("remote") << "https://icerik.example/m.php?ver=3" << false;
+        QTest::newRow("look-alike") << "http://127.0.0.1.example/m.php?ver=3" << false;
+    }
+
+    void serviceOnThisMachineNeedsNoNetwork()
+    {
+        QFETCH(QString, base);
+        QFETCH(bool, reachable);
+        Server::resetDefaults();
+        Server::setPublisher(QJsonObject{{QStringLiteral("BASE"), base}}, QString(), QStringLiteral("1"));
+        Network::init([] { return std::optional<bool>(false); });
+        QCOMPARE(Network::status(), reachable);
+        Server::resetDefaults();
     }
 };
 
