@@ -19,7 +19,7 @@ class SpinnerRing : public QQuickPaintedItem
 public:
     static constexpr int SIDES = 4;
     static constexpr qreal TEXTURE_SCALE = 3;
-    static constexpr int RING_PIXELS = 120;  // the bitmap's diameter at scale 3: 40 points
+    static constexpr int RING_PIXELS = 120; // the bitmap's diameter at scale 3: 40 points
 
     explicit SpinnerRing(QQuickItem *parent = nullptr);
 

@@ -1,5 +1,6 @@
 #include "theme/qortheme.h"
 
+#include "config/contentscale.h"
 #include "config/logger.h"
 #include "theme/icontable.h"
 
@@ -10,18 +11,25 @@
 #include <QTimer>
 #include <cmath>
 
-QORTheme::QORTheme(const QString &installDir, qreal scale, const QString &scaleText, CutoutSource cutoutSource,
-                   QObject *parent)
+QORTheme::QORTheme(const QString &installDir, CutoutSource cutoutSource, QObject *parent)
     : QObject(parent)
     , m_installDir(installDir)
-    , m_scale(scale > 0 ? scale : 1)
-    , m_scaleText(scaleText)
     , m_cutoutSource(std::move(cutoutSource))
 {}
 
+qreal QORTheme::contentScale() const
+{
+    return ContentScale::factor();
+}
+
+QString QORTheme::scaleText() const
+{
+    return ContentScale::text();
+}
+
 QString QORTheme::textureDir() const
 {
-    return QDir(m_installDir).absoluteFilePath(QStringLiteral("textures/") + m_scaleText);
+    return QDir(m_installDir).absoluteFilePath(QStringLiteral("textures/") + scaleText());
 }
 
 void QORTheme::load()
@@ -39,7 +47,7 @@ void QORTheme::load()
             break;
         const Texture t = getTexture(name);
         if (!t.valid())
-            error = QStringLiteral("image %1@%2.png is missing from %3").arg(name, m_scaleText, textureDir());
+            error = QStringLiteral("image %1@%2.png is missing from %3").arg(name, scaleText(), textureDir());
     }
     QTimer::singleShot(0, this, [this, error] {
         if (!error.isEmpty()) {
@@ -92,8 +100,8 @@ Texture QORTheme::getTexture(const QString &name, qreal scaleModifier) const
     if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
         name.startsWith(QLatin1Char('.')))
         return t;
-    const QString file = QDir(textureDir()).absoluteFilePath(name + QLatin1Char('@') + m_scaleText +
-                                                              QStringLiteral(".png"));
+    const QString file =
+        QDir(textureDir()).absoluteFilePath(name + QLatin1Char('@') + scaleText() + QStringLiteral(".png"));
     auto it = m_sizes.constFind(file);
     if (it == m_sizes.constEnd()) {
         const QSize size = QFileInfo::exists(file) ? QImageReader(file).size() : QSize();
@@ -101,7 +109,7 @@ Texture QORTheme::getTexture(const QString &name, qreal scaleModifier) const
     }
     if (!it->isValid() || it->isEmpty())
         return t;
-    const qreal s = (std::isfinite(scaleModifier) && scaleModifier > 0 ? scaleModifier : 1) * m_scale;
+    const qreal s = (std::isfinite(scaleModifier) && scaleModifier > 0 ? scaleModifier : 1) * contentScale();
     t.source = QUrl::fromLocalFile(file);
     t.width = it->width() / s;
     t.height = it->height() / s;
@@ -140,7 +148,7 @@ Cutout QORTheme::cutout() const
         return c;
     auto fill = [this](qreal px, qreal &plain, qreal &zero, qreal &real) {
         real = px > 0 ? px : 0;
-        zero = real / m_scale;
+        zero = real / contentScale();
         plain = real > 0 ? zero : Cutout::nan;
     };
     fill(insets->top(), c.top, c.topZero, c.topReal);

@@ -57,8 +57,8 @@ class QORTheme : public QObject
     Q_PROPERTY(int calloutPadding MEMBER m_calloutPadding CONSTANT)
     Q_PROPERTY(int calculateExtraOSStatusBarPadding READ calculateExtraOSStatusBarPadding CONSTANT)
 
-    Q_PROPERTY(qreal contentScale READ contentScale CONSTANT)
-    Q_PROPERTY(QString scaleText READ scaleText CONSTANT)
+    Q_PROPERTY(qreal contentScale READ contentScale NOTIFY scaleChanged)
+    Q_PROPERTY(QString scaleText READ scaleText NOTIFY scaleChanged)
     Q_PROPERTY(QRectF stageSize READ stageSize NOTIFY stageSizeChanged)
     Q_PROPERTY(Cutout cutout READ cutout NOTIFY cutoutChanged)
     Q_PROPERTY(bool loaded READ isLoaded NOTIFY loadedChanged)
@@ -71,9 +71,8 @@ public:
         QStringLiteral("logo"),         QStringLiteral("tamiro"),     QStringLiteral("bg-intro-button"),
         QStringLiteral("bg-container"), QStringLiteral("bg-line-up"), QStringLiteral("bg-line-down")};
 
-    // installDir: the installation folder; scale: the content scale factor and its text.
-    QORTheme(const QString &installDir, qreal scale, const QString &scaleText, CutoutSource cutoutSource = {},
-             QObject *parent = nullptr);
+    // installDir: the installation folder. The content scale factor is ContentScale's, read at each use.
+    explicit QORTheme(const QString &installDir, CutoutSource cutoutSource = {}, QObject *parent = nullptr);
 
     // Loads the fonts and checks the texture folder; raises loadComplete() or loadError() afterwards,
     // never from inside the call.
@@ -100,8 +99,10 @@ public:
     Q_INVOKABLE QColor bandBottomColor(quint32 packed) const { return packedColor(bandBottom(packed)); }
     static quint32 bandBottom(quint32 packed) { return (packed - 3500u) & 0xFFFFFFu; }
 
-    qreal contentScale() const { return m_scale; }
-    QString scaleText() const { return m_scaleText; }
+    qreal contentScale() const;
+    QString scaleText() const;
+    // Tells bindings that the content scale factor was set anew (the window moved to its screen).
+    Q_INVOKABLE void refreshScale() { Q_EMIT scaleChanged(); }
     QString textureDir() const;
     int calculateExtraOSStatusBarPadding() const { return 0; }
 
@@ -118,11 +119,10 @@ Q_SIGNALS:
     void loadedChanged();
     void stageSizeChanged();
     void cutoutChanged();
+    void scaleChanged();
 
 private:
     QString m_installDir;
-    qreal m_scale;
-    QString m_scaleText;
     CutoutSource m_cutoutSource;
     QRectF m_stage;
     bool m_loaded = false;

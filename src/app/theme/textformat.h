@@ -18,6 +18,6 @@ public:
     QColor color;
     int horizontalAlignment = Qt::AlignLeft;
     int verticalAlignment = Qt::AlignTop;
-    int size = 0;  // points; 0 where the size name was none of the five
+    int size = 0; // points; 0 where the size name was none of the five
 };
 Q_DECLARE_METATYPE(TextFormat)

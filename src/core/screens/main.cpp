@@ -22,18 +22,32 @@ const QList<Main::ScreenEntry> &Main::screenTable()
 {
     // One row per screen: its open handler, its other events and its transitions.
     static const QList<ScreenEntry> table = {
-        {SCREEN_LIST, Handler::QuestionList, {{QOREvent::OPEN_DOWNLOADED_CONTENTS, Handler::DownloadedContent}},
-         QStringLiteral("cube-left"), QStringLiteral("cube-right")},
-        {SCREEN_QUESTION_LIST, Handler::Solution, {{QOREvent::OPEN_INFO, Handler::DownloadInfo}},
-         QStringLiteral("cube-left"), QStringLiteral("cube-right")},
-        {SCREEN_SOLUTION, Handler::None, {{QOREvent::OPEN_COMMENT, Handler::Comment}}, QStringLiteral("iris-open"),
+        {SCREEN_LIST,
+         Handler::QuestionList,
+         {{QOREvent::OPEN_DOWNLOADED_CONTENTS, Handler::DownloadedContent}},
+         QStringLiteral("cube-left"),
+         QStringLiteral("cube-right")},
+        {SCREEN_QUESTION_LIST,
+         Handler::Solution,
+         {{QOREvent::OPEN_INFO, Handler::DownloadInfo}},
+         QStringLiteral("cube-left"),
+         QStringLiteral("cube-right")},
+        {SCREEN_SOLUTION,
+         Handler::None,
+         {{QOREvent::OPEN_COMMENT, Handler::Comment}},
+         QStringLiteral("iris-open"),
          QStringLiteral("iris-close")},
         {SCREEN_DOWNLOAD_INFO, Handler::None, {}, QStringLiteral("cover-up"), QStringLiteral("reveal-down")},
-        {SCREEN_DOWNLOADED_LIST, Handler::Solution,
-         {{QOREvent::OPEN_DOWNLOADED_QUESTION_LIST, Handler::DownloadedQuestionList}}, QStringLiteral("slide-left"),
+        {SCREEN_DOWNLOADED_LIST,
+         Handler::Solution,
+         {{QOREvent::OPEN_DOWNLOADED_QUESTION_LIST, Handler::DownloadedQuestionList}},
+         QStringLiteral("slide-left"),
          QStringLiteral("slide-right")},
-        {SCREEN_DOWNLOADED_QUESTION_LIST, Handler::Solution, {{QOREvent::OPEN_INFO, Handler::DownloadInfo}},
-         QStringLiteral("cube-left"), QStringLiteral("cube-right")},
+        {SCREEN_DOWNLOADED_QUESTION_LIST,
+         Handler::Solution,
+         {{QOREvent::OPEN_INFO, Handler::DownloadInfo}},
+         QStringLiteral("cube-left"),
+         QStringLiteral("cube-right")},
         {SCREEN_COMMENT, Handler::None, {}, QStringLiteral("cover-up"), QStringLiteral("reveal-down")},
         {SCREEN_QR, Handler::QuestionList, {}, QStringLiteral("cube-left"), QStringLiteral("cube-right")},
         {SCREEN_CODE, Handler::SourceList, {}, QStringLiteral("cube-left"), QStringLiteral("cube-right")},
@@ -134,21 +148,19 @@ void Main::start()
 
 void Main::readConfiguration()
 {
-    auto *request = new QORJSON(this);
+    auto *request = new QORJSON(m_services.network, QORRequest(m_services.publisherFile), true, this);
     m_configRequest = request;
-    connect(request, &QORJSON::complete, this, [this, request](const QJsonValue &value) {
-        request->deleteLater();
+    connect(request, &QORJSON::completed, this, [this](const QJsonValue &value) {
         Server::setPublisher(value.toObject());
         Q_EMIT configurationRead();
         // Push registration joins here when the push service comes: if (Server::STATUS_PUSH) ...
         askPermission();
     });
-    connect(request, &QORJSON::failed, this, [this, request](const QString &error) {
-        request->deleteLater();
+    connect(request, &QORJSON::failed, this, [this] {
         // The file is part of the installation; start-up cannot go on without it.
-        Logger::log(this, "publisher.json could not be read:", error);
+        Logger::log(this, "publisher.json could not be read:", m_services.publisherFile.toString());
     });
-    request->load(m_services.publisherFile);
+    request->start();
 }
 
 void Main::askPermission()
@@ -192,8 +204,8 @@ void Main::setFirstScreen()
     m_firstScreenSet = true;
     QORStageOrientation::setAutoOrients(true);
     const LocalStore codeStore(StoreNames::code(), m_services.storeFolder);
-    const QString root =
-        chooseRootScreen(Server::STATUS_QR_APP, Server::STATUS_CODE_APP, codeStore.text(QStringLiteral("code")));
+    const QString root = chooseRootScreen(Server::STATUS_QR_APP, Server::STATUS_CODE_APP,
+                                          codeStore.text(QStringLiteral("code")));
     Logger::log(this, "first screen", root);
     m_stack = {root};
     Q_EMIT firstScreenSet(root);
@@ -208,16 +220,18 @@ void Main::deepLinkCheck()
         const QString id = m_deepLink->pendingId();
         m_startCheck.stop();
         if (m_questionRequest)
-            m_questionRequest->deleteLater();
-        auto *request = new QORJSON(this);
+            m_questionRequest->dispose();
+        QORRequest get(Server::GET_QUESTION);
+        get.addParameter(QStringLiteral("id"), id);
+        auto *request = new QORJSON(m_services.network, get, true, this);
         m_questionRequest = request;
-        connect(request, &QORJSON::complete, this, [this, request, id](const QJsonValue &value) {
-            request->deleteLater();
+        connect(request, &QORJSON::completed, this, [this, id](const QJsonValue &value) {
             if (m_deepLink)
                 m_deepLink->clearPending();
             const QJsonObject reply = value.toObject();
             QJsonObject question;
-            for (const char *key : {"nm", "solved_id", "solved_type", "swf", "video", "audio", "order", "url"})
+            for (const char *key :
+                 {"nm", "solved_id", "solved_type", "swf", "video", "audio", "order", "url"})
                 question.insert(QLatin1String(key), reply.value(QLatin1String(key)));
             question.insert(QStringLiteral("id"), id);
             const QVariantMap data{{QStringLiteral("list"), QJsonArray{question}.toVariantList()},
@@ -228,12 +242,11 @@ void Main::deepLinkCheck()
             setScreenData(SCREEN_SOLUTION, data);
             push(SCREEN_SOLUTION);
         });
-        connect(request, &QORJSON::failed, this, [this, request] {
-            request->deleteLater();
+        connect(request, &QORJSON::failed, this, [this] {
             if (m_deepLink)
                 m_deepLink->clearPending();
         });
-        request->load(QUrl(Server::GET_QUESTION), {{QStringLiteral("id"), id}});
+        request->start();
         return;
     }
     m_startCheck.start();
@@ -242,16 +255,13 @@ void Main::deepLinkCheck()
 void Main::runStartCheck()
 {
     if (m_checkRequest)
-        m_checkRequest->deleteLater();
-    auto *request = new QORJSON(this);
+        m_checkRequest->dispose();
+    auto *request = new QORJSON(m_services.network, QORRequest(Server::CHECK_ADS), true, this);
     m_checkRequest = request;
-    connect(request, &QORJSON::complete, this, [this, request](const QJsonValue &value) {
-        request->deleteLater();
-        onStartCheckReply(value.toObject());
-    });
+    connect(request, &QORJSON::completed, this,
+            [this](const QJsonValue &value) { onStartCheckReply(value.toObject()); });
     // A failed start check shows nothing.
-    connect(request, &QORJSON::failed, request, &QObject::deleteLater);
-    request->load(QUrl(Server::CHECK_ADS));
+    request->start();
     Q_EMIT startCheckSent();
 }
 
@@ -430,6 +440,17 @@ void Main::push(const QString &screenId)
 {
     if (!m_firstScreenSet)
         return;
+    // Every screen exists once, so a screen already in the stack cannot go on top again: the
+    // navigator goes back down to it instead, and it shows its new data.
+    if (const qsizetype at = m_stack.indexOf(screenId); at >= 0) {
+        if (at == m_stack.size() - 1)
+            return;
+        const QString top = m_stack.last();
+        m_stack.resize(at + 1);
+        Q_EMIT popToRequested(screenId, popTransitionOf(top));
+        Q_EMIT activeScreenChanged();
+        return;
+    }
     m_stack << screenId;
     Q_EMIT pushRequested(screenId, pushTransitionOf(screenId));
     Q_EMIT activeScreenChanged();

@@ -8,13 +8,15 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QUrl>
 #include <QVariant>
 #include <functional>
 
 class DeepLinkSource;
 class QORDatabase;
 class QORPermission;
-class QORJSONRequest;
+class QORJSON;
+class QNetworkAccessManager;
 class QWindow;
 
 // The main controller: the start-up sequence up to the first screen, the global overlays with
@@ -56,8 +58,8 @@ public:
         QString id;
         Handler open = Handler::None;
         QHash<QString, Handler> events;
-        QString pushTransition;  // "cube-left", "iris-open", "cover-up", "slide-left"
-        QString popTransition;   // "cube-right", "iris-close", "reveal-down", "slide-right"
+        QString pushTransition; // "cube-left", "iris-open", "cover-up", "slide-left"
+        QString popTransition;  // "cube-right", "iris-close", "reveal-down", "slide-right"
     };
     static const QList<ScreenEntry> &screenTable();
     static const ScreenEntry *entry(const QString &id);
@@ -67,11 +69,12 @@ public:
 
     struct Services
     {
+        QNetworkAccessManager *network = nullptr;
         QORDatabase *database = nullptr;
         QORPermission *permission = nullptr;
-        QString storageDir;   // the app's private storage: the storage folder goes in it
-        QString storeFolder;  // where the local stores lie; empty for the app's data folder
-        QUrl publisherFile;   // the installation's publisher.json
+        QString storageDir;  // the app's private storage: the storage folder goes in it
+        QString storeFolder; // where the local stores lie; empty for the app's data folder
+        QUrl publisherFile;  // the installation's publisher.json
     };
     explicit Main(Services services, QObject *parent = nullptr);
     ~Main() override;
@@ -130,6 +133,7 @@ Q_SIGNALS:
     void activeScreenChanged();
     void pushRequested(const QString &screenId, const QString &transition);
     void popRequested(const QString &transition);
+    void popToRequested(const QString &screenId, const QString &transition);
     void screenDataChanged(const QString &screenId);
     void startCheckSent();
     void startAdvertisementChanged();
@@ -167,7 +171,7 @@ private:
     QJsonObject m_startAd;
     QTimer m_permissionRetry;
     QTimer m_startCheck;
-    QPointer<QObject> m_configRequest;
-    QPointer<QObject> m_checkRequest;
-    QPointer<QObject> m_questionRequest;
+    QPointer<QORJSON> m_configRequest;
+    QPointer<QORJSON> m_checkRequest;
+    QPointer<QORJSON> m_questionRequest;
 };
