@@ -47,12 +47,13 @@ private Q_SLOTS:
     {
         AppFixture fixture;
         QVERIFY(fixture.isValid());
-        Composition app({fixture.installDir(), fixture.storageDir(), fixture.storeFolder(), nullptr, nullptr, false});
+        Composition app(
+            {fixture.installDir(), fixture.storageDir(), fixture.storeFolder(), nullptr, nullptr, false});
         QVERIFY(app.load());
         QVERIFY(QTest::qWaitForWindowExposed(app.window()));
         auto *logo = app.window()->findChild<QQuickItem *>(QStringLiteral("startLogo"));
         QVERIFY(logo);
-        QTRY_VERIFY(logo->isVisible() && logo->property("status").toInt() == 1);  // Image.Ready
+        QTRY_VERIFY(logo->isVisible() && logo->property("status").toInt() == 1); // Image.Ready
         QImage shot;
         QTRY_VERIFY((shot = app.window()->grabWindow(), countNear(shot, QColor(0x2E7D9A)) > 200));
         QVERIFY(shot.save(QDir(m_out).filePath(QStringLiteral("start-logo.png"))));
@@ -67,17 +68,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("storedCode");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QString>("file");
-        QTest::newRow("catalogue") << QJsonObject{} << QString() << "SCREEN_LIST" << "first-list.png";
-        QTest::newRow("qr app") << QJsonObject{{QStringLiteral("STATUS_QR_APP"), true}, {QStringLiteral("STATUS_CODE_APP"), QStringLiteral("filter")}}
-                                << QString() << "SCREEN_QR" << "first-qr.png";
-        QTest::newRow("filter") << QJsonObject{{QStringLiteral("STATUS_CODE_APP"), QStringLiteral("filter")}} << QStringLiteral("AB12")
-                                << "SCREEN_CODE" << "first-code-filter.png";
+        QTest::newRow("catalogue") << QJsonObject{} << QString() << "SCREEN_LIST"
+                                   << "first-list.png";
+        QTest::newRow("qr app") << QJsonObject{{QStringLiteral("STATUS_QR_APP"), true},
+                                               {QStringLiteral("STATUS_CODE_APP"), QStringLiteral("filter")}}
+                                << QString() << "SCREEN_QR"
+                                << "first-qr.png";
+        QTest::newRow("filter") << QJsonObject{{QStringLiteral("STATUS_CODE_APP"), QStringLiteral("filter")}}
+                                << QStringLiteral("AB12") << "SCREEN_CODE"
+                                << "first-code-filter.png";
         QTest::newRow("filter-single without code")
-            << QJsonObject{{QStringLiteral("STATUS_CODE_APP"), QStringLiteral("filter-single")}} << QString() << "SCREEN_CODE"
+            << QJsonObject{{QStringLiteral("STATUS_CODE_APP"), QStringLiteral("filter-single")}} << QString()
+            << "SCREEN_CODE"
             << "first-code-filter-single.png";
         QTest::newRow("filter-single with code")
-            << QJsonObject{{QStringLiteral("STATUS_CODE_APP"), QStringLiteral("filter-single")}} << QStringLiteral("AB12")
-            << "SCREEN_LIST" << "first-list-filter-single.png";
+            << QJsonObject{{QStringLiteral("STATUS_CODE_APP"), QStringLiteral("filter-single")}}
+            << QStringLiteral("AB12") << "SCREEN_LIST"
+            << "first-list-filter-single.png";
     }
     void firstScreen()
     {
@@ -89,7 +96,8 @@ private Q_SLOTS:
         QVERIFY(fixture.isValid());
         if (!storedCode.isEmpty())
             QVERIFY(fixture.storeCode(storedCode));
-        Composition app({fixture.installDir(), fixture.storageDir(), fixture.storeFolder(), nullptr, nullptr, true});
+        Composition app(
+            {fixture.installDir(), fixture.storageDir(), fixture.storeFolder(), nullptr, nullptr, true});
         QVERIFY(app.load());
         QVERIFY(QTest::qWaitForWindowExposed(app.window()));
         QTRY_COMPARE_WITH_TIMEOUT(app.main()->activeScreen(), expected, 10000);
@@ -103,7 +111,10 @@ private Q_SLOTS:
         QVERIFY(title);
         QCOMPARE(title->property("text").toString(), QStringLiteral("Mavikuş Yayınları"));
         // The loading indicator is gone once the first screen is set.
-        QTRY_VERIFY(!app.window()->findChild<QObject *>(QStringLiteral("loadingIndicator"))->property("visible").toBool());
+        QTRY_VERIFY(!app.window()
+                         ->findChild<QObject *>(QStringLiteral("loadingIndicator"))
+                         ->property("visible")
+                         .toBool());
         const QImage shot = app.window()->grabWindow();
         QVERIFY(shot.save(QDir(m_out).filePath(file)));
         // The header's line (0xE0E0E0) runs across the whole window under the title.
