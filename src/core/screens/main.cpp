@@ -79,6 +79,9 @@ Main::Main(Services services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
 {
+    // Precise: a coarse timer may fire up to 5 % early, and both delays are promised in full.
+    m_permissionRetry.setTimerType(Qt::PreciseTimer);
+    m_startCheck.setTimerType(Qt::PreciseTimer);
     m_permissionRetry.setSingleShot(true);
     m_permissionRetry.setInterval(PERMISSION_RETRY_MS);
     connect(&m_permissionRetry, &QTimer::timeout, this, &Main::askPermission);
