@@ -2,13 +2,13 @@
 #include "contentserver.h"
 #include "testpaths.h"
 
-#include <QDir>
 #include <QDateTime>
-#include <QTimeZone>
+#include <QDir>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 
 using namespace Qt::StringLiterals;
 
@@ -47,7 +47,8 @@ private Q_SLOTS:
             output += app.readAll();
             const qsizetype at = output.indexOf(" [Main] first screen SCREEN_LIST");
             if (!firstScreen.isValid() && at >= 23) {
-                firstScreen = QDateTime::fromString(QString::fromLatin1(output.mid(at - 23, 23)), Qt::ISODateWithMs);
+                firstScreen =
+                    QDateTime::fromString(QString::fromLatin1(output.mid(at - 23, 23)), Qt::ISODateWithMs);
                 firstScreen.setTimeZone(QTimeZone::utc());
             }
         });
