@@ -1,6 +1,7 @@
 #include "appfixture.h"
 #include "composition.h"
 #include "screens/main.h"
+#include "steppeddriver.h"
 #include "testpaths.h"
 
 #include <QDir>
@@ -60,6 +61,37 @@ private Q_SLOTS:
         // Nothing but the logo: no screen yet.
         QVERIFY(app.main()->activeScreen().isEmpty());
         QVERIFY(!app.main()->started());
+    }
+
+    // Halfway through each kind of transition, for a person to judge the motion's form.
+    void transitionMidpoints()
+    {
+        AppFixture fixture;
+        QVERIFY(fixture.isValid());
+        Composition app({fixture.installDir(), fixture.storageDir(), fixture.storeFolder(), nullptr, nullptr, true});
+        QVERIFY(app.load());
+        QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+        QTRY_COMPARE_WITH_TIMEOUT(app.main()->activeScreen(), QStringLiteral("SCREEN_LIST"), 10000);
+        auto *stack = app.window()->findChild<QQuickItem *>(QStringLiteral("stack"));
+        QTRY_VERIFY(!stack->property("busy").toBool());
+        Main *main = app.main();
+        const QVariantMap book{{QStringLiteral("id"), QStringLiteral("1")}, {QStringLiteral("nm"), QStringLiteral("Deneme Kitabı")}};
+        const QList<std::pair<QString, std::function<void()>>> steps = {
+            {QStringLiteral("cube"), [&] { main->screenOpen(QStringLiteral("SCREEN_LIST"), book); }},
+            {QStringLiteral("iris"), [&] { main->screenOpen(QStringLiteral("SCREEN_QUESTION_LIST"), QVariantMap{}); }},
+            {QStringLiteral("cover"), [&] { main->screenEvent(QStringLiteral("SCREEN_SOLUTION"), QStringLiteral("OPEN_COMMENT"), 5); }},
+        };
+        for (const auto &[name, step] : steps) {
+            SteppedAnimationDriver driver;
+            step();
+            driver.run(210);
+            QVERIFY(stack->property("busy").toBool());
+            const QImage mid = app.window()->grabWindow();
+            QVERIFY(mid.save(QDir(m_out).filePath(QStringLiteral("transition-%1.png").arg(name))));
+            driver.run(600);
+            QTRY_VERIFY(!stack->property("busy").toBool());
+            QVERIFY(mid != app.window()->grabWindow());
+        }
     }
 
     void firstScreen_data()
@@ -134,6 +166,8 @@ int main(int argc, char *argv[])
     // Under xvfb-run the real X server draws; elsewhere the offscreen platform.
     if (qEnvironmentVariableIsSet("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    // One thread for scene and animations, so the stepped clock moves the transitions.
+    qputenv("QSG_RENDER_LOOP", "basic");
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
     TestScreenshots test;
