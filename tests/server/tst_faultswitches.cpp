@@ -72,7 +72,11 @@ private Q_SLOTS:
         QVERIFY(f.finished);
         QVERIFY(f.error != QNetworkReply::NoError);
         QVERIFY(f.body.isEmpty());
-        QVERIFY(rawExchange(m_server->port(), rawGet(QUrl(list()))).isEmpty());
+        // The headers promise a body, then the connection closes.
+        const QByteArray raw = rawExchange(m_server->port(), rawGet(QUrl(list())));
+        QVERIFY(raw.endsWith("\r\n\r\n"));
+        QVERIFY(announcedLength(raw) > 0);
+        QVERIFY(raw.contains("Connection: close"));
     }
 
     void shortBody()
@@ -185,6 +189,38 @@ private Q_SLOTS:
         QVERIFY(m_server->setFault(QStringLiteral("content_list"), ContentServer::Garbage));
         QVERIFY(m_server->setFault(QStringLiteral("content_list"), ContentServer::NoFault));
         QVERIFY(isJson(fetch(list()).body));
+    }
+
+    // A fault limited to N requests fails N requests as the app sees them, through one network
+    // manager that keeps its connection (a GET whose connection closed before any reply byte
+    // would be resent by the network stack).
+    void limitedFaultsCountClientRequests_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("drop") << int(ContentServer::Drop);
+        QTest::newRow("short") << int(ContentServer::Short);
+        QTest::newRow("garbage") << int(ContentServer::Garbage);
+    }
+    void limitedFaultsCountClientRequests()
+    {
+        QFETCH(int, kind);
+        QNetworkAccessManager manager;
+        auto get = [&](const QString &url) {
+            QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(url)));
+            QSignalSpy done(reply, &QNetworkReply::finished);
+            const bool finished = done.wait(5000);
+            const bool good =
+                finished && reply->error() == QNetworkReply::NoError && isJson(reply->readAll());
+            delete reply;
+            return good;
+        };
+        QVERIFY(get(m_server->actionUrl(QStringLiteral("banner")))); // the connection is open and kept
+        QVERIFY(m_server->setFault(QStringLiteral("source_list"), ContentServer::Fault(kind), 0, 2));
+        const QString top = m_server->actionUrl(QStringLiteral("source_list")) + QStringLiteral("&id=-1");
+        QVERIFY(!get(top));
+        QVERIFY(!get(top));
+        QVERIFY(get(top));
+        QVERIFY(get(top));
     }
 
     // Control requests are never faulted, so a test can always switch a fault off again.

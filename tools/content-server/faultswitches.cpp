@@ -96,7 +96,7 @@ FaultRule FaultSwitches::take(const QString &action, const QString &path)
     if (best < 0)
         return {};
     FaultRule rule = m_rules[best];
-    if (m_rules[best].remaining > 0 && --m_rules[best].remaining == 0)
+    if (rule.remaining > 0 && --m_rules[best].remaining == 0)
         m_rules.removeAt(best);
     return rule;
 }

@@ -11,7 +11,7 @@ struct FaultRule
     enum Kind {
         None,    // no fault (only the delay, if any)
         Garbage, // a body of "{": no JSON
-        Drop,    // the connection closes without a byte of reply
+        Drop,    // the connection closes after the reply's headers, before any byte of the body
         Delay,   // the normal reply, after delayMs
         Short,   // the full Content-Length announced, half the body sent, then the connection closes
     };

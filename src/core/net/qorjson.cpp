@@ -52,8 +52,16 @@ void QORJSON::finished()
     const QByteArray body = reply->readAll();
     Logger::log(this, QString::fromUtf8(body));
 
+    // The HTTP status is not read: an error page that holds JSON is a reply like any other. A
+    // transport failure (no reply, or a body cut short) is a failure.
+    const QNetworkReply::NetworkError error = reply->error();
+    const bool answered =
+        reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() &&
+        ((error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
+         error == QNetworkReply::ProtocolInvalidOperationError ||
+         (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError));
     std::optional<QJsonValue> value;
-    if (reply->error() == QNetworkReply::NoError)
+    if (error == QNetworkReply::NoError || answered)
         value = JsonValues::parse(body);
     else
         Logger::log(this, "failed", reply->errorString());
