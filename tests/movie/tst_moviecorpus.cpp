@@ -7,7 +7,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
-// Renders every case of the reference corpus at its stage size after the case's frame count and
+// Renders every case of the reference corpus at its stage size after the case's frame count (and
+// at the quality the reference used: hard edges for its "low" cases) and
 // compares it with the reference rendering: the share of pixels differing by more than 32 in some
 // channel must stay within 1 % for all but a few cases. The reference suite's own tolerances,
 // made for its own renderer, are reported alongside.
@@ -24,6 +25,8 @@ class TestMovieCorpus : public QObject
     {
         int frames = 1;
         QVector<Check> checks;
+        QSize viewport; // the window the movie is shown in, when not its stage size
+        bool lowQuality = false; // the reference rendered without antialiasing
     };
 
     static Case readToml(const QString &path)
@@ -43,6 +46,13 @@ class TestMovieCorpus : public QObject
                     c.checks.append(Check());
                 continue;
             }
+            static const QRegularExpression viewport(
+                QStringLiteral("viewport_dimensions\\s*=\\s*\\{\\s*width\\s*=\\s*(\\d+),\\s*height\\s*=\\s*(\\d+)"));
+            if (line.contains(QLatin1String("quality = \"low\"")))
+                c.lowQuality = true;
+            const auto v = viewport.match(line);
+            if (v.hasMatch())
+                c.viewport = QSize(v.captured(1).toInt(), v.captured(2).toInt());
             const auto m = keyValue.match(line);
             if (!m.hasMatch())
                 continue;
@@ -104,12 +114,17 @@ private Q_SLOTS:
             QFile f(dir.filePath(QStringLiteral("test.swf")));
             QVERIFY(f.open(QIODevice::ReadOnly));
             SwfMovie movie;
+            movie.setAntialiased(!c.lowQuality);
             if (!movie.load(f.readAll())) {
                 failedToRender << name + QStringLiteral(": ") + movie.errorString();
                 continue;
             }
             movie.advance(c.frames - 1);
-            const QImage got = movie.renderFrame(1).convertToFormat(QImage::Format_ARGB32);
+            // A window larger than the stage shows the movie scaled to fit.
+            qreal scale = 1;
+            if (c.viewport.isValid())
+                scale = qMin(c.viewport.width() / movie.frameSize().width(), c.viewport.height() / movie.frameSize().height());
+            const QImage got = movie.renderFrame(scale).convertToFormat(QImage::Format_ARGB32);
             const QImage expected = QImage(dir.filePath(QStringLiteral("expected.png"))).convertToFormat(QImage::Format_ARGB32);
             if (!dump.isEmpty())
                 got.save(QDir(dump).filePath(name + QStringLiteral(".png")));

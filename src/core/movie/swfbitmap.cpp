@@ -217,3 +217,18 @@ QImage SwfBitmap::image(const SwfColorTransform &cx) const
     }
     return m_cachedImage;
 }
+
+QImage SwfBitmap::image(const SwfColorTransform &cx, QSize size) const
+{
+    if (size == m_image.size() || size.isEmpty())
+        return image(cx);
+    for (const Reduced &r : m_reduced) {
+        if (r.image.size() == size && r.cx == cx)
+            return r.image;
+    }
+    const QImage reduced = image(cx).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (m_reduced.size() >= 4)
+        m_reduced.removeFirst();
+    m_reduced.append({cx, reduced});
+    return reduced;
+}

@@ -30,6 +30,9 @@ public:
 
     // Premultiplied ARGB; the colour-transformed copy is kept for the last transform asked for.
     QImage image(const SwfColorTransform &cx = {}) const;
+    // The same, reduced to size with area averaging: a picture drawn much smaller than its
+    // pixels would otherwise sparkle under bilinear sampling. The last few sizes are kept.
+    QImage image(const SwfColorTransform &cx, QSize size) const;
     QSize size() const { return m_image.size(); }
 
 private:
@@ -38,4 +41,10 @@ private:
     QImage m_image;
     mutable SwfColorTransform m_cachedTransform;
     mutable QImage m_cachedImage;
+    struct Reduced
+    {
+        SwfColorTransform cx;
+        QImage image;
+    };
+    mutable QVector<Reduced> m_reduced;
 };

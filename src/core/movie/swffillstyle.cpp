@@ -66,37 +66,48 @@ static qreal fromLinear(qreal c)
 
 QGradientStops SwfFillStyle::gradientStops(const SwfColorTransform &cx) const
 {
-    QGradientStops out;
     if (stops.isEmpty())
-        return out;
-    qreal last = -1;
-    auto push = [&](qreal pos, const QColor &c) {
-        // Qt merges stops at the same place; equal ratios make a hard edge in a movie.
+        return {};
+    // Movies look their gradients up in a table of 256 colours, one per ratio step; building the
+    // same table keeps hard edges and stops of equal ratio as they were authored. A stop at or
+    // before the previous one moves one step past it, so each such stop shows as a thin band.
+    QVector<QPair<int, QColor>> placed;
+    int last = -1;
+    for (const auto &stop : stops) {
+        int pos = int(std::lround(stop.first * 255));
         if (pos <= last)
-            pos = qMin(1.0, last + 1e-6);
-        if (pos <= last)
-            return;
-        out.append({pos, c});
+            pos = last + 1;
+        if (pos > 255)
+            break;
+        placed.append({pos, cx.apply(stop.second)});
         last = pos;
-    };
-    for (int i = 0; i < stops.size(); ++i) {
-        const QColor c = cx.apply(stops[i].second);
-        if (linearRgb && i > 0) {
-            // Interpolation in linear light: sample the segment so Qt's straight interpolation
-            // between close stops follows the curve.
-            const QColor a = cx.apply(stops[i - 1].second);
-            const qreal p0 = stops[i - 1].first, p1 = stops[i].first;
-            const int steps = 16;
-            for (int s = 1; s < steps; ++s) {
-                const qreal t = qreal(s) / steps;
-                auto mix = [&](qreal x, qreal y) { return fromLinear(toLinear(x) * (1 - t) + toLinear(y) * t); };
-                push(p0 + (p1 - p0) * t, QColor::fromRgbF(float(mix(a.redF(), c.redF())),
-                                                          float(mix(a.greenF(), c.greenF())),
-                                                          float(mix(a.blueF(), c.blueF())),
-                                                          float(a.alphaF() * (1 - t) + c.alphaF() * t)));
-            }
+    }
+    QColor table[256];
+    for (int i = 0; i < 256; ++i) {
+        int k = 0;
+        while (k < placed.size() && placed[k].first < i)
+            ++k;
+        if (k == 0 || (k < placed.size() && placed[k].first == i)) {
+            table[i] = placed[qMin(k, int(placed.size()) - 1)].second;
+            continue;
         }
-        push(stops[i].first, c);
+        if (k == placed.size()) {
+            table[i] = placed.last().second;
+            continue;
+        }
+        const QColor &a = placed[k - 1].second, &c = placed[k].second;
+        const qreal t = qreal(i - placed[k - 1].first) / (placed[k].first - placed[k - 1].first);
+        auto mix = [&](qreal x, qreal y) {
+            return linearRgb ? fromLinear(toLinear(x) * (1 - t) + toLinear(y) * t) : x * (1 - t) + y * t;
+        };
+        table[i] = QColor::fromRgbF(float(mix(a.redF(), c.redF())), float(mix(a.greenF(), c.greenF())),
+                                    float(mix(a.blueF(), c.blueF())), float(a.alphaF() * (1 - t) + c.alphaF() * t));
+    }
+    QGradientStops out;
+    out.reserve(512);
+    for (int i = 0; i < 256; ++i) {
+        out.append({i / 256.0, table[i]});
+        out.append({(i + 1) / 256.0 - 1e-6, table[i]});
     }
     return out;
 }
@@ -145,4 +156,24 @@ QImage SwfFillStyle::bitmapImage(const SwfDictionary &dictionary, const SwfColor
     if (it == dictionary.constEnd() || !*it || (*it)->kind() != SwfCharacter::Kind::Bitmap)
         return QImage();
     return static_cast<const SwfBitmap *>(it->get())->image(cx);
+}
+
+QImage SwfFillStyle::bitmapFor(const SwfDictionary &dictionary, const SwfColorTransform &cx,
+                               const QTransform &toDevice, QTransform *fillMatrix) const
+{
+    *fillMatrix = matrix;
+    const auto it = dictionary.constFind(bitmapId);
+    if (it == dictionary.constEnd() || !*it || (*it)->kind() != SwfCharacter::Kind::Bitmap)
+        return QImage();
+    const auto *bitmap = static_cast<const SwfBitmap *>(it->get());
+    const QTransform m = matrix * toDevice;
+    const qreal sx = std::hypot(m.m11(), m.m12()), sy = std::hypot(m.m21(), m.m22());
+    const QSize full = bitmap->size();
+    if (!smooth || (sx >= 0.75 && sy >= 0.75))
+        return bitmap->image(cx);
+    const QSize reduced(qBound(1, int(std::lround(full.width() * qMin(sx, 1.0))), full.width()),
+                        qBound(1, int(std::lround(full.height() * qMin(sy, 1.0))), full.height()));
+    // Scaling back up by the exact ratio keeps a repeating fill's period.
+    *fillMatrix = QTransform::fromScale(qreal(full.width()) / reduced.width(), qreal(full.height()) / reduced.height()) * matrix;
+    return bitmap->image(cx, reduced);
 }

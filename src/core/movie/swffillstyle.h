@@ -38,6 +38,10 @@ public:
     QBrush brush(const SwfDictionary &dictionary, const SwfColorTransform &cx) const;
     // The bitmap of a bitmap fill with the colour transform applied; null if missing.
     QImage bitmapImage(const SwfDictionary &dictionary, const SwfColorTransform &cx) const;
+    // The bitmap for drawing under toDevice (shape twips to device pixels): smoothed fills
+    // shown much smaller than their pixels come pre-reduced. *matrix gets the fill matrix to use.
+    QImage bitmapFor(const SwfDictionary &dictionary, const SwfColorTransform &cx, const QTransform &toDevice,
+                     QTransform *fillMatrix) const;
 
 private:
     QGradientStops gradientStops(const SwfColorTransform &cx) const;

@@ -66,6 +66,15 @@ void SwfMovie::setPaintsBackground(bool on)
     Q_EMIT frameChanged();
 }
 
+void SwfMovie::setAntialiased(bool on)
+{
+    if (m_antialiased == on)
+        return;
+    m_antialiased = on;
+    ++m_generation;
+    Q_EMIT frameChanged();
+}
+
 QSizeF SwfMovie::frameSize() const
 {
     return m_size;
@@ -134,7 +143,7 @@ void SwfMovie::render(QImage &target, const QTransform &stageToDevice)
 {
     const QTransform twipsToStage = QTransform::fromTranslate(-m_stage.x(), -m_stage.y()) * QTransform::fromScale(0.05, 0.05);
     const qreal scale = std::sqrt(std::abs(stageToDevice.determinant()));
-    SwfRenderer renderer(m_parser->dictionary(), scale);
+    SwfRenderer renderer(m_parser->dictionary(), scale, m_antialiased);
     QPainter p(&target);
     // Only the stage shows, as in the movie's own window.
     p.setTransform(stageToDevice);
@@ -146,7 +155,7 @@ QImage SwfMovie::renderFrame(qreal scale)
 {
     if (!m_root || !(scale > 0))
         return QImage();
-    const QSize size(qMax(1, int(std::ceil(m_size.width() * scale))), qMax(1, int(std::ceil(m_size.height() * scale))));
+    const QSize size(qMax(1, int(m_size.width() * scale)), qMax(1, int(m_size.height() * scale)));
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return image;

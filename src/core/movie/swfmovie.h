@@ -37,6 +37,9 @@ public:
     // A movie shown inside another (a lesson's background) leaves its background colour out,
     // as loaded movies do; a movie shown on its own may paint it. Off by default.
     void setPaintsBackground(bool on);
+    // Antialiased edges (the default) or hard ones, like a player's low quality setting.
+    void setAntialiased(bool on);
+    bool isAntialiased() const { return m_antialiased; }
     int version() const { return m_version; }
     // Renders the current frame at scale k of the stage, on the background colour.
     QImage renderFrame(qreal scale);
@@ -56,6 +59,7 @@ private:
     int m_version = 0;
     bool m_playing = false;
     bool m_paintsBackground = false;
+    bool m_antialiased = true;
     qint64 m_framesShown = 0; // frames run since play() started
 
     // The cached picture and what it was made from.

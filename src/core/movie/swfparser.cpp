@@ -164,8 +164,11 @@ bool SwfParser::parseTags(SwfReader &r, SwfTimeline &timeline, int spriteId)
             frame.label = body.string();
             break;
         case SetBackgroundColor:
-            if (spriteId == 0)
+            // The first colour set is the stage's; players ignore later ones.
+            if (spriteId == 0 && !m_backgroundSet) {
                 m_background = body.rgb();
+                m_backgroundSet = true;
+            }
             break;
         case DefineSprite: {
             if (spriteId != 0)

@@ -32,6 +32,7 @@ private:
     SwfDictionary m_dictionary;
     SwfTimeline m_timeline;
     QColor m_background = Qt::white;
+    bool m_backgroundSet = false;
     QByteArray m_jpegTables;
     qint64 m_pixelBudget = 0;
     int m_version = 0;

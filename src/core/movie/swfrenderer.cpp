@@ -66,8 +66,8 @@ void boxBlur(QImage &image, int radius, bool horizontal)
 }
 } // namespace
 
-SwfRenderer::SwfRenderer(const SwfDictionary &dictionary, qreal stageScale)
-    : m_dictionary(dictionary), m_stageScale(stageScale)
+SwfRenderer::SwfRenderer(const SwfDictionary &dictionary, qreal stageScale, bool antialiased)
+    : m_dictionary(dictionary), m_stageScale(stageScale), m_antialiased(antialiased)
 {
 }
 
@@ -76,7 +76,7 @@ void SwfRenderer::render(QPainter &painter, const SwfDisplayList &list, const QT
 {
     m_deviceRect = deviceRect;
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::Antialiasing, m_antialiased);
     renderList(painter, list, toDevice, SwfColorTransform(), 0, false);
     painter.restore();
 }
@@ -93,44 +93,38 @@ void SwfRenderer::renderList(QPainter &p, const SwfDisplayList &list, const QTra
 {
     if (nesting > SwfLimits::maxSpriteNesting)
         return;
-    const auto &objects = list.objects();
-    for (auto it = objects.begin(); it != objects.end(); ++it) {
+    renderRange(p, list.objects().begin(), list.objects().end(), t, cx, nesting, inLayer);
+}
+
+void SwfRenderer::renderRange(QPainter &p, ObjectIterator begin, ObjectIterator end, const QTransform &t,
+                              const SwfColorTransform &cx, int nesting, bool inLayer)
+{
+    for (auto it = begin; it != end; ++it) {
         const SwfDisplayObject &o = it->second;
-        if (o.clipDepth <= 0) {
+        // Inside a mask, masks of its own add their coverage like any other object.
+        if (o.clipDepth <= 0 || m_maskMode) {
             renderObject(p, o, t, cx, nesting, inLayer);
             continue;
         }
         // A mask: the objects above it up to its clip depth are drawn into a layer, which the
-        // mask's coverage then cuts out.
-        auto last = it;
-        std::vector<const SwfDisplayObject *> masked;
-        for (auto j = std::next(it); j != objects.end() && j->first <= o.clipDepth; ++j) {
-            masked.push_back(&j->second);
-            last = j;
-        }
-        if (m_maskMode) {
-            // Inside a mask only coverage counts: the clipped objects add none beyond the mask.
-            it = last;
-            continue;
-        }
+        // mask's coverage then cuts out. Masks within that range nest.
+        auto rangeEnd = std::next(it);
+        while (rangeEnd != end && rangeEnd->first <= o.clipDepth)
+            ++rangeEnd;
         const QRect area = bounds(o, t, nesting).toAlignedRect().intersected(m_deviceRect);
-        if (!area.isEmpty() && !masked.empty()) {
+        if (!area.isEmpty() && std::next(it) != rangeEnd) {
             QImage content = makeLayer(area);
             {
                 QPainter lp(&content);
-                lp.setRenderHint(QPainter::Antialiasing, true);
+                lp.setRenderHint(QPainter::Antialiasing, m_antialiased);
                 const QTransform shift = t * QTransform::fromTranslate(-area.x(), -area.y());
                 const QRect saved = m_deviceRect;
                 m_deviceRect = QRect(QPoint(0, 0), area.size());
-                for (const SwfDisplayObject *m : masked) {
-                    if (m->clipDepth > 0)
-                        continue; // masks inside a masked range are not nested in this simple form
-                    renderObject(lp, *m, shift, cx, nesting, true);
-                }
+                renderRange(lp, std::next(it), rangeEnd, shift, cx, nesting, true);
                 QImage mask = makeLayer(m_deviceRect);
                 {
                     QPainter mp(&mask);
-                    mp.setRenderHint(QPainter::Antialiasing, true);
+                    mp.setRenderHint(QPainter::Antialiasing, m_antialiased);
                     const bool savedMode = m_maskMode;
                     m_maskMode = true;
                     renderContent(mp, o, o.matrix * shift, cx, nesting, true);
@@ -146,7 +140,7 @@ void SwfRenderer::renderList(QPainter &p, const SwfDisplayList &list, const QTra
             p.drawImage(area.topLeft(), content);
             p.restore();
         }
-        it = last;
+        it = std::prev(rangeEnd);
     }
 }
 
@@ -159,7 +153,7 @@ void SwfRenderer::renderObject(QPainter &p, const SwfDisplayObject &o, const QTr
     const SwfColorTransform ocx = cx.after(o.colorTransform);
     int blend = o.blendMode;
     if ((blend == 11 || blend == 12) && !inLayer)
-        blend = 0; // alpha and erase act only inside a layer; without one they draw normally
+        return; // alpha and erase act on a layer below them; without one there is nothing to act on
     const bool needsLayer = !m_maskMode && ((blend >= 2 && blend <= 14 && blend != 9 && blend != 10) || (o.hasBlur && (o.blurX >= 1 || o.blurY >= 1)));
     if (!needsLayer) {
         renderContent(p, o, ot, ocx, nesting, inLayer);
@@ -181,7 +175,7 @@ void SwfRenderer::renderObject(QPainter &p, const SwfDisplayObject &o, const QTr
     QImage layer = makeLayer(area);
     {
         QPainter lp(&layer);
-        lp.setRenderHint(QPainter::Antialiasing, true);
+        lp.setRenderHint(QPainter::Antialiasing, m_antialiased);
         const QRect saved = m_deviceRect;
         m_deviceRect = QRect(QPoint(0, 0), area.size());
         renderContent(lp, o, ot * QTransform::fromTranslate(-area.x(), -area.y()), ocx, nesting, blend == 2 || inLayer);
@@ -242,19 +236,20 @@ void SwfRenderer::renderShape(QPainter &p, const SwfShape &shape, const QTransfo
                 continue;
             }
             if (fill.isBitmap()) {
-                const QImage image = fill.bitmapImage(m_dictionary, cx);
+                QTransform fillMatrix;
+                const QImage image = fill.bitmapFor(m_dictionary, cx, t, &fillMatrix);
                 if (image.isNull())
                     continue;
                 p.setRenderHint(QPainter::SmoothPixmapTransform, fill.smooth);
                 if (fill.repeat) {
                     QBrush b(image);
-                    b.setTransform(fill.matrix);
+                    b.setTransform(fillMatrix);
                     p.fillPath(path, b);
                 } else {
                     // A clipped bitmap is drawn once; outside it, its edge pixels extend.
                     p.save();
                     p.setClipPath(path, Qt::IntersectClip);
-                    p.setTransform(fill.matrix * t);
+                    p.setTransform(fillMatrix * t);
                     const qreal big = 1e5;
                     const int w = image.width(), h = image.height();
                     p.drawImage(QRectF(-big, -big, big, big), image, QRectF(0, 0, 1, 1));

@@ -2,14 +2,14 @@
 
 #include "swfcharacter.h"
 #include "swfcolortransform.h"
+#include "swfdisplaylist.h"
 
 #include <QImage>
 #include <QRect>
 #include <QTransform>
+#include <map>
 
 class QPainter;
-class SwfDisplayList;
-struct SwfDisplayObject;
 class SwfShape;
 
 // Draws display lists with QPainter, antialiased. Masks, blend modes and blur go through layers
@@ -18,8 +18,9 @@ class SwfShape;
 class SwfRenderer
 {
 public:
-    // stageScale: device pixels per stage pixel, for strokes that do not scale.
-    SwfRenderer(const SwfDictionary &dictionary, qreal stageScale);
+    // stageScale: device pixels per stage pixel, for strokes that do not scale. Without
+    // antialiasing edges are hard, as a player's low quality setting draws them.
+    SwfRenderer(const SwfDictionary &dictionary, qreal stageScale, bool antialiased = true);
 
     // toDevice maps the list's twips to the painter's device pixels; the painter's own transform
     // is replaced while drawing. deviceRect is the part of the device to draw into.
@@ -28,6 +29,9 @@ public:
 private:
     void renderList(QPainter &p, const SwfDisplayList &list, const QTransform &t, const SwfColorTransform &cx,
                     int nesting, bool inLayer);
+    using ObjectIterator = std::map<int, SwfDisplayObject>::const_iterator;
+    void renderRange(QPainter &p, ObjectIterator begin, ObjectIterator end, const QTransform &t,
+                     const SwfColorTransform &cx, int nesting, bool inLayer);
     void renderObject(QPainter &p, const SwfDisplayObject &o, const QTransform &t, const SwfColorTransform &cx,
                       int nesting, bool inLayer);
     void renderContent(QPainter &p, const SwfDisplayObject &o, const QTransform &t, const SwfColorTransform &cx,
@@ -41,5 +45,6 @@ private:
     const SwfDictionary &m_dictionary;
     qreal m_stageScale;
     QRect m_deviceRect;
+    bool m_antialiased = true;
     bool m_maskMode = false; // drawing a mask: coverage only, in opaque black
 };
