@@ -77,7 +77,10 @@ void SwfRenderer::render(QPainter &painter, const SwfDisplayList &list, const QT
     m_deviceRect = deviceRect;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, m_antialiased);
-    renderList(painter, list, toDevice, SwfColorTransform(), 0, false);
+    // Hard edges: a pixel whose centre lies exactly on an outline's left or top edge belongs to
+    // the outline, as players fill; Qt's rule gives it to the neighbour, so nudge the geometry.
+    const QTransform t = m_antialiased ? toDevice : toDevice * QTransform::fromTranslate(-1.0 / 256, -1.0 / 256);
+    renderList(painter, list, t, SwfColorTransform(), 0, false);
     painter.restore();
 }
 
