@@ -2,6 +2,7 @@
 
 #include "movieclock.h"
 #include "swffile.h"
+#include "swflimits.h"
 #include "swfparser.h"
 #include "swfplayhead.h"
 #include "swfrenderer.h"
@@ -52,6 +53,16 @@ bool SwfMovie::load(const QByteArray &bytes)
     m_context->dictionary = &m_parser->dictionary();
     m_root = std::make_unique<SwfPlayhead>(m_parser->timeline());
     m_root->start(*m_context);
+    if (m_context->overflowed) {
+        // Sprites that multiply past the object cap on the first frame: refuse the movie rather
+        // than show a part of it.
+        m_root->release(*m_context);
+        m_root.reset();
+        m_context.reset();
+        m_parser.reset();
+        setErrorString(QStringLiteral("movie places more than %1 objects").arg(SwfLimits::maxLiveObjects));
+        return false;
+    }
     setErrorString(QString());
     Q_EMIT frameChanged();
     return true;
@@ -191,6 +202,7 @@ void SwfMovie::paint(QPainter *painter)
             bg.fillRect(QRectF(QPointF(0, 0), m_size), m_background);
         }
         render(m_cache, shifted);
+        ++m_renderCount;
         m_cacheGeneration = m_generation;
         m_cacheTransform = toDevice;
         m_cacheOrigin = area.topLeft();
