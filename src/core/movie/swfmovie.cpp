@@ -190,7 +190,12 @@ void SwfMovie::paint(QPainter *painter)
         return;
     if (m_cache.isNull() || m_cacheGeneration != m_generation || m_cacheTransform != toDevice
         || m_cache.size() != area.size() || m_cacheOrigin != area.topLeft()) {
-        m_cache = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+        // A picture that covers its pixels fully with the background is kept without alpha:
+        // drawing it again each display frame is then a plain copy instead of a blend.
+        const QRectF mapped = toDevice.mapRect(QRectF(QPointF(0, 0), m_size));
+        const bool opaque = m_paintsBackground && m_background.alpha() == 255
+                            && toDevice.type() <= QTransform::TxScale && QRectF(area) == mapped;
+        m_cache = QImage(area.size(), opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
         if (m_cache.isNull())
             return;
         m_cache.fill(Qt::transparent);
