@@ -23,7 +23,8 @@ QImage photo()
     for (int y = 0; y < image.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x)
-            line[x] = qRgb((x * 255) / 1600, (y * 255) / 1200, int(127 + 120 * std::sin(x * 0.05) * std::cos(y * 0.07)));
+            line[x] = qRgb((x * 255) / 1600, (y * 255) / 1200,
+                           int(127 + 120 * std::sin(x * 0.05) * std::cos(y * 0.07)));
     }
     return image;
 }

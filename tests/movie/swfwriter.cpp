@@ -79,11 +79,11 @@ QByteArray rectRecords(const QRectF &r, bool withLine)
     w.bits(withLine ? 1 : 0, 4);
     // style change: line (if any), fill1, move to
     w.bits(0, 1);
-    w.bits(0, 1);              // new styles
+    w.bits(0, 1);                // new styles
     w.bits(withLine ? 1 : 0, 1); // line
-    w.bits(1, 1);              // fill1
-    w.bits(0, 1);              // fill0
-    w.bits(1, 1);              // move
+    w.bits(1, 1);                // fill1
+    w.bits(0, 1);                // fill0
+    w.bits(1, 1);                // move
     const int x0 = tw(r.left()), y0 = tw(r.top()), x1 = tw(r.right()), y1 = tw(r.bottom());
     const int mb = qMax(bitsFor(x0), bitsFor(y0));
     w.bits(quint32(mb), 5);
@@ -140,9 +140,10 @@ QByteArray lzmaAlone(const QByteArray &data)
 } // namespace
 
 SwfWriter::SwfWriter(QSizeF stage, qreal frameRate, int version)
-    : m_stage(stage), m_frameRate(frameRate), m_version(version)
-{
-}
+    : m_stage(stage)
+    , m_frameRate(frameRate)
+    , m_version(version)
+{}
 
 QByteArray SwfWriter::tag(int code, const QByteArray &body)
 {
@@ -212,7 +213,8 @@ void SwfWriter::defineRect(int id, const QRectF &r, const QColor &fill, qreal li
     QByteArray b;
     u16(b, id);
     const qreal m = lineWidth / 2;
-    b += rect(QRectF(QPointF(tw(r.left() - m), tw(r.top() - m)), QPointF(tw(r.right() + m), tw(r.bottom() + m))));
+    b += rect(
+        QRectF(QPointF(tw(r.left() - m), tw(r.top() - m)), QPointF(tw(r.right() + m), tw(r.bottom() + m))));
     b.append(char(1)); // one fill
     b.append(char(0x00));
     rgba(b, fill);

@@ -41,8 +41,8 @@ QColor pixelAt(Movie &movie, QPoint p, qreal scale = 1)
 
 bool near(const QColor &a, const QColor &b, int tolerance = 8)
 {
-    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
-           && qAbs(a.blue() - b.blue()) <= tolerance;
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance &&
+           qAbs(a.blue() - b.blue()) <= tolerance;
 }
 
 // A red rectangle on frame 1 that moves right by 20 px on each of frames 2 and 3.
@@ -310,8 +310,8 @@ private Q_SLOTS:
         f.close();
         QProcess p;
         p.start(TestPaths::binDir() + QStringLiteral("/qor-lesson"),
-                {QStringLiteral("movie"), swf, QStringLiteral("--frames"), QStringLiteral("2"), QStringLiteral("--out"),
-                 png, QStringLiteral("--scale"), QStringLiteral("2")});
+                {QStringLiteral("movie"), swf, QStringLiteral("--frames"), QStringLiteral("2"),
+                 QStringLiteral("--out"), png, QStringLiteral("--scale"), QStringLiteral("2")});
         QVERIFY(p.waitForFinished(30000));
         QCOMPARE(p.exitCode(), 0);
         const QImage image(png);
@@ -319,7 +319,8 @@ private Q_SLOTS:
         QVERIFY(near(image.pixelColor(60, 40), Qt::red)); // second frame: moved by 20 px
         QVERIFY(near(image.pixelColor(20, 40), Qt::white));
         p.start(TestPaths::binDir() + QStringLiteral("/qor-lesson"),
-                {QStringLiteral("movie"), dir.filePath(QStringLiteral("missing.swf")), QStringLiteral("--out"), png});
+                {QStringLiteral("movie"), dir.filePath(QStringLiteral("missing.swf")),
+                 QStringLiteral("--out"), png});
         QVERIFY(p.waitForFinished(30000));
         QCOMPARE(p.exitCode(), 1);
         QVERIFY(p.readAllStandardError().contains("cannot open"));

@@ -124,8 +124,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");
 
         QTest::newRow("header only") << QByteArray("FWS\x0a", 4) << QStringLiteral("truncated");
-        QTest::newRow("zlib garbage") << header("CWS", 1000) + QByteArray(64, '\x55') << QStringLiteral("zlib");
-        QTest::newRow("lzma garbage") << header("ZWS", 1000) + QByteArray(64, '\x55') << QStringLiteral("LZMA");
+        QTest::newRow("zlib garbage")
+            << header("CWS", 1000) + QByteArray(64, '\x55') << QStringLiteral("zlib");
+        QTest::newRow("lzma garbage")
+            << header("ZWS", 1000) + QByteArray(64, '\x55') << QStringLiteral("LZMA");
         QTest::newRow("claims 4 GB") << header("CWS", 0xffffffffu) + deflate(QByteArray(100, '\0'))
                                      << QStringLiteral("exceeds the limit");
         {
@@ -160,7 +162,8 @@ private Q_SLOTS:
             w.endSprite();
             w.place(1, 8);
             w.showFrame();
-            QTest::newRow("two sprites containing each other") << w.finish() << QStringLiteral("contains itself");
+            QTest::newRow("two sprites containing each other")
+                << w.finish() << QStringLiteral("contains itself");
         }
         {
             // Three levels of a hundred copies each: a million objects from a few kilobytes.

@@ -9,7 +9,9 @@ class SwfCharacter
 {
 public:
     enum class Kind { Shape, Bitmap, Font, Text, Sprite };
-    explicit SwfCharacter(Kind kind) : m_kind(kind) {}
+    explicit SwfCharacter(Kind kind)
+        : m_kind(kind)
+    {}
     virtual ~SwfCharacter() = default;
     SwfCharacter(const SwfCharacter &) = delete;
     SwfCharacter &operator=(const SwfCharacter &) = delete;

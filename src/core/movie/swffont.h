@@ -12,7 +12,9 @@ class SwfReader;
 class SwfFont : public SwfCharacter
 {
 public:
-    SwfFont() : SwfCharacter(Kind::Font) {}
+    SwfFont()
+        : SwfCharacter(Kind::Font)
+    {}
 
     // version 1, 2 or 3; the reader is the tag body after the font id.
     bool read(SwfReader &r, int version, QString *error);

@@ -37,8 +37,8 @@ SwfLineStyle SwfLineStyle::read(SwfReader &r, int shapeVersion)
     return l;
 }
 
-QPen SwfLineStyle::pen(const SwfDictionary &dictionary, const SwfColorTransform &cx, const QTransform &toDevice,
-                       qreal stageScale) const
+QPen SwfLineStyle::pen(const SwfDictionary &dictionary, const SwfColorTransform &cx,
+                       const QTransform &toDevice, qreal stageScale) const
 {
     QPen p;
     if (hasFill)

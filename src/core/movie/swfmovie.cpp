@@ -7,11 +7,13 @@
 #include "swfplayhead.h"
 #include "swfrenderer.h"
 
-#include <QPainter>
 #include <QPaintDevice>
+#include <QPainter>
 #include <cmath>
 
-SwfMovie::SwfMovie(QObject *parent) : Movie(parent), m_clock(new MovieClock(this))
+SwfMovie::SwfMovie(QObject *parent)
+    : Movie(parent)
+    , m_clock(new MovieClock(this))
 {
     connect(m_clock, &MovieClock::elapsed, this, &SwfMovie::onClock);
 }
@@ -152,7 +154,8 @@ void SwfMovie::advance(int frames)
 
 void SwfMovie::render(QImage &target, const QTransform &stageToDevice)
 {
-    const QTransform twipsToStage = QTransform::fromTranslate(-m_stage.x(), -m_stage.y()) * QTransform::fromScale(0.05, 0.05);
+    const QTransform twipsToStage =
+        QTransform::fromTranslate(-m_stage.x(), -m_stage.y()) * QTransform::fromScale(0.05, 0.05);
     const qreal scale = std::sqrt(std::abs(stageToDevice.determinant()));
     SwfRenderer renderer(m_parser->dictionary(), scale, m_antialiased);
     QPainter p(&target);
@@ -165,6 +168,8 @@ void SwfMovie::render(QImage &target, const QTransform &stageToDevice)
 QImage SwfMovie::renderFrame(qreal scale)
 {
     if (!m_root || !(scale > 0))
+        return QImage();
+    if (m_size.width() * scale * m_size.height() * scale > SwfLimits::maxRenderPixels)
         return QImage();
     const QSize size(qMax(1, int(m_size.width() * scale)), qMax(1, int(m_size.height() * scale)));
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -185,16 +190,17 @@ void SwfMovie::paint(QPainter *painter)
     const qreal k = device->devType() == QInternal::Image ? 1 : dpr;
     const QRect deviceRect(0, 0, int(std::ceil(device->width() * k)), int(std::ceil(device->height() * k)));
     const QTransform toDevice = painter->deviceTransform();
-    const QRect area = toDevice.mapRect(QRectF(QPointF(0, 0), m_size)).toAlignedRect().intersected(deviceRect);
+    const QRect area =
+        toDevice.mapRect(QRectF(QPointF(0, 0), m_size)).toAlignedRect().intersected(deviceRect);
     if (area.isEmpty())
         return;
-    if (m_cache.isNull() || m_cacheGeneration != m_generation || m_cacheTransform != toDevice
-        || m_cache.size() != area.size() || m_cacheOrigin != area.topLeft()) {
+    if (m_cache.isNull() || m_cacheGeneration != m_generation || m_cacheTransform != toDevice ||
+        m_cache.size() != area.size() || m_cacheOrigin != area.topLeft()) {
         // A picture that covers its pixels fully with the background is kept without alpha:
         // drawing it again each display frame is then a plain copy instead of a blend.
         const QRectF mapped = toDevice.mapRect(QRectF(QPointF(0, 0), m_size));
-        const bool opaque = m_paintsBackground && m_background.alpha() == 255
-                            && toDevice.type() <= QTransform::TxScale && QRectF(area) == mapped;
+        const bool opaque = m_paintsBackground && m_background.alpha() == 255 &&
+                            toDevice.type() <= QTransform::TxScale && QRectF(area) == mapped;
         m_cache = QImage(area.size(), opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
         if (m_cache.isNull())
             return;

@@ -65,15 +65,21 @@ void readFilters(SwfReader &r, SwfPlaceCommand &c)
     for (int i = 0; i < count && r.ok(); ++i) {
         const int id = r.u8();
         switch (id) {
-        case 0: r.skip(23); break;
+        case 0:
+            r.skip(23);
+            break;
         case 1:
             c.hasBlur = true;
             c.blurX = r.fixed16();
             c.blurY = r.fixed16();
             c.blurPasses = qMax(1, int(r.u8() >> 3));
             break;
-        case 2: r.skip(15); break;
-        case 3: r.skip(27); break;
+        case 2:
+            r.skip(15);
+            break;
+        case 3:
+            r.skip(27);
+            break;
         case 4:
         case 7: {
             const int n = r.u8();
@@ -85,8 +91,12 @@ void readFilters(SwfReader &r, SwfPlaceCommand &c)
             r.skip(8 + 4 * mx * my + 5);
             break;
         }
-        case 6: r.skip(80); break;
-        default: r.skip(r.remaining()); break;
+        case 6:
+            r.skip(80);
+            break;
+        default:
+            r.skip(r.remaining());
+            break;
         }
     }
 }
@@ -122,7 +132,8 @@ bool SwfParser::parseTags(SwfReader &r, SwfTimeline &timeline, int spriteId)
         if (!r.ok())
             return fail(QStringLiteral("tag header truncated"));
         if (length > r.remaining())
-            return fail(QStringLiteral("tag %1 of %2 bytes runs past the end of the file").arg(code).arg(length));
+            return fail(
+                QStringLiteral("tag %1 of %2 bytes runs past the end of the file").arg(code).arg(length));
         SwfReader body = r.sub(length);
         if (code == End) {
             ended = true;
@@ -265,7 +276,8 @@ bool SwfParser::defineCharacter(int code, SwfReader &body)
     case DefineBitsJpeg2: {
         const int id = body.u16();
         const QByteArray data = body.bytes(body.remaining());
-        auto bitmap = SwfBitmap::fromJpeg(code == DefineBits ? m_jpegTables : QByteArray(), data, m_pixelBudget, &error);
+        auto bitmap = SwfBitmap::fromJpeg(code == DefineBits ? m_jpegTables : QByteArray(), data,
+                                          m_pixelBudget, &error);
         if (!bitmap)
             return fail(QStringLiteral("bitmap %1: %2").arg(id).arg(error));
         m_dictionary.insert(id, bitmap);
@@ -335,7 +347,8 @@ bool SwfParser::checkSpriteCycles()
         if (s == 2)
             return true;
         if (level > SwfLimits::maxSpriteNesting)
-            return fail(QStringLiteral("sprites nest deeper than %1 levels").arg(SwfLimits::maxSpriteNesting));
+            return fail(
+                QStringLiteral("sprites nest deeper than %1 levels").arg(SwfLimits::maxSpriteNesting));
         state[id] = 1;
         const auto *sprite = static_cast<const SwfSprite *>(it->get());
         for (int child : sprite->timeline.placedCharacters()) {

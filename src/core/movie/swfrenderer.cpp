@@ -15,17 +15,28 @@ namespace {
 QPainter::CompositionMode compositionFor(int blend)
 {
     switch (blend) {
-    case 3: return QPainter::CompositionMode_Multiply;
-    case 4: return QPainter::CompositionMode_Screen;
-    case 5: return QPainter::CompositionMode_Lighten;
-    case 6: return QPainter::CompositionMode_Darken;
-    case 7: return QPainter::CompositionMode_Difference;
-    case 8: return QPainter::CompositionMode_Plus;
-    case 11: return QPainter::CompositionMode_DestinationIn;
-    case 12: return QPainter::CompositionMode_DestinationOut;
-    case 13: return QPainter::CompositionMode_Overlay;
-    case 14: return QPainter::CompositionMode_HardLight;
-    default: return QPainter::CompositionMode_SourceOver;
+    case 3:
+        return QPainter::CompositionMode_Multiply;
+    case 4:
+        return QPainter::CompositionMode_Screen;
+    case 5:
+        return QPainter::CompositionMode_Lighten;
+    case 6:
+        return QPainter::CompositionMode_Darken;
+    case 7:
+        return QPainter::CompositionMode_Difference;
+    case 8:
+        return QPainter::CompositionMode_Plus;
+    case 11:
+        return QPainter::CompositionMode_DestinationIn;
+    case 12:
+        return QPainter::CompositionMode_DestinationOut;
+    case 13:
+        return QPainter::CompositionMode_Overlay;
+    case 14:
+        return QPainter::CompositionMode_HardLight;
+    default:
+        return QPainter::CompositionMode_SourceOver;
     }
 }
 
@@ -67,9 +78,10 @@ void boxBlur(QImage &image, int radius, bool horizontal)
 } // namespace
 
 SwfRenderer::SwfRenderer(const SwfDictionary &dictionary, qreal stageScale, bool antialiased)
-    : m_dictionary(dictionary), m_stageScale(stageScale), m_antialiased(antialiased)
-{
-}
+    : m_dictionary(dictionary)
+    , m_stageScale(stageScale)
+    , m_antialiased(antialiased)
+{}
 
 void SwfRenderer::render(QPainter &painter, const SwfDisplayList &list, const QTransform &toDevice,
                          const QRect &deviceRect)
@@ -79,7 +91,8 @@ void SwfRenderer::render(QPainter &painter, const SwfDisplayList &list, const QT
     painter.setRenderHint(QPainter::Antialiasing, m_antialiased);
     // Hard edges: a pixel whose centre lies exactly on an outline's left or top edge belongs to
     // the outline, as players fill; Qt's rule gives it to the neighbour, so nudge the geometry.
-    const QTransform t = m_antialiased ? toDevice : toDevice * QTransform::fromTranslate(-1.0 / 256, -1.0 / 256);
+    const QTransform t =
+        m_antialiased ? toDevice : toDevice * QTransform::fromTranslate(-1.0 / 256, -1.0 / 256);
     renderList(painter, list, t, SwfColorTransform(), 0, false);
     painter.restore();
 }
@@ -115,8 +128,10 @@ void SwfRenderer::renderRange(QPainter &p, ObjectIterator begin, ObjectIterator 
         while (rangeEnd != end && rangeEnd->first <= o.clipDepth)
             ++rangeEnd;
         const QRect area = bounds(o, t, nesting).toAlignedRect().intersected(m_deviceRect);
-        if (!area.isEmpty() && std::next(it) != rangeEnd) {
-            QImage content = makeLayer(area);
+        QImage content;
+        if (!area.isEmpty() && std::next(it) != rangeEnd)
+            content = makeLayer(area);
+        if (!content.isNull()) {
             {
                 QPainter lp(&content);
                 lp.setRenderHint(QPainter::Antialiasing, m_antialiased);
@@ -125,7 +140,7 @@ void SwfRenderer::renderRange(QPainter &p, ObjectIterator begin, ObjectIterator 
                 m_deviceRect = QRect(QPoint(0, 0), area.size());
                 renderRange(lp, std::next(it), rangeEnd, shift, cx, nesting, true);
                 QImage mask = makeLayer(m_deviceRect);
-                {
+                if (!mask.isNull()) {
                     QPainter mp(&mask);
                     mp.setRenderHint(QPainter::Antialiasing, m_antialiased);
                     const bool savedMode = m_maskMode;
@@ -157,7 +172,8 @@ void SwfRenderer::renderObject(QPainter &p, const SwfDisplayObject &o, const QTr
     int blend = o.blendMode;
     if ((blend == 11 || blend == 12) && !inLayer)
         return; // alpha and erase act on a layer below them; without one there is nothing to act on
-    const bool needsLayer = !m_maskMode && ((blend >= 2 && blend <= 14 && blend != 9 && blend != 10) || (o.hasBlur && (o.blurX >= 1 || o.blurY >= 1)));
+    const bool needsLayer = !m_maskMode && ((blend >= 2 && blend <= 14 && blend != 9 && blend != 10) ||
+                                            (o.hasBlur && (o.blurX >= 1 || o.blurY >= 1)));
     if (!needsLayer) {
         renderContent(p, o, ot, ocx, nesting, inLayer);
         return;
@@ -176,12 +192,15 @@ void SwfRenderer::renderObject(QPainter &p, const SwfDisplayObject &o, const QTr
     if (area.isEmpty())
         return;
     QImage layer = makeLayer(area);
+    if (layer.isNull())
+        return; // out of memory for the layer: the object is left out rather than the movie
     {
         QPainter lp(&layer);
         lp.setRenderHint(QPainter::Antialiasing, m_antialiased);
         const QRect saved = m_deviceRect;
         m_deviceRect = QRect(QPoint(0, 0), area.size());
-        renderContent(lp, o, ot * QTransform::fromTranslate(-area.x(), -area.y()), ocx, nesting, blend == 2 || inLayer);
+        renderContent(lp, o, ot * QTransform::fromTranslate(-area.x(), -area.y()), ocx, nesting,
+                      blend == 2 || inLayer);
         m_deviceRect = saved;
     }
     if (o.hasBlur) {
@@ -221,7 +240,8 @@ void SwfRenderer::renderContent(QPainter &p, const SwfDisplayObject &o, const QT
     }
 }
 
-void SwfRenderer::renderShape(QPainter &p, const SwfShape &shape, const QTransform &t, const SwfColorTransform &cx)
+void SwfRenderer::renderShape(QPainter &p, const SwfShape &shape, const QTransform &t,
+                              const SwfColorTransform &cx)
 {
     p.setTransform(t);
     // Shapes wholly outside the target cost nothing; strokes may reach a little beyond bounds.

@@ -24,7 +24,8 @@ public:
 
     // toDevice maps the list's twips to the painter's device pixels; the painter's own transform
     // is replaced while drawing. deviceRect is the part of the device to draw into.
-    void render(QPainter &painter, const SwfDisplayList &list, const QTransform &toDevice, const QRect &deviceRect);
+    void render(QPainter &painter, const SwfDisplayList &list, const QTransform &toDevice,
+                const QRect &deviceRect);
 
 private:
     void renderList(QPainter &p, const SwfDisplayList &list, const QTransform &t, const SwfColorTransform &cx,
@@ -32,10 +33,10 @@ private:
     using ObjectIterator = std::map<int, SwfDisplayObject>::const_iterator;
     void renderRange(QPainter &p, ObjectIterator begin, ObjectIterator end, const QTransform &t,
                      const SwfColorTransform &cx, int nesting, bool inLayer);
-    void renderObject(QPainter &p, const SwfDisplayObject &o, const QTransform &t, const SwfColorTransform &cx,
-                      int nesting, bool inLayer);
-    void renderContent(QPainter &p, const SwfDisplayObject &o, const QTransform &t, const SwfColorTransform &cx,
-                       int nesting, bool inLayer);
+    void renderObject(QPainter &p, const SwfDisplayObject &o, const QTransform &t,
+                      const SwfColorTransform &cx, int nesting, bool inLayer);
+    void renderContent(QPainter &p, const SwfDisplayObject &o, const QTransform &t,
+                       const SwfColorTransform &cx, int nesting, bool inLayer);
     void renderShape(QPainter &p, const SwfShape &shape, const QTransform &t, const SwfColorTransform &cx);
     // Device-space bounds of an object, for sizing layers.
     QRectF bounds(const SwfDisplayObject &o, const QTransform &t, int nesting) const;

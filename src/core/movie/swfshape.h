@@ -25,7 +25,9 @@ public:
         QVector<QPainterPath> linePaths; // index i: line i + 1
     };
 
-    SwfShape() : SwfCharacter(Kind::Shape) {}
+    SwfShape()
+        : SwfCharacter(Kind::Shape)
+    {}
 
     // DefineShape 1..4 after the character id.
     bool read(SwfReader &r, int shapeVersion);
