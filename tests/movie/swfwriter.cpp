@@ -229,6 +229,43 @@ void SwfWriter::defineRect(int id, const QRectF &r, const QColor &fill, qreal li
     rawTag(32, b);
 }
 
+void SwfWriter::defineMorphRect(int id, const QRectF &from, const QColor &fromColor, const QRectF &to,
+                                const QColor &toColor)
+{
+    auto twips = [](const QRectF &r) {
+        return QRectF(QPointF(tw(r.left()), tw(r.top())), QPointF(tw(r.right()), tw(r.bottom())));
+    };
+    QByteArray b;
+    u16(b, id);
+    b += rect(twips(from));
+    b += rect(twips(to));
+    QByteArray styles;
+    styles.append(char(1));
+    styles.append(char(0x00));
+    rgba(styles, fromColor);
+    rgba(styles, toColor);
+    styles.append(char(0));
+    const QByteArray startEdges = rectRecords(from, false);
+    u32(b, quint32(styles.size() + startEdges.size()));
+    b += styles + startEdges + rectRecords(to, false);
+    rawTag(46, b);
+}
+
+void SwfWriter::defineButton(int id, int characterId)
+{
+    QByteArray b;
+    u16(b, id);
+    b.append(char(0));
+    u16(b, 0);            // no actions
+    b.append(char(0x01)); // up state
+    u16(b, characterId);
+    u16(b, 1);
+    b += matrix(QTransform());
+    b.append(char(0)); // colour transform: none
+    b.append(char(0)); // end of records
+    rawTag(34, b);
+}
+
 void SwfWriter::defineBitmapRect(int id, int bitmapId, const QRectF &r)
 {
     QByteArray b;
@@ -294,6 +331,15 @@ void SwfWriter::moveTo(int depth, const QTransform &m)
     b.append(char(0x01 | 0x04));
     u16(b, depth);
     b += matrix(m);
+    rawTag(26, b);
+}
+
+void SwfWriter::setRatio(int depth, int ratio)
+{
+    QByteArray b;
+    b.append(char(0x01 | 0x10));
+    u16(b, depth);
+    u16(b, ratio);
     rawTag(26, b);
 }
 

@@ -21,10 +21,16 @@ public:
                     const QColor &line = Qt::black);
     // DefineShape3: a rectangle filled with a clipped, smoothed bitmap drawn at its pixel size.
     void defineBitmapRect(int id, int bitmapId, const QRectF &r);
+    // DefineMorphShape: a rectangle that moves from one place and colour to another.
+    void defineMorphRect(int id, const QRectF &from, const QColor &fromColor, const QRectF &to,
+                         const QColor &toColor);
+    // DefineButton2 whose up state shows one character.
+    void defineButton(int id, int characterId);
     void defineJpeg(int id, const QImage &image, int quality = 90); // DefineBitsJPEG2
     void defineLossless(int id, const QImage &image);               // DefineBitsLossless2, 32-bit
     void place(int depth, int id, const QTransform &m = QTransform(), int clipDepth = 0);
     void moveTo(int depth, const QTransform &m);
+    void setRatio(int depth, int ratio);
     void remove(int depth);
     void stopAction();
     void showFrame();

@@ -184,6 +184,40 @@ private Q_SLOTS:
         QVERIFY(near(frame.pixelColor(50, 15), Qt::green)); // above the masked range
     }
 
+    void shapeTweensFollowTheRatio()
+    {
+        SwfWriter w(QSizeF(100, 20));
+        w.defineMorphRect(1, QRectF(0, 0, 20, 20), QColor(255, 0, 0), QRectF(80, 0, 20, 20),
+                          QColor(0, 0, 255));
+        w.place(1, 1);
+        w.showFrame();
+        w.setRatio(1, 32768);
+        w.showFrame();
+        w.setRatio(1, 65535);
+        w.showFrame();
+        SwfMovie movie;
+        QVERIFY2(movie.load(w.finish()), qPrintable(movie.errorString()));
+        QVERIFY(near(movie.renderFrame(1).pixelColor(10, 10), QColor(255, 0, 0)));
+        movie.advance();
+        const QImage middle = movie.renderFrame(1);
+        QVERIFY(near(middle.pixelColor(50, 10), QColor(128, 0, 128)));
+        QVERIFY(near(middle.pixelColor(10, 10), Qt::white));
+        movie.advance();
+        QVERIFY(near(movie.renderFrame(1).pixelColor(90, 10), QColor(0, 0, 255)));
+    }
+
+    void buttonsShowTheirUpState()
+    {
+        SwfWriter w(QSizeF(40, 40));
+        w.defineRect(1, QRectF(0, 0, 40, 40), Qt::green);
+        w.defineButton(2, 1);
+        w.place(1, 2);
+        w.showFrame();
+        SwfMovie movie;
+        QVERIFY2(movie.load(w.finish()), qPrintable(movie.errorString()));
+        QVERIFY(near(movie.renderFrame(1).pixelColor(20, 20), Qt::green));
+    }
+
     void bitmaps_data()
     {
         QTest::addColumn<bool>("jpeg");

@@ -4,6 +4,7 @@
 #include "swffile.h"
 #include "swffont.h"
 #include "swflimits.h"
+#include "swfmorphshape.h"
 #include "swfreader.h"
 #include "swfshape.h"
 #include "swfsprite.h"
@@ -41,6 +42,10 @@ enum Tag {
     DefineFont3 = 75,
     DefineShape4 = 83,
     DefineBitsJpeg4 = 90,
+    DefineButton = 7,
+    DefineButton2 = 34,
+    DefineMorphShape = 46,
+    DefineMorphShape2 = 84,
 };
 
 // True when the action list holds a stop. Only the top level counts: stops inside function
@@ -267,6 +272,52 @@ bool SwfParser::defineCharacter(int code, SwfReader &body)
         if (!shape->read(body, version))
             return fail(QStringLiteral("shape %1 truncated").arg(id));
         m_dictionary.insert(id, shape);
+        return true;
+    }
+    case DefineMorphShape:
+    case DefineMorphShape2: {
+        const int id = body.u16();
+        auto morph = std::make_shared<SwfMorphShape>();
+        if (!morph->read(body, code == DefineMorphShape ? 1 : 2))
+            return fail(QStringLiteral("morph shape %1 truncated").arg(id));
+        m_dictionary.insert(id, morph);
+        return true;
+    }
+    case DefineButton:
+    case DefineButton2: {
+        // A button shows its "up" state until pointed at; movies here take no input, so that
+        // state is all it ever shows: a one-frame sprite of those characters.
+        const int id = body.u16();
+        if (code == DefineButton2) {
+            body.u8();
+            body.u16();
+        }
+        auto button = std::make_shared<SwfSprite>();
+        SwfTimeline::Frame frame;
+        while (body.ok()) {
+            const int flags = body.u8();
+            if (flags == 0)
+                break;
+            SwfPlaceCommand c;
+            c.characterId = body.u16();
+            c.depth = body.u16();
+            c.hasMatrix = true;
+            c.matrix = body.matrix();
+            if (code == DefineButton2) {
+                c.hasColorTransform = true;
+                c.colorTransform = body.colorTransform(true);
+                if (flags & 0x10)
+                    readFilters(body, c);
+                if (flags & 0x20)
+                    c.blendMode = body.u8();
+            }
+            if (flags & 0x01)
+                frame.commands.append(c);
+        }
+        if (!body.ok())
+            return fail(QStringLiteral("button %1 truncated").arg(id));
+        button->timeline.frames.append(frame);
+        m_dictionary.insert(id, button);
         return true;
     }
     case JpegTables:

@@ -3,6 +3,7 @@
 #include "swfbitmap.h"
 #include "swfdisplaylist.h"
 #include "swflimits.h"
+#include "swfmorphshape.h"
 #include "swfplayhead.h"
 #include "swfshape.h"
 #include "swftext.h"
@@ -220,9 +221,16 @@ void SwfRenderer::renderContent(QPainter &p, const SwfDisplayObject &o, const QT
                                 const SwfColorTransform &ocx, int nesting, bool inLayer)
 {
     switch (o.character->kind()) {
-    case SwfCharacter::Kind::Shape:
-        renderShape(p, *static_cast<const SwfShape *>(o.character.get()), ot, ocx);
+    case SwfCharacter::Kind::Shape: {
+        const auto *shape = static_cast<const SwfShape *>(o.character.get());
+        renderShape(p, shape->layers(), shape->bounds(), ot, ocx);
         break;
+    }
+    case SwfCharacter::Kind::MorphShape: {
+        const auto *morph = static_cast<const SwfMorphShape *>(o.character.get());
+        renderShape(p, morph->layersAt(o.ratio), morph->boundsAt(o.ratio), ot, ocx);
+        break;
+    }
     case SwfCharacter::Kind::Text: {
         const auto *text = static_cast<const SwfText *>(o.character.get());
         p.setTransform(text->matrix() * ot);
@@ -240,15 +248,15 @@ void SwfRenderer::renderContent(QPainter &p, const SwfDisplayObject &o, const QT
     }
 }
 
-void SwfRenderer::renderShape(QPainter &p, const SwfShape &shape, const QTransform &t,
-                              const SwfColorTransform &cx)
+void SwfRenderer::renderShape(QPainter &p, const QVector<SwfShape::Layer> &layers, const QRectF &shapeBounds,
+                              const QTransform &t, const SwfColorTransform &cx)
 {
     p.setTransform(t);
     // Shapes wholly outside the target cost nothing; strokes may reach a little beyond bounds.
-    const QRectF dev = t.mapRect(shape.bounds());
+    const QRectF dev = t.mapRect(shapeBounds);
     if (!dev.adjusted(-64, -64, 64, 64).intersects(QRectF(m_deviceRect)))
         return;
-    for (const SwfShape::Layer &layer : shape.layers()) {
+    for (const SwfShape::Layer &layer : layers) {
         for (int i = 0; i < layer.fillPaths.size(); ++i) {
             const QPainterPath &path = layer.fillPaths[i];
             if (path.isEmpty() || i >= layer.fills.size())
@@ -318,6 +326,16 @@ QRectF SwfRenderer::bounds(const SwfDisplayObject &o, const QTransform &t, int n
                 margin = qMax(margin, qreal(line.width));
         }
         return ot.mapRect(shape->bounds().adjusted(-margin, -margin, margin, margin)).adjusted(-2, -2, 2, 2);
+    }
+    case SwfCharacter::Kind::MorphShape: {
+        const auto *morph = static_cast<const SwfMorphShape *>(o.character.get());
+        qreal margin = 0;
+        for (const auto &layer : morph->layersAt(o.ratio)) {
+            for (const auto &line : layer.lines)
+                margin = qMax(margin, qreal(line.width));
+        }
+        return ot.mapRect(morph->boundsAt(o.ratio).adjusted(-margin, -margin, margin, margin))
+            .adjusted(-2, -2, 2, 2);
     }
     case SwfCharacter::Kind::Text: {
         const auto *text = static_cast<const SwfText *>(o.character.get());

@@ -3,6 +3,7 @@
 #include "swfcharacter.h"
 #include "swfcolortransform.h"
 #include "swfdisplaylist.h"
+#include "swfshape.h"
 
 #include <QImage>
 #include <QRect>
@@ -10,7 +11,6 @@
 #include <map>
 
 class QPainter;
-class SwfShape;
 
 // Draws display lists with QPainter, antialiased. Masks, blend modes and blur go through layers
 // (offscreen images the size of the affected area), so the target must be a raster device whose
@@ -37,7 +37,8 @@ private:
                       const SwfColorTransform &cx, int nesting, bool inLayer);
     void renderContent(QPainter &p, const SwfDisplayObject &o, const QTransform &t,
                        const SwfColorTransform &cx, int nesting, bool inLayer);
-    void renderShape(QPainter &p, const SwfShape &shape, const QTransform &t, const SwfColorTransform &cx);
+    void renderShape(QPainter &p, const QVector<SwfShape::Layer> &layers, const QRectF &shapeBounds,
+                     const QTransform &t, const SwfColorTransform &cx);
     // Device-space bounds of an object, for sizing layers.
     QRectF bounds(const SwfDisplayObject &o, const QTransform &t, int nesting) const;
     QRectF listBounds(const SwfDisplayList &list, const QTransform &t, int nesting) const;
