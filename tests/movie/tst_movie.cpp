@@ -218,6 +218,40 @@ private Q_SLOTS:
         QVERIFY(near(movie.renderFrame(1).pixelColor(20, 20), Qt::green));
     }
 
+    void textFieldsShowTheirText_data()
+    {
+        QTest::addColumn<bool>("html");
+        QTest::newRow("plain") << false;
+        QTest::newRow("html") << true;
+    }
+
+    void textFieldsShowTheirText()
+    {
+        QFETCH(bool, html);
+        SwfWriter w(QSizeF(200, 60));
+        const QString text =
+            html ? QStringLiteral("<p><b>Çözüm</b> şöyle</p>") : QStringLiteral("Çözüm şöyle");
+        w.defineEditText(1, QRectF(10, 10, 150, 40), text, QColor(0, 0, 200), 20, html);
+        w.place(1, 1);
+        w.showFrame();
+        SwfMovie movie;
+        QVERIFY2(movie.load(w.finish()), qPrintable(movie.errorString()));
+        const QImage frame = movie.renderFrame(1);
+        int inked = 0, outside = 0;
+        for (int y = 0; y < frame.height(); ++y) {
+            for (int x = 0; x < frame.width(); ++x) {
+                if (frame.pixelColor(x, y).blue() > 100 && frame.pixelColor(x, y).red() < 100) {
+                    if (QRect(10, 10, 150, 40).contains(x, y))
+                        ++inked;
+                    else
+                        ++outside;
+                }
+            }
+        }
+        QVERIFY2(inked > 100, qPrintable(QString::number(inked)));
+        QCOMPARE(outside, 0);
+    }
+
     void bitmaps_data()
     {
         QTest::addColumn<bool>("jpeg");
