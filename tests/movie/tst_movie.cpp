@@ -4,6 +4,7 @@
 #include "swfwriter.h"
 #include "testpaths.h"
 
+#include <QAbstractAnimation>
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -132,11 +133,33 @@ private Q_SLOTS:
 
     void stopActionHoldsTheFrame()
     {
+        SteppedAnimationDriver driver;
         SwfMovie movie;
         QVERIFY(movie.load(movingRect(true)));
-        movie.advance(5);
+        auto *clock = movie.findChild<QAbstractAnimation *>();
+        QVERIFY(clock);
+        movie.play();
+        QCOMPARE(clock->state(), QAbstractAnimation::Running);
+        driver.run(500);
         QCOMPARE(movie.currentFrame(), 1);
         QVERIFY(near(pixelAt(movie, QPoint(30, 20)), Qt::red));
+        // Stopped by its own script, the movie lets the animation clock rest.
+        QCOMPARE(clock->state(), QAbstractAnimation::Stopped);
+        movie.advance(5);
+        QCOMPARE(movie.currentFrame(), 1);
+    }
+
+    void stillMoviesKeepNoClock()
+    {
+        SwfWriter w;
+        w.defineRect(1, QRectF(0, 0, 10, 10), Qt::red);
+        w.place(1, 1);
+        w.showFrame();
+        SwfMovie movie;
+        QVERIFY(movie.load(w.finish()));
+        movie.play();
+        QVERIFY(movie.isPlaying());
+        QCOMPARE(movie.findChild<QAbstractAnimation *>()->state(), QAbstractAnimation::Stopped);
     }
 
     void spritesRunTheirOwnTimeline()
