@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
+int runMovie(const QStringList &args);
+
 // Commands register here, one line each.
 const LessonCommand lessonCommands[] = {
     {"help", "help", nullptr},
@@ -10,6 +12,7 @@ const LessonCommand lessonCommands[] = {
     {"render", "render DOC --key KEY --at SECONDS --out PNG [--scale K] [--movie FILE]...", runRender},
     {"pack", "pack XML --key KEY", runPack},
     {"bench", "bench", runBench},
+    {"movie", "movie FILE --frames N --out PNG [--scale K]", runMovie},
 };
 const int lessonCommandCount = int(sizeof(lessonCommands) / sizeof(lessonCommands[0]));
 
