@@ -70,6 +70,10 @@ void ViewSWF::newProcess(LessonAction &a, bool atOnce, LessonAction *addTarget)
         return;
     clearTimeline();
     const QString &t = a.type;
+    if (atOnce && drawCached(a)) {
+        Q_EMIT changed();
+        return;
+    }
     if (t == QLatin1String("line")) {
         if (a.dashed == kTrue)
             addLineDashed(a, atOnce);
@@ -99,7 +103,50 @@ void ViewSWF::newProcess(LessonAction &a, bool atOnce, LessonAction *addTarget)
     } else {
         return;
     }
+    if (atOnce)
+        remember(a);
     Q_EMIT changed();
+}
+
+quint64 ViewSWF::fingerprint(const LessonAction &a)
+{
+    quint64 h = qHash(a.type) ^ (qHash(a.id) << 1) ^ (qHash(a.dashed) << 2) ^ (qHash(a.fill) << 3)
+              ^ (qHash(a.highlight) << 4) ^ (quint64(a.color) << 20) ^ quint64(a.points.size()) << 44;
+    auto mix = [&h](double v) { h = (h ^ qHash(v)) * 0x100000001b3ULL; };
+    mix(a.size);
+    mix(a.rectangle.x());
+    mix(a.rectangle.y());
+    mix(a.rectangle.width());
+    mix(a.rectangle.height());
+    for (const QPointF &p : a.points) {
+        mix(p.x());
+        mix(p.y());
+    }
+    return h;
+}
+
+bool ViewSWF::drawCached(const LessonAction &a)
+{
+    const auto it = m_atOnce.constFind(&a);
+    if (it == m_atOnce.cend() || it->fingerprint != fingerprint(a))
+        return false;
+    (it->drawingLayer ? _layerDrawing : _layerGraphics).add(it->shape);
+    _shape = it->shape;
+    _drawer = it->drawer;
+    _circleW = it->circleW;
+    _circleH = it->circleH;
+    return true;
+}
+
+void ViewSWF::remember(const LessonAction &a)
+{
+    static const QStringList kinds{QStringLiteral("line"),      QStringLiteral("eraser"),    QStringLiteral("arrow"),
+                                   QStringLiteral("triangle"), QStringLiteral("rectangle"), QStringLiteral("circle")};
+    if (!_shape || !_shape->isFinished() || !kinds.contains(a.type))
+        return;
+    const auto &top = _layerDrawing.shapes();
+    const bool drawing = !top.empty() && top.back() == _shape;
+    m_atOnce.insert(&a, AtOnce{fingerprint(a), _shape, drawing, _drawer, _circleW, _circleH});
 }
 
 void ViewSWF::pauseTween()
@@ -142,6 +189,7 @@ void ViewSWF::dispose()
     _layerGraphics.removeItems();
     _layerDrawing.removeItems();
     _shape.reset();
+    m_atOnce.clear();
     Q_EMIT changed();
 }
 

@@ -4,6 +4,7 @@
 #include "canvaslayer.h"
 #include "lessonaction.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointF>
@@ -91,6 +92,22 @@ private:
     void changeScale(const LessonAction &a);
     void changeSWF(const LessonAction &a);
     void showMovie(int index, double scale);
+
+    // Shapes drawn at once are the same every time their action is drawn at once: a seek, which
+    // redraws everything before its position, takes them from here instead of building them
+    // again. Keyed by the action, checked against a fingerprint of its fields.
+    struct AtOnce
+    {
+        quint64 fingerprint = 0;
+        std::shared_ptr<CanvasShape> shape;
+        bool drawingLayer = true;
+        QPointF drawer;
+        double circleW = 0, circleH = 0;
+    };
+    static quint64 fingerprint(const LessonAction &a);
+    bool drawCached(const LessonAction &a);
+    void remember(const LessonAction &a);
+    QHash<const LessonAction *, AtOnce> m_atOnce;
 
     QSizeF _size;
     double _scale = 1;
