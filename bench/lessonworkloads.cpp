@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QXmlStreamReader>
 #include <cmath>
+#include <ctime>
 
 namespace LessonWorkloads {
 
@@ -147,6 +148,17 @@ Seek::Seek(int actions) : m_doc(LessonDocument::fromXml(lessonXml(actions)))
     }
     m_renderer->render();
     m_naive = QImage(m_renderer->imageSize(), QImage::Format_ARGB32_Premultiplied);
+    seekTo(0);
+    const double t0 = cpuSeconds();
+    seekTo(m_end);
+    m_firstSeek = cpuSeconds() - t0;
+}
+
+double cpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
 void Seek::seekTo(double t)
@@ -210,7 +222,9 @@ Frame::~Frame()
 void Frame::frame()
 {
     m_driver.step(16);
-    m_renderer->render();
+    ++m_frames;
+    if (!m_renderer->render().isEmpty())
+        ++m_drew;
 }
 
 } // namespace LessonWorkloads
