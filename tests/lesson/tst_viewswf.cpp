@@ -418,6 +418,23 @@ private Q_SLOTS:
         QVERIFY(isWhite(at(renderer.image(), 4, {50, 50})));
     }
 
+    void absurdStrokesKeepMemoryBounded()
+    {
+        ViewSWF canvas({}, info(400, 300), false);
+        QList<LessonAction> lines;
+        for (int i = 0; i < 300; ++i)
+            lines << action(QStringLiteral("line"), {{1, 1}, {1e30, double(i)}, {-1e30, 1e30}, {5, 5}});
+        for (LessonAction &a : lines)
+            canvas.newProcess(a, true);
+        QCOMPARE(canvas.layerDrawing().shapes().size(), size_t(300));
+        QVERIFY(canvas.elementCount() <= ViewSWF::elementBudget + (1 << 18) + 1000);
+        // The first ones were smoothed, the rest keep their recorded points.
+        QVERIFY(canvas.layerDrawing().shapes().front()->elementCount() > 1000);
+        QVERIFY(canvas.layerDrawing().shapes().back()->elementCount() <= 5);
+        CanvasRenderer renderer(&canvas);
+        renderer.render();
+    }
+
     void lineOfOnePointIsADot()
     {
         for (const bool animated : {false, true}) {

@@ -27,6 +27,12 @@ quint64 bitsOf(double d)
 
 } // namespace
 
+CanvasShape::~CanvasShape()
+{
+    if (m_tally && m_finished)
+        *m_tally -= m_path.elementCount();
+}
+
 void CanvasShape::clear()
 {
     m_path = QPainterPath();
@@ -160,4 +166,6 @@ void CanvasShape::finish()
     m_hash = h;
     m_bounds = bounds();
     m_finished = true;
+    if (m_tally)
+        *m_tally += m_path.elementCount();
 }

@@ -108,6 +108,11 @@ void ViewSWF::newProcess(LessonAction &a, bool atOnce, LessonAction *addTarget)
     Q_EMIT changed();
 }
 
+QList<QPointF> ViewSWF::smoothed(const QList<QPointF> &points) const
+{
+    return *m_elements < elementBudget ? LessonGeometry::smooth(points) : points;
+}
+
 quint64 ViewSWF::fingerprint(const LessonAction &a)
 {
     quint64 h = qHash(a.type) ^ (qHash(a.id) << 1) ^ (qHash(a.dashed) << 2) ^ (qHash(a.fill) << 3)
@@ -242,6 +247,7 @@ void ViewSWF::startTimeline(const QList<int> &durations, const QList<Update> &up
 std::shared_ptr<CanvasShape> ViewSWF::newShape(const QString &name, CanvasShape::Blend blend, CanvasLayer &layer)
 {
     auto shape = std::make_shared<CanvasShape>(name, blend);
+    shape->setTally(m_elements);
     _shape = shape;
     layer.add(shape);
     return shape;
@@ -276,6 +282,7 @@ void ViewSWF::addLine(LessonAction &a, bool atOnce)
     _drawer = a.points.isEmpty() ? QPointF() : a.points.first();
     const double alpha = a.highlight == kTrue ? 0.5 : 1;
     auto shape = std::make_shared<CanvasShape>(a.id);
+    shape->setTally(m_elements);
     shape->lineStyle(a.size, a.color, alpha, Qt::RoundCap, Qt::RoundJoin);
     shape->moveTo(_drawer);
     _shape = shape;
@@ -283,7 +290,7 @@ void ViewSWF::addLine(LessonAction &a, bool atOnce)
 
     const int ms = atOnce ? 0 : animationMs(a.duration);
     if (ms > 0 && a.points.size() > 1) {
-        const QList<QPointF> path = LessonGeometry::smooth(a.points);
+        const QList<QPointF> path = smoothed(a.points);
         auto passed = std::make_shared<int>(0);
         auto update = [this, shape, path, passed](double u) {
             int reached = 0;
@@ -309,7 +316,7 @@ void ViewSWF::addLine(LessonAction &a, bool atOnce)
         a.points << QPointF(p.x() - 1, p.y()) << QPointF(p.x(), p.y() - 1) << QPointF(p.x() + 1, p.y())
                  << QPointF(p.x(), p.y() + 1);
     }
-    for (const QPointF &p : LessonGeometry::smooth(a.points)) {
+    for (const QPointF &p : smoothed(a.points)) {
         _drawer = p;
         shape->lineTo(p);
     }
@@ -322,7 +329,7 @@ void ViewSWF::addLineDashed(LessonAction &a, bool atOnce)
     auto shape = newShape(a.id, CanvasShape::Blend::Normal, _layerDrawing);
     const int ms = atOnce ? 0 : animationMs(a.duration);
     if (ms > 0 && a.points.size() > 1) {
-        const QList<QPointF> path = LessonGeometry::smooth(a.points);
+        const QList<QPointF> path = smoothed(a.points);
         auto update = [this, shape, path, act = a](double u) {
             _drawer = LessonGeometry::pointAlong(path, u);
             drawLineDashed(act, *shape);
@@ -407,6 +414,7 @@ void ViewSWF::addEraser(LessonAction &a, bool atOnce)
 {
     _drawer = a.points.isEmpty() ? QPointF() : a.points.first();
     auto shape = std::make_shared<CanvasShape>(a.id, CanvasShape::Blend::Erase);
+    shape->setTally(m_elements);
     shape->lineStyle(a.size, a.color, 1, Qt::SquareCap, Qt::MiterJoin);
     shape->moveTo(_drawer);
     _shape = shape;
@@ -478,6 +486,7 @@ void ViewSWF::addPolygon(LessonAction &a, bool atOnce, int edges)
 {
     _drawer = a.points.isEmpty() ? QPointF() : a.points.first();
     auto shape = std::make_shared<CanvasShape>(a.id);
+    shape->setTally(m_elements);
     if (a.fill == kTrue)
         shape->beginFill(a.color);
     else

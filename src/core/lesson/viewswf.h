@@ -47,6 +47,8 @@ public:
     double rWidth() const { return _size.width(); }
     double rHeight() const { return _size.height(); }
     bool isMobile() const { return _mobile; }
+    qint64 elementCount() const { return *m_elements; }
+    static constexpr qint64 elementBudget = 4 * 1024 * 1024;
 
     // What the renderer and tests read.
     const CanvasLayer &layerGraphics() const { return _layerGraphics; }
@@ -108,6 +110,11 @@ private:
     bool drawCached(const LessonAction &a);
     void remember(const LessonAction &a);
     QHash<const LessonAction *, AtOnce> m_atOnce;
+
+    // Path elements of the finished shapes alive; past the budget, lines keep their recorded
+    // points instead of being smoothed, so that no document can fill the memory.
+    std::shared_ptr<qint64> m_elements = std::make_shared<qint64>(0);
+    QList<QPointF> smoothed(const QList<QPointF> &points) const;
 
     QSizeF _size;
     double _scale = 1;
