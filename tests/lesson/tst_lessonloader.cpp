@@ -41,8 +41,7 @@ struct Watch
         , close(&p, &LumTamiroVideoPlayer::close)
         , alert(&p, &LumTamiroVideoPlayer::alert)
         , progress(&p, &LumTamiroVideoPlayer::progressChanged)
-    {
-    }
+    {}
     QSignalSpy ready, close, alert, progress;
 };
 
@@ -59,12 +58,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("swf");
         QTest::addColumn<QStringList>("names");
         QTest::newRow("one movie") << QStringLiteral("http://h/a.swf")
-                                   << QStringList{QStringLiteral("xml"), QStringLiteral("mp3"), QStringLiteral("0")};
-        QTest::newRow("three movies") << QStringLiteral("http://h/a.swf,http://h/b.png,http://h/c.swf")
-                                      << QStringList{QStringLiteral("xml"), QStringLiteral("mp3"), QStringLiteral("0"),
-                                                     QStringLiteral("1"), QStringLiteral("2")};
+                                   << QStringList{QStringLiteral("xml"), QStringLiteral("mp3"),
+                                                  QStringLiteral("0")};
+        QTest::newRow("three movies")
+            << QStringLiteral("http://h/a.swf,http://h/b.png,http://h/c.swf")
+            << QStringList{QStringLiteral("xml"), QStringLiteral("mp3"), QStringLiteral("0"),
+                           QStringLiteral("1"), QStringLiteral("2")};
         QTest::newRow("no movie") << QString()
-                                  << QStringList{QStringLiteral("xml"), QStringLiteral("mp3"), QStringLiteral("0")};
+                                  << QStringList{QStringLiteral("xml"), QStringLiteral("mp3"),
+                                                 QStringLiteral("0")};
     }
     void queueEntriesInOrder()
     {
@@ -97,8 +99,8 @@ private Q_SLOTS:
         QuestionRecord record;
         record.video = server.fileUrl(QStringLiteral("lessons/kisa.xml")).toString();
         record.audio = server.fileUrl(QStringLiteral("lessons/kisa.mp3")).toString();
-        record.swf = server.fileUrl(QStringLiteral("lessons/arka-plan-1.swf")).toString() + QLatin1Char(',')
-                   + server.fileUrl(QStringLiteral("lessons/arka-plan-2.png")).toString();
+        record.swf = server.fileUrl(QStringLiteral("lessons/arka-plan-1.swf")).toString() + QLatin1Char(',') +
+                     server.fileUrl(QStringLiteral("lessons/arka-plan-2.png")).toString();
         player.setData(record);
         Watch w(player);
         player.startLoad();
@@ -131,9 +133,12 @@ private Q_SLOTS:
                                 storage.filePath(QLatin1String(name))));
         CountingNetwork network;
         LumTamiroVideoPlayer player(&network, storage.path(), &Movie::create);
-        player.setData(QStringLiteral("http://192.0.2.1/a/b/eylemler.xml"), QStringLiteral("http://192.0.2.1/eylemler.mp3"),
-                       QStringLiteral("http://192.0.2.1/x/arka-plan-1.swf,http://192.0.2.1/arka-plan-2.png"), true);
-        QCOMPARE(player.queue()->source(QStringLiteral("1")), QUrl::fromLocalFile(storage.filePath(QStringLiteral("arka-plan-2.png"))));
+        player.setData(QStringLiteral("http://192.0.2.1/a/b/eylemler.xml"),
+                       QStringLiteral("http://192.0.2.1/eylemler.mp3"),
+                       QStringLiteral("http://192.0.2.1/x/arka-plan-1.swf,http://192.0.2.1/arka-plan-2.png"),
+                       true);
+        QCOMPARE(player.queue()->source(QStringLiteral("1")),
+                 QUrl::fromLocalFile(storage.filePath(QStringLiteral("arka-plan-2.png"))));
         Watch w(player);
         player.startLoad();
         QVERIFY(w.ready.wait(10000));
@@ -163,7 +168,9 @@ private Q_SLOTS:
         LumTamiroVideoPlayer player(&network, storage.path(), &Movie::create);
         bool panel = false;
         player.setPanelFactory([&](LoaderQueue *, const QList<MovieEntry> &) { panel = true; });
-        auto file = [&](const char *n) { return server.fileUrl(QStringLiteral("lessons/") + QLatin1String(n)).toString(); };
+        auto file = [&](const char *n) {
+            return server.fileUrl(QStringLiteral("lessons/") + QLatin1String(n)).toString();
+        };
         QString video = file("kisa.xml"), audio = file("kisa.mp3"), swf = file("arka-plan-1.swf");
         bool stored = false;
         if (case_ == QLatin1String("404"))

@@ -14,7 +14,8 @@ namespace {
 
 QString lessons(const QString &name)
 {
-    return QDir(TestPaths::sourceDir()).filePath(QStringLiteral("tools/content-server/sample-content/files/lessons/") + name);
+    return QDir(TestPaths::sourceDir())
+        .filePath(QStringLiteral("tools/content-server/sample-content/files/lessons/") + name);
 }
 
 LessonDocument load(const QString &name)
@@ -39,12 +40,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("minActions");
         QTest::addColumn<double>("minSeconds");
         QTest::addColumn<QString>("narration");
-        QTest::newRow("short") << QStringLiteral("kisa.xml") << false << 5 << 5.0 << QStringLiteral("kisa.mp3");
+        QTest::newRow("short") << QStringLiteral("kisa.xml") << false << 5 << 5.0
+                               << QStringLiteral("kisa.mp3");
         QTest::newRow("every kind") << QStringLiteral("eylemler.xml") << false << 15 << 15.0
                                     << QStringLiteral("eylemler.mp3");
-        QTest::newRow("every kind, mobile") << QStringLiteral("eylemler-mobil.xml") << true << 15 << 15.0
-                                            << QStringLiteral("eylemler.mp3");
-        QTest::newRow("long") << QStringLiteral("uzun.xml") << false << 3000 << 180.0 << QStringLiteral("uzun.mp3");
+        QTest::newRow("every kind, mobile")
+            << QStringLiteral("eylemler-mobil.xml") << true << 15 << 15.0 << QStringLiteral("eylemler.mp3");
+        QTest::newRow("long") << QStringLiteral("uzun.xml") << false << 3000 << 180.0
+                              << QStringLiteral("uzun.mp3");
     }
     void documents()
     {
@@ -75,8 +78,8 @@ private Q_SLOTS:
             filled = filled || a.fill == QLatin1String("true");
             highlight = highlight || a.highlight == QLatin1String("true");
         }
-        for (const char *k : {"line", "eraser", "arrow", "triangle", "rectangle", "circle", "delete", "add", "scale",
-                              "swf"})
+        for (const char *k :
+             {"line", "eraser", "arrow", "triangle", "rectangle", "circle", "delete", "add", "scale", "swf"})
             QVERIFY2(kinds.contains(QLatin1String(k)), k);
         QVERIFY(dashed && filled && highlight);
     }
@@ -92,8 +95,9 @@ private Q_SLOTS:
         QCOMPARE(png->frameSize(), QSizeF(800, 450));
 
         LessonDocument doc = load(QStringLiteral("eylemler.xml"));
-        ViewSWF canvas({MovieEntry{QStringLiteral("0"), swf.get()}, MovieEntry{QStringLiteral("1"), png.get()}},
-                       doc.info, doc.mobile);
+        ViewSWF canvas(
+            {MovieEntry{QStringLiteral("0"), swf.get()}, MovieEntry{QStringLiteral("1"), png.get()}},
+            doc.info, doc.mobile);
         CanvasRenderer renderer(&canvas);
         renderer.render();
         // The first movie's shape; around it the canvas's white (a loaded movie shows no stage colour).

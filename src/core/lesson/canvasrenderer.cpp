@@ -47,14 +47,14 @@ struct CanvasRenderer::LayerCache
     QImage overlay; // the shape being animated, opaque; composited at its opacity and blend
     int cols = 0, rows = 0;
     std::vector<quint64> chain{kChainSeed}; // chain[i]: identity of the first i shapes in work
-    std::vector<quint64> hashes;             // content hash of each shape in work
-    std::vector<QRect> rects;                // device area of each shape in work
+    std::vector<quint64> hashes;            // content hash of each shape in work
+    std::vector<QRect> rects;               // device area of each shape in work
     std::vector<quint64> scene{kChainSeed}; // the same for the scene's finished prefix
     std::vector<quint64> sceneHashes;
     std::vector<QRect> sceneRects;
     quint64 sceneStructure = ~0ULL;
     std::vector<QByteArray> baseTiles; // the state work had at the last checkpoint or restore
-    std::vector<char> dirtyTiles;  // tiles drawn on since then
+    std::vector<char> dirtyTiles;      // tiles drawn on since then
     std::vector<Checkpoint> checkpoints;
     double interval = kInterval;
     double costSince = 0;
@@ -134,8 +134,8 @@ struct CanvasRenderer::LayerCache
         for (int i = 0; i < cols * rows; ++i) {
             const QByteArray target = cp ? cp->tiles[size_t(i)] : QByteArray();
             // Work still holds this very tile: nothing to do.
-            if (!dirtyTiles[size_t(i)] && target.constData() == baseTiles[size_t(i)].constData()
-                && target.isEmpty() == baseTiles[size_t(i)].isEmpty())
+            if (!dirtyTiles[size_t(i)] && target.constData() == baseTiles[size_t(i)].constData() &&
+                target.isEmpty() == baseTiles[size_t(i)].isEmpty())
                 continue;
             unpackTile(target, i, tileRect(i));
         }
@@ -248,7 +248,8 @@ struct CanvasRenderer::LayerCache
     {
         const Checkpoint *best = nullptr;
         for (const auto &cp : checkpoints) {
-            if (cp.count <= maxCount && cp.chain == scene[size_t(cp.count)] && (!best || cp.count > best->count))
+            if (cp.count <= maxCount && cp.chain == scene[size_t(cp.count)] &&
+                (!best || cp.count > best->count))
                 best = &cp;
         }
         return best;
@@ -347,8 +348,9 @@ QRect CanvasRenderer::deviceRect(const QRectF &r) const
 
 void CanvasRenderer::paintShape(QPainter &painter, const CanvasShape &shape)
 {
-    painter.setCompositionMode(shape.blend() == CanvasShape::Blend::Erase ? QPainter::CompositionMode_DestinationOut
-                                                                          : QPainter::CompositionMode_SourceOver);
+    painter.setCompositionMode(shape.blend() == CanvasShape::Blend::Erase
+                                   ? QPainter::CompositionMode_DestinationOut
+                                   : QPainter::CompositionMode_SourceOver);
     shape.paint(painter);
 }
 
@@ -393,7 +395,8 @@ QRect CanvasRenderer::render()
         if (bytes <= m_budget || m_stats.checkpoints <= 2)
             break;
         // From the layer that holds more, as long as it keeps one state.
-        LayerCache *fat = m_graphics->checkpointBytes() > m_drawing->checkpointBytes() ? m_graphics.get() : m_drawing.get();
+        LayerCache *fat =
+            m_graphics->checkpointBytes() > m_drawing->checkpointBytes() ? m_graphics.get() : m_drawing.get();
         if (fat->checkpoints.size() <= 1)
             fat = fat == m_graphics.get() ? m_drawing.get() : m_graphics.get();
         if (fat->checkpoints.size() <= 1)
@@ -534,8 +537,8 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
     // The unfinished shapes on top: normally the one being animated.
     const int activeCount = int(shapes.size()) - finished;
     const CanvasShape *a = activeCount > 0 ? shapes[size_t(finished)].get() : nullptr;
-    if (activeCount == 1 && a == c.active && a->generation() == c.activeGeneration && !a->isFilled()
-        && a->elementCount() >= c.activeElements && c.overlayPlain == false) {
+    if (activeCount == 1 && a == c.active && a->generation() == c.activeGeneration && !a->isFilled() &&
+        a->elementCount() >= c.activeElements && c.overlayPlain == false) {
         if (a->elementCount() > c.activeElements) {
             QPainter p(&c.overlay);
             p.setRenderHint(QPainter::Antialiasing);

@@ -44,9 +44,9 @@ public:
 
     struct Stats
     {
-        int shapesDrawn = 0;      // finished shapes drawn by the last render
-        int restoredShapes = -1;  // shapes in the state resumed from by the last render, -1: none
-        int checkpoints = 0;      // states kept, both layers
+        int shapesDrawn = 0;     // finished shapes drawn by the last render
+        int restoredShapes = -1; // shapes in the state resumed from by the last render, -1: none
+        int checkpoints = 0;     // states kept, both layers
         qsizetype checkpointBytes = 0;
     };
     Stats stats() const { return m_stats; }
@@ -64,7 +64,8 @@ private:
     QRect renderLayer(LayerCache &cache, const CanvasLayer &layer);
     // Work holds shapes that the scene no longer has (a delete): redraws their area from an
     // earlier state. Returns how many scene shapes work then holds, -1 when not worth it.
-    int repairRemoved(LayerCache &cache, const std::vector<std::shared_ptr<CanvasShape>> &shapes, QRect &dirty);
+    int repairRemoved(LayerCache &cache, const std::vector<std::shared_ptr<CanvasShape>> &shapes,
+                      QRect &dirty);
     void compose(const QRect &rect);
     QRect deviceRect(const QRectF &canvasRect) const;
 

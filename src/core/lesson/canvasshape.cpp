@@ -42,7 +42,8 @@ void CanvasShape::clear()
     ++m_generation;
 }
 
-void CanvasShape::lineStyle(double thickness, quint32 rgb, double alpha, Qt::PenCapStyle cap, Qt::PenJoinStyle join)
+void CanvasShape::lineStyle(double thickness, quint32 rgb, double alpha, Qt::PenCapStyle cap,
+                            Qt::PenJoinStyle join)
 {
     m_thickness = std::isfinite(thickness) && thickness > 0 ? thickness : 0;
     m_color = QColor::fromRgb(QRgb(rgb & 0xFFFFFF));

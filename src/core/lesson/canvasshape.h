@@ -16,7 +16,10 @@ class CanvasShape
 public:
     enum class Blend { Normal, Erase };
 
-    explicit CanvasShape(const QString &name, Blend blend = Blend::Normal) : m_name(name), m_blend(blend) {}
+    explicit CanvasShape(const QString &name, Blend blend = Blend::Normal)
+        : m_name(name)
+        , m_blend(blend)
+    {}
     ~CanvasShape();
     CanvasShape(const CanvasShape &) = delete;
     CanvasShape &operator=(const CanvasShape &) = delete;

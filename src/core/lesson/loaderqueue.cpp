@@ -9,13 +9,13 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
-LoaderQueue::LoaderQueue(const QString &name, QNetworkAccessManager *network, MovieFactory movies, QObject *parent)
+LoaderQueue::LoaderQueue(const QString &name, QNetworkAccessManager *network, MovieFactory movies,
+                         QObject *parent)
     : QObject(parent)
     , m_name(name)
     , m_network(network)
     , m_movies(std::move(movies))
-{
-}
+{}
 
 LoaderQueue::~LoaderQueue()
 {
@@ -228,8 +228,8 @@ void LoaderQueue::finishEntry(QByteArray bytes)
 
 void LoaderQueue::fail(const QString &error)
 {
-    const QString name = m_current >= 0 && m_current < int(m_entries.size()) ? m_entries[size_t(m_current)]->name
-                                                                            : QString();
+    const QString name =
+        m_current >= 0 && m_current < int(m_entries.size()) ? m_entries[size_t(m_current)]->name : QString();
     Logger::log(this, "error", name, error);
     release();
     Q_EMIT failed(name, error);

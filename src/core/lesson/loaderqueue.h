@@ -28,7 +28,8 @@ public:
     // A file larger than this fails rather than fill the memory.
     static constexpr qint64 maxFileSize = 256LL * 1024 * 1024;
 
-    LoaderQueue(const QString &name, QNetworkAccessManager *network, MovieFactory movies, QObject *parent = nullptr);
+    LoaderQueue(const QString &name, QNetworkAccessManager *network, MovieFactory movies,
+                QObject *parent = nullptr);
     ~LoaderQueue() override;
 
     QString name() const { return m_name; }

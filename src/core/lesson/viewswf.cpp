@@ -115,8 +115,8 @@ QList<QPointF> ViewSWF::smoothed(const QList<QPointF> &points) const
 
 quint64 ViewSWF::fingerprint(const LessonAction &a)
 {
-    quint64 h = qHash(a.type) ^ (qHash(a.id) << 1) ^ (qHash(a.dashed) << 2) ^ (qHash(a.fill) << 3)
-              ^ (qHash(a.highlight) << 4) ^ (quint64(a.color) << 20) ^ quint64(a.points.size()) << 44;
+    quint64 h = qHash(a.type) ^ (qHash(a.id) << 1) ^ (qHash(a.dashed) << 2) ^ (qHash(a.fill) << 3) ^
+                (qHash(a.highlight) << 4) ^ (quint64(a.color) << 20) ^ quint64(a.points.size()) << 44;
     auto mix = [&h](double v) { h = (h ^ qHash(v)) * 0x100000001b3ULL; };
     mix(a.size);
     mix(a.rectangle.x());
@@ -145,8 +145,9 @@ bool ViewSWF::drawCached(const LessonAction &a)
 
 void ViewSWF::remember(const LessonAction &a)
 {
-    static const QStringList kinds{QStringLiteral("line"),      QStringLiteral("eraser"),    QStringLiteral("arrow"),
-                                   QStringLiteral("triangle"), QStringLiteral("rectangle"), QStringLiteral("circle")};
+    static const QStringList kinds{QStringLiteral("line"),      QStringLiteral("eraser"),
+                                   QStringLiteral("arrow"),     QStringLiteral("triangle"),
+                                   QStringLiteral("rectangle"), QStringLiteral("circle")};
     if (!_shape || !_shape->isFinished() || !kinds.contains(a.type))
         return;
     const auto &top = _layerDrawing.shapes();
@@ -214,7 +215,8 @@ void ViewSWF::clearTimeline()
         finishShape(_shape);
 }
 
-void ViewSWF::startTimeline(const QList<int> &durations, const QList<Update> &updates, std::function<void()> complete)
+void ViewSWF::startTimeline(const QList<int> &durations, const QList<Update> &updates,
+                            std::function<void()> complete)
 {
     auto *timeline = new QSequentialAnimationGroup(this);
     for (qsizetype i = 0; i < durations.size(); ++i) {
@@ -244,7 +246,8 @@ void ViewSWF::startTimeline(const QList<int> &durations, const QList<Update> &up
     timeline->start();
 }
 
-std::shared_ptr<CanvasShape> ViewSWF::newShape(const QString &name, CanvasShape::Blend blend, CanvasLayer &layer)
+std::shared_ptr<CanvasShape> ViewSWF::newShape(const QString &name, CanvasShape::Blend blend,
+                                               CanvasLayer &layer)
 {
     auto shape = std::make_shared<CanvasShape>(name, blend);
     shape->setTally(m_elements);
@@ -374,7 +377,8 @@ void ViewSWF::drawLineDashed(const LessonAction &a, CanvasShape &shape)
     const double margin = size + 2;
     double d0 = 0, d1 = dist;
     {
-        const double xmin = -margin, ymin = -margin, xmax = _size.width() + margin, ymax = _size.height() + margin;
+        const double xmin = -margin, ymin = -margin, xmax = _size.width() + margin,
+                     ymax = _size.height() + margin;
         auto clip = [&](double p, double q) {
             if (p == 0)
                 return q >= 0;
@@ -385,8 +389,8 @@ void ViewSWF::drawLineDashed(const LessonAction &a, CanvasShape &shape)
                 d1 = std::min(d1, r);
             return d0 <= d1;
         };
-        const bool visible = clip(-dir.x(), start.x() - xmin) && clip(dir.x(), xmax - start.x())
-                          && clip(-dir.y(), start.y() - ymin) && clip(dir.y(), ymax - start.y());
+        const bool visible = clip(-dir.x(), start.x() - xmin) && clip(dir.x(), xmax - start.x()) &&
+                             clip(-dir.y(), start.y() - ymin) && clip(dir.y(), ymax - start.y());
         if (!visible)
             d0 = d1 = 0;
     }

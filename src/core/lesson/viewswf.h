@@ -76,7 +76,8 @@ private:
 
     void clearTimeline();
     // Starts a timeline of consecutive linear tweens (ms each) from 0 to 1.
-    void startTimeline(const QList<int> &durations, const QList<Update> &updates, std::function<void()> complete);
+    void startTimeline(const QList<int> &durations, const QList<Update> &updates,
+                       std::function<void()> complete);
     std::shared_ptr<CanvasShape> newShape(const QString &name, CanvasShape::Blend blend, CanvasLayer &layer);
     CanvasLayer &shapeLayer() { return _mobile ? _layerDrawing : _layerGraphics; }
     void finishShape(const std::shared_ptr<CanvasShape> &shape);
