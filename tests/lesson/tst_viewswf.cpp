@@ -351,6 +351,48 @@ private Q_SLOTS:
         QVERIFY(renderer.stats().checkpointBytes <= 2 * 1024 * 1024 || renderer.stats().checkpoints <= 2);
     }
 
+    // A delete during playback redraws only the area of the shape that went, from a kept state,
+    // and gives the picture of drawing the rest from nothing; so does a delete of an eraser.
+    void deleteDuringPlaybackRepairsItsArea_data()
+    {
+        QTest::addColumn<int>("victim");
+        QTest::newRow("early line") << 20;
+        QTest::newRow("recent line") << 290;
+        QTest::newRow("eraser") << 150;
+    }
+    void deleteDuringPlaybackRepairsItsArea()
+    {
+        QFETCH(int, victim);
+        QList<LessonAction> lesson;
+        for (int i = 0; i < 300; ++i) {
+            LessonAction a = wave(10 + i % 7, 20 + (i * 11) % 260, QStringLiteral("w%1").arg(i), 0x102030 * (i % 7));
+            if (i == 150)
+                a = action(QStringLiteral("eraser"), {{100, 100}, {200, 150}}, 20, 0, QStringLiteral("w150"));
+            lesson << a;
+        }
+        ViewSWF canvas({}, info(400, 300), false);
+        CanvasRenderer renderer(&canvas, 2);
+        for (LessonAction &a : lesson) {
+            canvas.newProcess(a, true);
+            renderer.render();
+        }
+        LessonAction del = target(QStringLiteral("delete"), QStringLiteral("w%1").arg(victim));
+        canvas.newProcess(del, true);
+        const QRect dirty = renderer.render();
+        QCOMPARE(renderer.stats().shapesDrawn, 0);
+        QCOMPARE(renderer.stats().restoredShapes, -1); // no full restore
+        QVERIFY(!dirty.isEmpty() && dirty != renderer.image().rect());
+
+        ViewSWF other({}, info(400, 300), false);
+        for (int i = 0; i < 300; ++i) {
+            if (i != victim)
+                other.newProcess(lesson[i], true);
+        }
+        CanvasRenderer fresh(&other, 2);
+        fresh.render();
+        QCOMPARE(differingShare(renderer.image(), fresh.image(), 2), 0.0);
+    }
+
     void animationFrameTouchesLittle()
     {
         SteppedClock driver;

@@ -19,6 +19,11 @@ class ViewSWF;
 // (0,0)) and draw it scaled by 1/deviceScale() in canvas units. The image is at most
 // maxImageSide pixels on a side; deviceScale() reports the scale actually used.
 //
+// The renderer reads the canvas it is given and must not outlive it. A new device scale drops
+// every cached state and redraws everything: choose it once per canvas (for instance for the
+// largest size the view can take, full screen) and scale the image for smaller views, as pan and
+// zoom do.
+//
 // What makes it cheap: each layer keeps an image of its finished shapes and only draws shapes
 // that came since; the shape being animated is drawn into an overlay, a free-hand line one
 // segment per update; only the changed rect is composed. States of each layer are kept as
