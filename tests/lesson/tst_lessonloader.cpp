@@ -1,3 +1,4 @@
+#include "audio/mp3source.h"
 #include "config/server.h"
 #include "config/texts.h"
 #include "contentserver.h"
@@ -121,6 +122,7 @@ private Q_SLOTS:
         QVERIFY2(doc.isValid(), qPrintable(doc.error));
         QVERIFY(!doc.actions.isEmpty());
         QVERIFY(player.queue()->bytes(QStringLiteral("mp3")).size() > 1000);
+        QVERIFY(player.queue()->narration(QStringLiteral("mp3"))->durationMs() > 5000);
         QCOMPARE(player.movieList().at(1).swf->frameSize(), QSizeF(800, 450));
         QVERIFY(!player.movieList().at(0).swf->isPlaying());
     }
@@ -154,6 +156,7 @@ private Q_SLOTS:
         QTest::newRow("short body") << QStringLiteral("short");
         QTest::newRow("narration is no file") << QStringLiteral("unreachable");
         QTest::newRow("movie is no movie") << QStringLiteral("notmovie");
+        QTest::newRow("narration is no MP3") << QStringLiteral("notmp3");
         QTest::newRow("no movie address") << QStringLiteral("nomovie");
         QTest::newRow("stored file missing") << QStringLiteral("stored");
         QTest::newRow("unsafe stored name") << QStringLiteral("unsafe");
@@ -183,6 +186,8 @@ private Q_SLOTS:
             audio = QStringLiteral("http://127.0.0.1:1/kisa.mp3");
         else if (case_ == QLatin1String("notmovie"))
             swf = file("kisa.mp3");
+        else if (case_ == QLatin1String("notmp3"))
+            audio = file("arka-plan-2.png");
         else if (case_ == QLatin1String("nomovie"))
             swf.clear();
         else if (case_ == QLatin1String("stored")) {

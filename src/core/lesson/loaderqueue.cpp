@@ -1,5 +1,6 @@
 #include "loaderqueue.h"
 
+#include "audio/mp3source.h"
 #include "config/logger.h"
 #include "movie/movie.h"
 
@@ -106,6 +107,12 @@ QByteArray LoaderQueue::bytes(const QString &name) const
     return e ? e->bytes : QByteArray();
 }
 
+std::shared_ptr<Mp3Source> LoaderQueue::narration(const QString &name) const
+{
+    const Entry *e = find(name);
+    return e ? e->audio : nullptr;
+}
+
 Movie *LoaderQueue::movie(const QString &name) const
 {
     const Entry *e = find(name);
@@ -200,13 +207,16 @@ void LoaderQueue::finishEntry(QByteArray bytes)
         e.text = QString::fromUtf8(bytes);
         e.bytes = std::move(bytes);
         break;
-    case Kind::Audio:
-        if (bytes.isEmpty()) {
-            fail(QStringLiteral("empty narration"));
+    case Kind::Audio: {
+        QString error;
+        e.audio = Mp3Source::load(bytes, &error);
+        if (!e.audio) {
+            fail(error.isEmpty() ? QStringLiteral("no MP3 audio") : error);
             return;
         }
         e.bytes = std::move(bytes);
         break;
+    }
     case Kind::Movie: {
         QString error;
         std::unique_ptr<Movie> movie = m_movies ? m_movies(bytes, &error) : nullptr;
