@@ -365,7 +365,8 @@ private Q_SLOTS:
         QFETCH(int, victim);
         QList<LessonAction> lesson;
         for (int i = 0; i < 300; ++i) {
-            LessonAction a = wave(10 + i % 7, 20 + (i * 11) % 260, QStringLiteral("w%1").arg(i), 0x102030 * (i % 7));
+            LessonAction a =
+                wave(10 + i % 7, 20 + (i * 11) % 260, QStringLiteral("w%1").arg(i), 0x102030 * (i % 7));
             if (i == 150)
                 a = action(QStringLiteral("eraser"), {{100, 100}, {200, 150}}, 20, 0, QStringLiteral("w150"));
             lesson << a;
@@ -504,6 +505,34 @@ private Q_SLOTS:
             QVERIFY(!isWhite(at(renderer.image(), 4, {21.5, 20})));
             QVERIFY(isWhite(at(renderer.image(), 4, {20, 25})));
         }
+    }
+
+    void imageStaysWithinBounds_data()
+    {
+        QTest::addColumn<double>("w");
+        QTest::addColumn<double>("h");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("huge canvas") << 100000.0 << 100000.0 << 1.0;
+        QTest::newRow("long strip") << 100000.0 << 10.0 << 4.0;
+        QTest::newRow("huge scale") << 800.0 << 450.0 << 1e9;
+        QTest::newRow("no scale") << 800.0 << 450.0 << -1.0;
+    }
+    void imageStaysWithinBounds()
+    {
+        QFETCH(double, w);
+        QFETCH(double, h);
+        QFETCH(double, scale);
+        ViewSWF canvas({}, info(w, h), false);
+        CanvasRenderer renderer(&canvas, scale);
+        const QSize size = renderer.imageSize();
+        QVERIFY(size.width() <= CanvasRenderer::maxImageSide &&
+                size.height() <= CanvasRenderer::maxImageSide);
+        QVERIFY(qint64(size.width()) * size.height() <=
+                CanvasRenderer::maxImagePixels + size.width() + size.height());
+        QVERIFY(renderer.deviceScale() > 0);
+        LessonAction line = action(QStringLiteral("line"), {{1, 1}, {w - 1, h - 1}}, 2);
+        canvas.newProcess(line, true);
+        QCOMPARE(renderer.render(), renderer.image().rect());
     }
 
     void disposeStopsEverything()

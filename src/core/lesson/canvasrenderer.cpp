@@ -313,7 +313,8 @@ void CanvasRenderer::setDeviceScale(double deviceScale)
     const double w = m_canvas->rWidth();
     const double h = m_canvas->rHeight();
     // Keep the image within bounds whatever the canvas size asks for.
-    deviceScale = std::min({deviceScale, maxImageSide / w, maxImageSide / h});
+    deviceScale = std::min(
+        {deviceScale, maxImageSide / w, maxImageSide / h, std::sqrt(double(maxImagePixels) / (w * h))});
     if (deviceScale == m_scale && !m_image.isNull())
         return;
     m_scale = deviceScale;

@@ -17,7 +17,8 @@ class ViewSWF;
 // Use from a display item: on the canvas's changed() schedule a frame; in the frame call
 // render(), upload image() (at least the returned rect, in device pixels, canvas (0,0) at pixel
 // (0,0)) and draw it scaled by 1/deviceScale() in canvas units. The image is at most
-// maxImageSide pixels on a side; deviceScale() reports the scale actually used.
+// maxImageSide pixels on a side and maxImagePixels in all; deviceScale() reports the scale
+// actually used.
 //
 // The renderer reads the canvas it is given and must not outlive it. A new device scale drops
 // every cached state and redraws everything: choose it once per canvas (for instance for the
@@ -57,6 +58,7 @@ public:
     Stats stats() const { return m_stats; }
 
     static constexpr int maxImageSide = 8192;
+    static constexpr qint64 maxImagePixels = 3840LL * 2160; // a 4K screen
     static constexpr int tileSize = 128;
 
     // Paints a shape the way the layers do, for tools that draw outside a renderer.
