@@ -172,8 +172,10 @@ QImage SwfFillStyle::bitmapFor(const SwfDictionary &dictionary, const SwfColorTr
     const QSize full = bitmap->size();
     if (!smooth || (sx >= 0.75 && sy >= 0.75))
         return bitmap->image(cx);
-    const QSize reduced(qBound(1, int(std::lround(full.width() * qMin(sx, 1.0))), full.width()),
-                        qBound(1, int(std::lround(full.height() * qMin(sy, 1.0))), full.height()));
+    // Reduced to half again the size shown, as a mipmap level above the target would be; the
+    // bilinear sampling then keeps some of the picture's crispness.
+    const QSize reduced(qBound(1, int(std::lround(full.width() * qMin(sx * 1.5, 1.0))), full.width()),
+                        qBound(1, int(std::lround(full.height() * qMin(sy * 1.5, 1.0))), full.height()));
     // Scaling back up by the exact ratio keeps a repeating fill's period.
     *fillMatrix = QTransform::fromScale(qreal(full.width()) / reduced.width(),
                                         qreal(full.height()) / reduced.height()) *
