@@ -48,6 +48,11 @@ private Q_SLOTS:
         qor.start();
         QCOMPARE(qor.deviceId(), QStringLiteral("device-A"));
         QCOMPARE(ext.displayModes, QStringList{QStringLiteral("normal/cutout_never")});
+        QCOMPARE(QOROs::os(), QOROs::ANDROID);
+        // The application-state service listens from here on.
+        QSignalSpy status(NativeEvents::instance(), &NativeEvents::systemStatus);
+        ext.raise(AppExtension::StateEvent::Background);
+        QCOMPARE(status.count(), 1);
     }
 
     void secondStartKeepsTheStoredIdentity()
@@ -103,13 +108,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("manufacturer");
         QTest::addColumn<QSize>("pixels");
         QTest::addColumn<QString>("file");
-        QTest::newRow("iphone 8") << "Apple iOS" << QSize(750, 1334)
-                                  << "Default-375w-667h@2x~iphone.png";
+        QTest::newRow("iphone 8") << "Apple iOS" << QSize(750, 1334) << "Default-375w-667h@2x~iphone.png";
         QTest::newRow("ipad 11 portrait") << "Apple iOS" << QSize(1668, 2388) << "user@example.com";
-        QTest::newRow("ipad 11 landscape") << "Apple iOS" << QSize(2388, 1668)
-                                           << "user@example.com";
-        QTest::newRow("ipad landscape") << "Apple iOS" << QSize(1024, 768)
-                                        << "Default-Landscape~ipad.png";
+        QTest::newRow("ipad 11 landscape") << "Apple iOS" << QSize(2388, 1668) << "user@example.com";
+        QTest::newRow("ipad landscape") << "Apple iOS" << QSize(1024, 768) << "Default-Landscape~ipad.png";
         QTest::newRow("no row") << "Apple iOS" << QSize(1000, 1000) << "";
         QTest::newRow("android never") << "Android Linux" << QSize(750, 1334) << "";
         QTest::newRow("desktop never") << "Debian GNU/Linux 12" << QSize(640, 960) << "";

@@ -65,8 +65,7 @@ private Q_SLOTS:
         file.close();
         QCOMPARE(store.value(QStringLiteral("fcm")), QJsonValue(QJsonValue::Undefined));
         QVERIFY(store.setValue(QStringLiteral("fcm"), QStringLiteral("t")));
-        QCOMPARE(LocalStore(StoreNames::fcm(), dir.path()).text(QStringLiteral("fcm")),
-                 QStringLiteral("t"));
+        QCOMPARE(LocalStore(StoreNames::fcm(), dir.path()).text(QStringLiteral("fcm")), QStringLiteral("t"));
     }
 
     void unwritableFolderKeepsContent()
@@ -92,8 +91,8 @@ private Q_SLOTS:
     void defaultFolderIsTheAppDataFolder()
     {
         LocalStore store(StoreNames::deviceId());
-        QVERIFY(store.filePath().startsWith(
-            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
+        QVERIFY(
+            store.filePath().startsWith(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
     }
 };
 

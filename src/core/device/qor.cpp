@@ -23,8 +23,7 @@ QOR::QOR(AppExtension *extension, const QString &storeFolder, QObject *parent)
     , m_extension(extension)
     , m_deviceIdStore(StoreNames::deviceId(), storeFolder)
     , m_ticker(new FrameTicker(this))
-{
-}
+{}
 
 QOR::~QOR()
 {
@@ -63,8 +62,7 @@ void QOR::makeDeviceIdentity()
 QString QOR::digestIdentity(qint64 msSinceEpoch, const QString &os, int random)
 {
     const QString source = QString::number(msSinceEpoch) + os + QString::number(random);
-    return QString::fromLatin1(
-        QCryptographicHash::hash(source.toUtf8(), QCryptographicHash::Md5).toHex());
+    return QString::fromLatin1(QCryptographicHash::hash(source.toUtf8(), QCryptographicHash::Md5).toHex());
 }
 
 int QOR::identityRandom(double u)
@@ -96,12 +94,11 @@ void QOR::attachWindow(QWindow *window)
     };
     connect(window, &QWindow::activeChanged, this, follow);
     if (m_extension) {
-        connect(m_extension, &AppExtension::stateEvent, this,
-                [this, follow](AppExtension::StateEvent kind) {
-                    m_applicationActive = kind == AppExtension::StateEvent::Activate
-                                          || kind == AppExtension::StateEvent::Foreground;
-                    follow();
-                });
+        connect(m_extension, &AppExtension::stateEvent, this, [this, follow](AppExtension::StateEvent kind) {
+            m_applicationActive =
+                kind == AppExtension::StateEvent::Activate || kind == AppExtension::StateEvent::Foreground;
+            follow();
+        });
     }
     m_ticker->start();
     m_rendering = true;
@@ -156,8 +153,7 @@ QString QOR::launchImageFor(const QString &manufacturer, const QSize &pixels)
     };
     if (!manufacturer.contains(QLatin1String("iOS")))
         return QString();
-    const QString key = QString::number(pixels.width()) + QLatin1Char('x')
-                        + QString::number(pixels.height());
+    const QString key = QString::number(pixels.width()) + QLatin1Char('x') + QString::number(pixels.height());
     return files.value(key);
 }
 
