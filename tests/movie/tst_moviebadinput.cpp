@@ -3,8 +3,10 @@
 
 Q_DECLARE_METATYPE(SwfWriter::Compression)
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
 #include <zlib.h>
 
@@ -252,6 +254,22 @@ private Q_SLOTS:
         QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
         QPainter p(&image);
         movie.paint(&p); // a movie that failed draws nothing
+    }
+
+    void fileTooLarge()
+    {
+        QTemporaryDir dir;
+        QFile f(dir.filePath(QStringLiteral("huge.swf")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("FWS\x0a");
+        QVERIFY(f.resize(200ll * 1024 * 1024)); // sparse: no disk space is used
+        f.close();
+        QString error;
+        QVERIFY(!Movie::createFromFile(f.fileName(), &error));
+        QVERIFY2(error.contains(QLatin1String("larger than")), qPrintable(error));
+        SwfMovie movie;
+        QVERIFY(!movie.loadFile(f.fileName()));
+        QVERIFY(movie.errorString().contains(QLatin1String("larger than")));
     }
 
     // A small file that inflates to far more than it declares: only the declared length is
