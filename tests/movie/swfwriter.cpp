@@ -1,6 +1,7 @@
 #include "swfwriter.h"
 
 #include <QBuffer>
+#include <QStringEncoder>
 #include <cmath>
 #include <lzma.h>
 #include <zlib.h>
@@ -264,7 +265,12 @@ void SwfWriter::defineEditText(int id, const QRectF &r, const QString &text, con
     u16(b, tw(height));
     rgba(b, color);
     b.append(char(0)); // variable name
-    b.append(text.toUtf8());
+    if (m_version <= 5) {
+        QStringEncoder legacy("windows-1254"); // older files carry the author's code page
+        b.append(legacy.encode(text));
+    } else {
+        b.append(text.toUtf8());
+    }
     b.append(char(0));
     rawTag(37, b);
 }

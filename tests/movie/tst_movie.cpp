@@ -1,5 +1,8 @@
 #include "movie/imagemovie.h"
+#include "movie/swfedittext.h"
+#include "movie/swffile.h"
 #include "movie/swfmovie.h"
+#include "movie/swfparser.h"
 #include "steppeddriver.h"
 #include "swfwriter.h"
 #include "testpaths.h"
@@ -273,6 +276,29 @@ private Q_SLOTS:
         }
         QVERIFY2(inked > 100, qPrintable(QString::number(inked)));
         QCOMPARE(outside, 0);
+    }
+
+    void textOfOldFilesIsInTheTurkishCodePage_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::newRow("version 5: Windows-1254") << 5;
+        QTest::newRow("version 6: UTF-8") << 6;
+    }
+
+    void textOfOldFilesIsInTheTurkishCodePage()
+    {
+        QFETCH(int, version);
+        const QString text = QStringLiteral("Çözüm: ışığı göğe");
+        SwfWriter w(QSizeF(100, 40), 12, version);
+        w.defineEditText(1, QRectF(0, 0, 100, 40), text, Qt::black, 12);
+        w.showFrame();
+        SwfFile file;
+        QVERIFY(file.read(w.finish()));
+        SwfParser parser;
+        QVERIFY(parser.parse(file));
+        const auto field = parser.dictionary().value(1);
+        QVERIFY(field && field->kind() == SwfCharacter::Kind::EditText);
+        QCOMPARE(static_cast<const SwfEditText *>(field.get())->text(), text);
     }
 
     void bitmaps_data()

@@ -124,6 +124,7 @@ bool SwfParser::parse(const SwfFile &file)
     m_commandBudget = SwfLimits::maxCommands;
     m_frameBudget = SwfLimits::maxFrames;
     SwfReader r(file.tags());
+    r.setLegacyText(m_version <= 5);
     if (!parseTags(r, m_timeline, 0))
         return false;
     return checkSpriteCycles();
