@@ -31,3 +31,50 @@ QStringList storedNames(const QString &video, const QString &audio, const QStrin
 }
 
 } // namespace LessonFiles
+
+#include "store/filemanager.h"
+#include "store/qordatabase.h"
+
+#include <QSet>
+#include <QVariantMap>
+
+namespace LessonFiles {
+
+QStringList storedNamesOf(const QVariantMap &record)
+{
+    return storedNames(record.value(QStringLiteral("video")).toString(),
+                       record.value(QStringLiteral("audio")).toString(),
+                       record.value(QStringLiteral("swf")).toString());
+}
+
+void removeUnshared(QORDatabase *db, const QStringList &names, const QVariant &exceptRowsOf,
+                    std::function<void()> done)
+{
+    if (names.isEmpty()) {
+        if (done)
+            done();
+        return;
+    }
+    const qint64 except = QORDatabase::wholeNumber(QJsonValue::fromVariant(exceptRowsOf));
+    const bool hasExcept = !exceptRowsOf.isNull();
+    db->select_data([names, except, hasExcept, done](const QORDatabase::Result &result) {
+        if (!result.failed()) {
+            QSet<QString> kept;
+            for (const QVariant &row : result.list()) {
+                const QVariantMap map = row.toMap();
+                if (hasExcept && map.value(QStringLiteral("id")).toLongLong() == except)
+                    continue;
+                for (const QString &name : storedNamesOf(map))
+                    kept.insert(name);
+            }
+            for (const QString &name : names) {
+                if (!kept.contains(name))
+                    FileManager::deleteFile(name);
+            }
+        }
+        if (done)
+            done();
+    });
+}
+
+} // namespace LessonFiles
