@@ -1,6 +1,7 @@
 #include "controls/paneldownloader.h"
 
 #include "config/logger.h"
+#include "config/texts.h"
 #include "net/qordownloader.h"
 #include "store/filemanager.h"
 #include "store/lessonfiles.h"
@@ -11,13 +12,6 @@
 #include <QStorageInfo>
 #include <cmath>
 
-namespace {
-const QString ALERT_SPACE =
-    QStringLiteral("İndirilme işlemine devam edilemiyor. Cihazınızda yeterli alan yok.");
-const QString ALERT_ERROR = QStringLiteral(
-    "İşlem sırasında hata oluştu. İnternet bağlantını kontrol et. İnternet bağlantında sorun yoksa "
-    "sunuculardaki yoğunluktan kaynaklanıyor olabilir. Lütfen tekrar dene.");
-} // namespace
 
 PanelDownloader::PanelDownloader(QNetworkAccessManager *network, QORDatabase *db, const QJsonArray &batch,
                                  const QJsonArray &treePath, FreeSpace freeSpace, QObject *parent)
@@ -44,7 +38,7 @@ qint64 PanelDownloader::storageFreeSpace()
 
 QString PanelDownloader::title() const
 {
-    return QStringLiteral("İçerik İndir / İzle");
+    return Texts::DOWNLOAD_PANEL_TITLE;
 }
 
 void PanelDownloader::start()
@@ -62,7 +56,7 @@ void PanelDownloader::updateLabels()
     if (m_position >= m_batch.size())
         return;
     m_name = m_batch.at(m_position).toObject().value(QLatin1String("nm")).toString();
-    m_detail = QStringLiteral("Kalan soru : ") + QString::number(m_batch.size() - m_position - 1);
+    m_detail = Texts::DOWNLOAD_DETAIL + QString::number(m_batch.size() - m_position - 1);
     Q_EMIT labelsChanged();
 }
 
@@ -89,7 +83,7 @@ void PanelDownloader::nextEntry()
         if (m_freeSpace() < MINIMUM_FREE_SPACE) {
             m_working = false;
             Q_EMIT workingChanged();
-            Q_EMIT alertRequested(ALERT_SPACE);
+            Q_EMIT alertRequested(Texts::ALERT_AVAILABLE_SPACE);
             Q_EMIT close();
             return;
         }
@@ -163,7 +157,7 @@ void PanelDownloader::fileFailed()
     if (!m_working)
         return;
     stop(true);
-    Q_EMIT alertRequested(ALERT_ERROR);
+    Q_EMIT alertRequested(Texts::ALERT_ERROR);
 }
 
 void PanelDownloader::closeButton()

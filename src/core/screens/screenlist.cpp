@@ -5,6 +5,7 @@
 #include "config/server.h"
 #include "config/texts.h"
 #include "controls/imageloaderwithcache.h"
+#include "net/requests.h"
 #include "screens/recordids.h"
 #include "screens/screenrequest.h"
 #include "screens/sourcelistmodel.h"
@@ -12,7 +13,6 @@
 #include "store/lessonfiles.h"
 #include "store/qordatabase.h"
 
-#include <QJsonDocument>
 #include <cmath>
 
 namespace {
@@ -166,7 +166,7 @@ void ScreenList::updateCheck(const QVariantList &rows)
                                 {QStringLiteral("audio"), map.value(QStringLiteral("audio")).toString()}});
     }
     m_request->start(
-        Server::CHECK_UPDATE, {},
+        Requests::checkUpdate(body),
         [this, rows, goOn](const QJsonValue &reply) {
             removeOutdated(rows, reply);
             Q_EMIT busyChanged();
@@ -175,8 +175,7 @@ void ScreenList::updateCheck(const QVariantList &rows)
         [this, goOn]() {
             Q_EMIT busyChanged();
             goOn();
-        },
-        QJsonDocument(body).toJson(QJsonDocument::Compact));
+        });
     Q_EMIT busyChanged();
 }
 
@@ -205,9 +204,6 @@ void ScreenList::removeOutdated(const QVariantList &rows, const QJsonValue &repl
 void ScreenList::loadLevel()
 {
     Q_EMIT hideAlertRequested();
-    QVariantMap params{{QStringLiteral("id"), idOf(m_current)}};
-    if (Server::STATUS_CODE_APP != QLatin1String("none"))
-        params.insert(QStringLiteral("code"), m_services.catalogueCode ? m_services.catalogueCode() : QString());
     if (!m_services.isConnected()) {
         Q_EMIT alertRequested(Texts::ALERT_CONNECTION);
         setRefreshing(false);
@@ -215,7 +211,7 @@ void ScreenList::loadLevel()
     }
     setRefreshing(true);
     m_request->start(
-        Server::LIST, params, [this](const QJsonValue &reply) { levelLoaded(reply); },
+        Requests::sourceList(idOf(m_current), m_services.storedCode()), [this](const QJsonValue &reply) { levelLoaded(reply); },
         [this]() {
             setRefreshing(false);
             Q_EMIT busyChanged();
@@ -369,7 +365,7 @@ void ScreenList::closeApp()
 void ScreenList::requestBanner()
 {
     m_bannerRequest->start(
-        Server::BANNER, {},
+        Requests::banner(),
         [this](const QJsonValue &value) {
             const QJsonObject reply = value.toObject();
             if (!truthy(reply.value(QLatin1String("status"))))

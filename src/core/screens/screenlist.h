@@ -7,10 +7,11 @@
 #include <QObject>
 #include <QUrl>
 
-class ImageLoaderWithCache;
-class QORAutoComplete;
+#include "controls/imageloaderwithcache.h"
+#include "screens/sourcelistmodel.h"
+#include "search/qorautocomplete.h"
+
 class ScreenRequest;
-class SourceListModel;
 
 // The catalogue: walking down the publisher's tree of sources to a leaf source, which it hands to
 // the question list. The view lays it out and forwards input; alerts, the loading overlay, the

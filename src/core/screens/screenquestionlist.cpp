@@ -4,6 +4,7 @@
 #include "config/server.h"
 #include "config/texts.h"
 #include "controls/paneldownloader.h"
+#include "net/requests.h"
 #include "screens/extraiconregistry.h"
 #include "screens/questionlistmodel.h"
 #include "screens/recordids.h"
@@ -99,7 +100,7 @@ void ScreenQuestionList::load()
     }
     setRefreshing(true);
     m_request->start(
-        Server::QUESTION, {{QStringLiteral("id"), RecordIds::text(m_source.value(QLatin1String("id")))}},
+        Requests::contentList(RecordIds::text(m_source.value(QLatin1String("id")))),
         [this](const QJsonValue &reply) { listLoaded(reply); },
         [this]() {
             setRefreshing(false);

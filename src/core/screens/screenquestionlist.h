@@ -6,10 +6,11 @@
 #include <QJsonObject>
 #include <QObject>
 
+#include "controls/paneldownloader.h"
+#include "screens/questionlistmodel.h"
+#include "search/qorautocomplete.h"
+
 class ExtraIconRegistry;
-class PanelDownloader;
-class QORAutoComplete;
-class QuestionListModel;
 class ScreenRequest;
 
 // The questions of one source: a tap hands the whole list and the tapped position to the solution

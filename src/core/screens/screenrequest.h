@@ -3,14 +3,15 @@
 #include <QJsonValue>
 #include <QObject>
 #include <QPointer>
-#include <QVariantMap>
 #include <functional>
 
 class QNetworkAccessManager;
 class QORJSON;
+class QORRequest;
 
 // The one content-service request a screen keeps in flight. Starting a new one disposes the running
-// one, whose reply is then never acted on; so does drop().
+// one, whose reply is then never acted on; so does drop(). The callbacks run after the request has
+// ended, so isRunning() is false inside them.
 class ScreenRequest : public QObject
 {
     Q_OBJECT
@@ -21,10 +22,7 @@ public:
     explicit ScreenRequest(QNetworkAccessManager *network, QObject *parent = nullptr);
     ~ScreenRequest() override;
 
-    // address: a service address of Server; params: the request's own query parameters; json: an
-    // optional JSON text sent as the request's data with the header Content-type: application/json.
-    void start(const QString &address, const QVariantMap &params, Done done, Failed failed,
-               const QByteArray &json = {});
+    void start(const QORRequest &request, Done done, Failed failed);
     void drop();
     bool isRunning() const;
 

@@ -11,9 +11,10 @@ struct ScreenServices
 {
     QNetworkAccessManager *network = nullptr;  // requests, file and image downloads
     QORDatabase *db = nullptr;                 // the offline index
-    std::function<bool()> connected;           // reachability, read afresh at each call
-    std::function<QString()> catalogueCode;    // the stored catalogue code, or empty
+    std::function<bool()> connected;           // reachability; empty: Network::status()
+    std::function<QString()> catalogueCode;    // the stored catalogue code; empty: the "_soCode" store
     std::function<qint64()> freeSpace;         // free bytes for downloads; empty: the real figure
 
-    bool isConnected() const { return !connected || connected(); }
+    bool isConnected() const;
+    QString storedCode() const;
 };

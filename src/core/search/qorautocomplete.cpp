@@ -1,5 +1,6 @@
 #include "search/qorautocomplete.h"
 
+#include "config/texts.h"
 #include "search/trtoen.h"
 
 QORAutoComplete::QORAutoComplete(QObject *parent)
@@ -12,7 +13,7 @@ QORAutoComplete::QORAutoComplete(QObject *parent)
 
 QString QORAutoComplete::prompt() const
 {
-    return QStringLiteral("Yazmaya başla...");
+    return Texts::AUTO_COMPLETE_LIST;
 }
 
 void QORAutoComplete::setText(const QString &text)
