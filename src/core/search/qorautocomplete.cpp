@@ -8,6 +8,7 @@ QORAutoComplete::QORAutoComplete(QObject *parent)
 {
     m_timer.setSingleShot(true);
     m_timer.setInterval(DELAY_MS);
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &QORAutoComplete::suggestNow);
 }
 
