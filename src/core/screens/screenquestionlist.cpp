@@ -238,7 +238,9 @@ void ScreenQuestionList::openPanel(const QJsonArray &batch)
     connect(m_panel, &PanelDownloader::alertRequested, this, &ScreenQuestionList::alertRequested);
     connect(m_panel, &PanelDownloader::complete, this, [this](bool skipped) { panelEnded(true, skipped); });
     connect(m_panel, &PanelDownloader::close, this, [this]() { panelEnded(false, false); });
-    Q_EMIT panelChanged();
+    Q_EMIT panelChanged();  // the view shows it as a modal pop-up
+    PanelDownloader *panel = m_panel;
+    panel->start();  // may end at once (an empty batch); the panel is then already released
 }
 
 void ScreenQuestionList::panelEnded(bool completed, bool skipped)
