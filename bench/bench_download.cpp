@@ -172,7 +172,8 @@ int main(int argc, char **argv)
     }
     setup = &s;
     benchmark::Initialize(&argc, argv);
-    MemoryReporter reporter({{"BM_StreamingDownload/iterations:1/real_time", "BM_BufferedDownload/iterations:1/real_time"}});
+    MemoryReporter reporter(std::vector<std::pair<std::string, std::string>>{
+        {"BM_StreamingDownload/iterations:1/real_time", "BM_BufferedDownload/iterations:1/real_time"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

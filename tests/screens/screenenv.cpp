@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -81,7 +82,8 @@ QVariantList ScreenEnv::rows()
         out = r.list();
         done = true;
     });
-    QTest::qWaitFor([&] { return done; }, 5000);
+    if (!QTest::qWaitFor([&] { return done; }, 5000))
+        return {};
     return out;
 }
 
@@ -93,8 +95,7 @@ bool ScreenEnv::insertRow(const QJsonObject &question, const QJsonArray &treePat
         ok = !r.failed();
         done = true;
     });
-    QTest::qWaitFor([&] { return done; }, 5000);
-    return ok;
+    return QTest::qWaitFor([&] { return done; }, 5000) && ok;
 }
 
 QList<QJsonObject> ScreenEnv::requests(const QString &action) const
@@ -105,4 +106,28 @@ QList<QJsonObject> ScreenEnv::requests(const QString &action) const
             out.append(r);
     }
     return out;
+}
+
+QString ScreenEnv::queryItem(const QJsonObject &request, const QString &name)
+{
+    for (const QJsonValue &item : request.value(QStringLiteral("query")).toArray()) {
+        const QJsonArray pair = item.toArray();
+        if (pair.at(0).toString() == name)
+            return pair.at(1).toString();
+    }
+    return QString();
+}
+
+QJsonArray ScreenEnv::queryData(const QJsonObject &request)
+{
+    for (const QJsonValue &item : request.value(QStringLiteral("query")).toArray()) {
+        const QJsonArray pair = item.toArray();
+        const QString text = pair.at(1).toString().isEmpty()
+                                 ? pair.at(0).toString()
+                                 : pair.at(0).toString() + QLatin1Char('=') + pair.at(1).toString();
+        const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+        if (doc.isArray())
+            return doc.array();
+    }
+    return {};
 }

@@ -5,6 +5,7 @@
 #include "screens/screenservices.h"
 #include "store/qordatabase.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <memory>
@@ -31,6 +32,9 @@ public:
     bool insertRow(const QJsonObject &question, const QJsonArray &treePath);
     // Requests the server received for an action, in order.
     QList<QJsonObject> requests(const QString &action) const;
+    // A query item of a logged request (null when absent), and the JSON array it carried as data.
+    static QString queryItem(const QJsonObject &request, const QString &name);
+    static QJsonArray queryData(const QJsonObject &request);
 
     IsolatedFolders folders;
     ContentFixture content;

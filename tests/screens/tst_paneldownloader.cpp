@@ -146,8 +146,13 @@ private Q_SLOTS:
     // A database that cannot be read either: the batch still ends.
     void brokenDatabaseStillEnds()
     {
-        QTemporaryDir unwritable;
-        QORDatabase broken(QDir(unwritable.path()).filePath(QStringLiteral("missing/folder")));
+        // The storage "folder" is a plain file: the database file cannot be created in it.
+        QTemporaryDir temp;
+        const QString blocker = QDir(temp.path()).filePath(QStringLiteral("blocker"));
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QORDatabase broken(blocker);
         broken.initialize();
         QSignalSpy failed(&broken, &QORDatabase::openFailed);
         broken.connectDB();

@@ -3,6 +3,7 @@
 #include "screens/screenlist.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -157,13 +158,14 @@ private Q_SLOTS:
         auto screen = makeScreen();
         QSignalSpy completed(screen.get(), &ScreenList::complete);
         QVERIFY(enter(*screen, 4));
-        const QJsonObject query = m_env.requests(QStringLiteral("source_list")).last().value(QStringLiteral("query")).toObject();
-        QCOMPARE(query.value(QStringLiteral("code")).toString(), mode == QLatin1String("none") ? QString() : m_env.code);
-        QCOMPARE(query.contains(QStringLiteral("code")), mode != QLatin1String("none"));
+        const QJsonObject request = m_env.requests(QStringLiteral("source_list")).last();
+        QCOMPARE(ScreenEnv::queryItem(request, QStringLiteral("code")),
+                 mode == QLatin1String("none") ? QString() : m_env.code);
+        QCOMPARE(ScreenEnv::queryItem(request, QStringLiteral("id")), QStringLiteral("-1"));
         QCOMPARE(screen->leaveButtonVisible(), mode == QLatin1String("filter"));
 
         // After a failed load of a child of the top, back acts as at the top.
-        m_env.server->setFault(QStringLiteral("source_list"), ContentServer::Drop, 0, 1);
+        m_env.server->setFault(QStringLiteral("source_list"), ContentServer::Garbage, 0, 1);
         screen->select(0);
         QVERIFY(settle(*screen));
         QCOMPARE(screen->currentNode().value(QStringLiteral("id")).toInt(), 1);
@@ -255,8 +257,7 @@ private Q_SLOTS:
         const auto requests = m_env.requests(QStringLiteral("source_list"));
         QVERIFY(requests.size() >= 3);
         for (qsizetype i = requests.size() - 2; i < requests.size(); ++i)
-            QCOMPARE(requests.at(i).value(QStringLiteral("query")).toObject().value(QStringLiteral("id")).toString(),
-                     QStringLiteral("1"));
+            QCOMPARE(ScreenEnv::queryItem(requests.at(i), QStringLiteral("id")), QStringLiteral("1"));
     }
 
     void failuresKeepTheLevel_data()
@@ -363,9 +364,9 @@ private Q_SLOTS:
         QCOMPARE(loading.first().at(0).toBool(), true);
         QCOMPARE(loading.last().at(0).toBool(), false);
         // The check went out with each row reduced to id, swf, video and audio.
-        const auto updates = m_env.server->received(QStringLiteral("updates"));
-        QVERIFY(!updates.isEmpty());
-        const QJsonArray sent = updates.last().value(QStringLiteral("rows")).toArray();
+        const auto checks = m_env.requests(QStringLiteral("check_update"));
+        QVERIFY(!checks.isEmpty());
+        const QJsonArray sent = ScreenEnv::queryData(checks.last());
         QCOMPARE(sent.size(), 3);
         QCOMPARE(sent.at(0).toObject().keys(), (QStringList{QStringLiteral("audio"), QStringLiteral("id"),
                                                             QStringLiteral("swf"), QStringLiteral("video")}));

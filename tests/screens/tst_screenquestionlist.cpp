@@ -31,6 +31,7 @@ class TestScreenQuestionList : public QObject
     ScreenEnv m_env;
     QJsonObject m_l1;  // document, narration, two movies (one shared with l2)
     QJsonObject m_l2;
+    QJsonObject m_l3;  // the only question of source 444
     const QJsonArray m_tree{QJsonObject{{QStringLiteral("id"), 1}, {QStringLiteral("pid"), QStringLiteral("-1")},
                                         {QStringLiteral("nm"), QStringLiteral("Seri A")}},
                             QJsonObject{{QStringLiteral("id"), 333}, {QStringLiteral("pid"), 1},
@@ -65,9 +66,8 @@ class TestScreenQuestionList : public QObject
         }, 10000);
     }
     // Runs a download through the screen's panel and returns the alert it ended with (or empty).
-    QString waitForPanel(ScreenQuestionList &screen, QSignalSpy &alerts)
+    QString waitForPanel(ScreenQuestionList &screen, QSignalSpy &alerts, int before = 0)
     {
-        const int before = int(alerts.count());
         if (!QTest::qWaitFor([&] { return screen.panel() == nullptr; }, 20000))
             return QStringLiteral("panel still open");
         settleStates(screen);
@@ -106,14 +106,22 @@ private Q_SLOTS:
                          {QStringLiteral("audio"), c.writeFile(QStringLiteral("l/l2.mp3"), ContentFixture::pattern(5100))},
                          {QStringLiteral("swf"), QStringLiteral("{HOST}/files/m/ortak.png")},
                          {QStringLiteral("order"), 2}});
+        m_l3 = question(4, QStringLiteral("Soru 4"),
+                        {{QStringLiteral("solved_type"), QStringLiteral("tamiro")},
+                         {QStringLiteral("video"), c.writeFile(QStringLiteral("l/l3.xml"), ContentFixture::pattern(3200))},
+                         {QStringLiteral("audio"), c.writeFile(QStringLiteral("l/l3.mp3"), ContentFixture::pattern(5200))},
+                         {QStringLiteral("swf"), QStringLiteral("{HOST}/files/m/ortak.png")},
+                         {QStringLiteral("order"), 4}});
         const QString icon = c.writeImage(QStringLiteral("simgeler/resim.png"), 40, 40);
         const QString picture = c.writeImage(QStringLiteral("resimler/cozum.png"), 200, 100);
         QJsonObject l1WithButton = m_l1;
+        l1WithButton.insert(QStringLiteral("id"), 101);
         l1WithButton.insert(QStringLiteral("buttons"),
                             QJsonArray{QJsonObject{{QStringLiteral("icon"), icon},
                                                    {QStringLiteral("type"), QStringLiteral("image")},
                                                    {QStringLiteral("content"), picture}}});
         QJsonObject l2WithButton = m_l2;
+        l2WithButton.insert(QStringLiteral("id"), 102);
         l2WithButton.insert(QStringLiteral("buttons"),
                             QJsonArray{QJsonObject{{QStringLiteral("icon"), icon},
                                                    {QStringLiteral("type"), QStringLiteral("text")},
@@ -141,8 +149,8 @@ private Q_SLOTS:
                        QJsonObject{{QStringLiteral("contents"), mixed},
                                    {QStringLiteral("ads"), QJsonArray{QJsonObject{{QStringLiteral("id"), 1}}}}}},
                       {QStringLiteral("222"), QJsonObject{{QStringLiteral("hata"), QStringLiteral("Bu kaynak kapalı.")}}},
-                      {QStringLiteral("333"), QJsonObject{{QStringLiteral("contents"), QJsonArray{m_l1, video, m_l2}}}},
-                      {QStringLiteral("444"), QJsonObject{{QStringLiteral("contents"), QJsonArray{m_l1}}}},
+                      {QStringLiteral("333"), QJsonObject{{QStringLiteral("contents"), QJsonArray{m_l1, question(31, QStringLiteral("Soru 31"), video), m_l2}}}},
+                      {QStringLiteral("444"), QJsonObject{{QStringLiteral("contents"), QJsonArray{m_l3}}}},
                   });
         QString error;
         QVERIFY2(m_env.start(&error), qPrintable(error));
@@ -351,17 +359,17 @@ private Q_SLOTS:
         auto screen = makeScreen(source(444, QStringLiteral("Tek")));
         QVERIFY(enter(*screen, 1));
         QSignalSpy alerts(screen.get(), &ScreenQuestionList::alertRequested);
-        const int before = fileRequests(QStringLiteral("/files/l/l1.xml"));
+        const int before = fileRequests(QStringLiteral("/files/l/l3.xml"));
         screen->downloadRow(0);
         QCOMPARE(waitForPanel(*screen, alerts), downloads ? Texts::DOWNLOAD_COMPLETE : Texts::ALERT_AVAILABLE_SPACE);
-        QCOMPARE(fileRequests(QStringLiteral("/files/l/l1.xml")), before + (downloads ? 1 : 0));
+        QCOMPARE(fileRequests(QStringLiteral("/files/l/l3.xml")), before + (downloads ? 1 : 0));
         QCOMPARE(storedIds().size(), downloads ? 1 : 0);
-        QCOMPARE(m_env.stored(QStringLiteral("l1.xml")), downloads);
+        QCOMPARE(m_env.stored(QStringLiteral("l3.xml")), downloads);
     }
 
     void emptyBatchCompletesAtOnce()
     {
-        QVERIFY(m_env.insertRow(m_l1, m_tree));
+        QVERIFY(m_env.insertRow(m_l3, m_tree));
         auto screen = makeScreen(source(444, QStringLiteral("Tek")));
         QVERIFY(enter(*screen, 1));
         QCOMPARE(screen->model()->storeButton(0), QuestionListModel::StoreButton::Delete);

@@ -156,8 +156,9 @@ void PanelDownloader::fileFailed()
 {
     if (!m_working)
         return;
-    stop(true);
+    // The alert goes out first: the opener stops listening once the panel has closed.
     Q_EMIT alertRequested(Texts::ALERT_ERROR);
+    stop(true);
 }
 
 void PanelDownloader::closeButton()
