@@ -47,6 +47,8 @@ struct Setup
             return false;
         sources.write(R"({"-1": []})");
         contents.write("{}");
+        sources.close();
+        contents.close();
         QFile big(QDir(content.path()).filePath(QStringLiteral("files/big.bin")));
         if (!big.open(QIODevice::WriteOnly))
             return false;
@@ -54,14 +56,21 @@ struct Setup
         for (qint64 i = 0; i < FILE_SIZE / block.size(); ++i)
             big.write(block);
         big.close();
+        QFile small(QDir(content.path()).filePath(QStringLiteral("files/small.bin")));
+        if (!small.open(QIODevice::WriteOnly))
+            return false;
+        small.write(block);
+        small.close();
         QDir().mkpath(QDir(FileManager::privateStorage()).filePath(QStringLiteral("qor")));
         const QString exe = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bin/qor-content-server"));
-        server.start(exe, {QStringLiteral("--content"), content.path(), QStringLiteral("--port"), QStringLiteral("0")});
+        server.start(exe, {QStringLiteral("--content"), content.path(), QStringLiteral("--port"), QStringLiteral("0"),
+                           QStringLiteral("--log-dir"), QDir(storage.path()).filePath(QStringLiteral("log"))});
         if (!server.waitForStarted(10000))
             return false;
         QByteArray line;
         while (!line.contains('\n') && server.waitForReadyRead(10000))
             line += server.readAllStandardOutput();
+        line = line.left(line.indexOf('\n'));
         const QByteArray prefix = "listening on ";
         if (!line.startsWith(prefix))
             return false;
@@ -88,9 +97,22 @@ qint64 peakWhile(QEventLoop &loop)
     return std::max(peak, residentBytes());
 }
 
+// One small request first, so that the idle figure includes the network stack's own start-up
+// (its thread, its connection) and only the transfer is measured.
+void warmUp(QNetworkAccessManager &network)
+{
+    QNetworkReply *reply = network.get(QNetworkRequest(QUrl(setup->address.replace(QStringLiteral("big.bin"), QStringLiteral("small.bin")))));
+    setup->address.replace(QStringLiteral("small.bin"), QStringLiteral("big.bin"));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    reply->deleteLater();
+}
+
 void BM_StreamingDownload(benchmark::State &state)
 {
     QNetworkAccessManager network;
+    warmUp(network);
     for (auto _ : state) {
         const qint64 idle = residentBytes();
         QORDownloader download(&network, setup->address, QStringLiteral("qor/big.bin"));
@@ -110,6 +132,7 @@ void BM_StreamingDownload(benchmark::State &state)
 void BM_BufferedDownload(benchmark::State &state)
 {
     QNetworkAccessManager network;
+    warmUp(network);
     for (auto _ : state) {
         const qint64 idle = residentBytes();
         QNetworkReply *reply = network.get(QNetworkRequest(QUrl(setup->address)));

@@ -41,7 +41,7 @@ void StreamToFile::start(const QUrl &source, const QString &target, Cache cache)
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, cache == Cache::Bypass ? false : true);
     m_reply = m_network->get(request);
     // Bounded: a fast sender waits for the disk instead of filling memory.
-    m_reply->setReadBufferSize(2 * 1024 * 1024);
+    m_reply->setReadBufferSize(256 * 1024);
     connect(m_reply, &QIODevice::readyRead, this, &StreamToFile::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &StreamToFile::onFinished);
 }
