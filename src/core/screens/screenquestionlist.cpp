@@ -45,6 +45,11 @@ ScreenQuestionList::~ScreenQuestionList()
         m_panel->dispose();
 }
 
+void ScreenQuestionList::setSourceData(const QVariant &source)
+{
+    m_source = QJsonValue::fromVariant(source).toObject();
+}
+
 bool ScreenQuestionList::busy() const
 {
     return m_request->isRunning();

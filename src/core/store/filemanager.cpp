@@ -6,9 +6,24 @@
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
+namespace {
+QString &storageOverride()
+{
+    static QString folder;
+    return folder;
+}
+} // namespace
+
 QString FileManager::privateStorage()
 {
+    if (!storageOverride().isEmpty())
+        return storageOverride();
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+void FileManager::setPrivateStorage(const QString &folder)
+{
+    storageOverride() = folder;
 }
 
 QString FileManager::resolve(const QString &name)

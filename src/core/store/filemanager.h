@@ -8,8 +8,10 @@
 class FileManager
 {
 public:
-    // The app's private storage folder (QStandardPaths::AppDataLocation, so XDG_DATA_HOME moves it).
+    // The app's private storage folder: QStandardPaths::AppDataLocation (so XDG_DATA_HOME moves
+    // it) unless the composition root named another one.
     static QString privateStorage();
+    static void setPrivateStorage(const QString &folder);
     // The absolute path of a relative name, or a null QString when the name is refused.
     static QString resolve(const QString &name);
 
