@@ -45,9 +45,9 @@ ScreenQuestionList::~ScreenQuestionList()
         m_panel->dispose();
 }
 
-void ScreenQuestionList::setSourceData(const QVariant &source)
+void ScreenQuestionList::setSourceData(const QVariantMap &source)
 {
-    m_source = QJsonValue::fromVariant(source).toObject();
+    m_source = QJsonObject::fromVariantMap(source);
 }
 
 bool ScreenQuestionList::busy() const

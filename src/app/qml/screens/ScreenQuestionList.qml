@@ -16,7 +16,7 @@ QORScreen {
     property Item confirmView: null
     property Item extraView: null
 
-    onScreenDataChanged: controller.setSourceData(screenData)
+    onScreenDataChanged: if (screenData) controller.setSourceData(screenData)
     focus: true
     Keys.onReleased: event => {
         if (event.key === Qt.Key_Back || event.key === Qt.Key_Escape) {
@@ -24,7 +24,7 @@ QORScreen {
             controller.back()
         }
     }
-    StackView.onActivating: { controller.setSourceData(screenData); controller.showing() }
+    StackView.onActivating: { if (screenData) controller.setSourceData(screenData); controller.showing() }
     StackView.onActivated: controller.entranceFinished()
 
     Connections {
@@ -38,7 +38,7 @@ QORScreen {
         function onSelectionCleared() { list.currentIndex = -1 }
         function onPanelChanged() {
             if (screen.controller.panel && !screen.panelView) {
-                screen.panelView = panelComponent.createObject(screen, { panel: screen.controller.panel })
+                screen.panelView = panelComponent.createObject(null, { panel: screen.controller.panel })
                 QORMain.showPopUp(screen.panelView)
             } else if (!screen.controller.panel && screen.panelView) {
                 const view = screen.panelView
@@ -48,11 +48,11 @@ QORScreen {
             }
         }
         function onConfirmRequested(message) {
-            screen.confirmView = confirmComponent.createObject(screen, { message: message })
+            screen.confirmView = confirmComponent.createObject(null, { message: message })
             QORMain.showPopUp(screen.confirmView)
         }
         function onExtraPanelRequested(type, content) {
-            screen.extraView = extraComponent.createObject(screen, { type: type, content: content })
+            screen.extraView = extraComponent.createObject(null, { type: type, content: content })
             QORMain.showPopUp(screen.extraView, true, true)
         }
     }
@@ -169,12 +169,17 @@ QORScreen {
                         model: extraButtons
                         ToolButton {
                             flat: true
-                            contentItem: Image {
-                                source: modelData.icon
-                                // As high as the play icon, smoothly scaled.
-                                height: playIcon.implicitHeight
-                                fillMode: Image.PreserveAspectFit
-                                smooth: true
+                            // As high as the play icon, smoothly scaled; empty until the icon is ready.
+                            contentItem: Item {
+                                implicitHeight: playIcon.size
+                                implicitWidth: playIcon.size
+                                Image {
+                                    anchors.fill: parent
+                                    source: modelData.icon
+                                    sourceSize.height: playIcon.size * 2
+                                    fillMode: Image.PreserveAspectFit
+                                    smooth: true
+                                }
                             }
                             onClicked: screen.controller.openExtra(row.rowIndex, index)
                         }
