@@ -185,8 +185,7 @@ private Q_SLOTS:
     {
         auto screen = makeScreen();
         QSignalSpy completed(screen.get(), &ScreenList::complete);
-        screen->setCurrentNode(node(1, QStringLiteral("Seri A"), QStringLiteral("true")));
-        screen->setPath({});
+        screen->showNode(node(1, QStringLiteral("Seri A"), QStringLiteral("true")).toVariantMap());
         QVERIFY(enter(*screen, 2));
         QCOMPARE(ids(screen->path()), QStringList{QStringLiteral("1")});
         screen->back();

@@ -88,6 +88,15 @@ bool ScreenList::closeAppButtonVisible() const
     return Server::STATUS_CLOSE_BUTTON && QOROs::os() == QOROs::ANDROID;
 }
 
+void ScreenList::showNode(const QVariantMap &node)
+{
+    const QJsonObject object = QJsonObject::fromVariantMap(node);
+    if (!object.contains(ID))
+        return;
+    m_current = object;
+    m_path = {};
+}
+
 void ScreenList::setCodeEntryOpen(bool open)
 {
     if (open == m_codeEntryOpen)

@@ -62,6 +62,9 @@ public:
     // (a scanned catalogue node) before the screen is shown.
     QJsonObject currentNode() const { return m_current; }
     void setCurrentNode(const QJsonObject &node) { m_current = node; }
+    // A catalogue node to show, as the main controller hands it over (a scanned node): it becomes
+    // the current node and the walk starts at it.
+    Q_INVOKABLE void showNode(const QVariantMap &node);
     // The walk from the top down to the level on screen.
     QJsonArray path() const { return m_path; }
     void setPath(const QJsonArray &path) { m_path = path; }

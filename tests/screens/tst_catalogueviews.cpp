@@ -1,0 +1,114 @@
+#include "appfixture.h"
+#include "composition.h"
+#include "contentserver.h"
+#include "screens/main.h"
+#include "screens/screenlist.h"
+#include "screens/screenquestionlist.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTest>
+
+// The whole app against the sample content served by qor-content-server: the catalogue's names on
+// the screen, walking down to a question list and back, and the search field's pop-up.
+class TestCatalogueViews : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<ContentServer> m_server;
+    QString m_out;
+
+    // Texts of the visible items under an item, walking the visual tree (list rows included).
+    static QStringList texts(QQuickItem *root)
+    {
+        QStringList out;
+        if (!root || !root->isVisible())
+            return out;
+        const QVariant text = root->property("text");
+        if (text.metaType() == QMetaType::fromType<QString>() && !text.toString().isEmpty())
+            out.append(text.toString());
+        const auto children = root->childItems();
+        for (QQuickItem *child : children)
+            out += texts(child);
+        return out;
+    }
+    static QQuickItem *current(Composition &app)
+    {
+        auto *stack = app.window()->findChild<QQuickItem *>(QStringLiteral("stack"));
+        return stack ? qvariant_cast<QQuickItem *>(stack->property("currentItem")) : nullptr;
+    }
+    static bool settled(Composition &app)
+    {
+        auto *stack = app.window()->findChild<QQuickItem *>(QStringLiteral("stack"));
+        return QTest::qWaitFor([&] { return stack && !stack->property("busy").toBool(); }, 10000);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_server = std::make_unique<ContentServer>();
+        QVERIFY2(m_server->isRunning(), qPrintable(m_server->errorString()));
+        m_out = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../screenshots"));
+        QVERIFY(QDir().mkpath(m_out));
+    }
+
+    void walkDownAndBack()
+    {
+        AppFixture fixture(QJsonObject{{QStringLiteral("BASE"), m_server->serviceBase()}});
+        QVERIFY(fixture.isValid());
+        Composition app({fixture.installDir(), fixture.storageDir(), fixture.storeFolder(), nullptr, nullptr, true});
+        QVERIFY(app.load());
+        QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+        QTRY_COMPARE_WITH_TIMEOUT(app.main()->activeScreen(), QStringLiteral("SCREEN_LIST"), 10000);
+        ScreenList *list = app.screenList();
+        QTRY_VERIFY_WITH_TIMEOUT(list->model()->rowCount() > 0 && !list->busy(), 10000);
+        QTRY_VERIFY(texts(current(app)).contains(QStringLiteral("LGS Hazırlık Serisi")));
+        QVERIFY(texts(current(app)).contains(QStringLiteral("Yeni Nesil Soru Kitapçığı")));
+        QVERIFY(!texts(current(app)).contains(QStringLiteral("Videolar")));
+        QVERIFY(app.window()->grabWindow().save(QDir(m_out).filePath(QStringLiteral("catalogue.png"))));
+
+        // A folded search offers the Turkish names.
+        QORAutoComplete *field = list->search();
+        field->setText(QStringLiteral("yeni nesil"));
+        field->suggestNow();
+        auto *popup = app.window()->findChild<QObject *>(QStringLiteral("suggestions"));
+        QVERIFY(popup);
+        QTRY_VERIFY(popup->property("visible").toBool());
+        field->dismiss();
+
+        list->select(0);  // LGS Hazırlık Serisi
+        QTRY_VERIFY_WITH_TIMEOUT(!list->busy() && texts(current(app)).contains(QStringLiteral("8. Sınıf Matematik Soru Bankası")), 10000);
+        list->select(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->busy() && list->model()->rowCount() == 3, 10000);
+        list->select(0);  // a leaf: the question list comes in
+        QTRY_COMPARE_WITH_TIMEOUT(app.main()->activeScreen(), QStringLiteral("SCREEN_QUESTION_LIST"), 10000);
+        QVERIFY(settled(app));
+        ScreenQuestionList *questions = app.questionList();
+        QTRY_VERIFY_WITH_TIMEOUT(questions->model()->rowCount() > 0 && !questions->busy(), 10000);
+        QCOMPARE(questions->title(), QStringLiteral("1. Ünite: Çarpanlar ve Katlar"));
+        QTRY_VERIFY(texts(current(app)).contains(QStringLiteral("Soru 1")));
+        QVERIFY(texts(current(app)).contains(QStringLiteral("1. Ünite: Çarpanlar ve Katlar")));
+        QVERIFY(app.window()->grabWindow().save(QDir(m_out).filePath(QStringLiteral("question-list.png"))));
+
+        questions->back();
+        QTRY_COMPARE(app.main()->activeScreen(), QStringLiteral("SCREEN_LIST"));
+        QVERIFY(settled(app));
+        QCOMPARE(questions->model()->rowCount(), 0);
+        // The list shows the level it showed, without loading it again.
+        QCOMPARE(list->model()->rowCount(), 3);
+        QCOMPARE(list->path().size(), 3);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsSet("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QGuiApplication app(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    TestCatalogueViews test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_catalogueviews.moc"
