@@ -6,6 +6,7 @@
 #include "controls/spinnerring.h"
 #include "device/desktopappextension.h"
 #include "device/qor.h"
+#include "device/qorstageorientation.h"
 #include "device/qorpermission.h"
 #include "device/qorpermissiondesktop.h"
 #include "screens/main.h"
@@ -85,6 +86,9 @@ Composition::Composition(Options options, QObject *parent)
     m_texts = new TextsBridge(this);
     connect(m_main, &Main::configurationRead, m_server, &ServerValues::refresh);
     connect(m_theme, &QORTheme::loadComplete, m_main, &Main::start);
+    // The safe insets are read again after every turn of the device.
+    connect(QORStageOrientation::instance(), &QORStageOrientation::orientationChanged, m_theme,
+            &QORTheme::refreshCutout);
 }
 
 Composition::~Composition()

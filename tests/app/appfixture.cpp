@@ -22,7 +22,8 @@ AppFixture::AppFixture(const QJsonObject &overrides)
     QFile out(QDir(installDir()).filePath(QStringLiteral("publisher.json")));
     if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(config).toJson()) < 0)
         return;
-    QDirIterator textures(bin.filePath(QStringLiteral("textures")), QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator textures(bin.filePath(QStringLiteral("textures")), QDir::Files,
+                          QDirIterator::Subdirectories);
     while (textures.hasNext()) {
         const QString from = textures.next();
         const QString to = QDir(installDir()).filePath(bin.relativeFilePath(from));

@@ -23,7 +23,7 @@ public:
     enum Fault {
         NoFault, // removes the target's fault
         Garbage, // the body "{", no JSON
-        Drop,    // the connection closes without a reply
+        Drop,    // the connection closes after the reply's headers, without a byte of the body
         Delay,   // the normal reply after delayMs
         Short,   // the full Content-Length announced, half the body sent, then the connection closes
     };
@@ -54,8 +54,7 @@ public:
     QList<QJsonObject> received(const QString &name) const;
 
     // Fault switches at run time. target: an action ("content_list", "log"), a path prefix
-    // ("/files/lessons/") or "*". times: how many requests it applies to, -1 for all. Note that
-    // the client's network stack may resend a request once when a reused connection drops.
+    // ("/files/lessons/") or "*". times: how many requests it applies to, -1 for all.
     bool setFault(const QString &target, Fault kind, int delayMs = 0, int times = -1);
     // Answers an action with this body instead of the catalogue's ("{HOST}" is replaced).
     bool setReply(const QString &action, const QByteArray &body);

@@ -72,7 +72,11 @@ private Q_SLOTS:
         QVERIFY(f.finished);
         QVERIFY(f.error != QNetworkReply::NoError);
         QVERIFY(f.body.isEmpty());
-        QVERIFY(rawExchange(m_server->port(), rawGet(QUrl(list()))).isEmpty());
+        // The headers promise a body, then the connection closes.
+        const QByteArray raw = rawExchange(m_server->port(), rawGet(QUrl(list())));
+        QVERIFY(raw.endsWith("\r\n\r\n"));
+        QVERIFY(announcedLength(raw) > 0);
+        QVERIFY(raw.contains("Connection: close"));
     }
 
     void shortBody()
@@ -187,6 +191,38 @@ private Q_SLOTS:
         QVERIFY(isJson(fetch(list()).body));
     }
 
+    // A fault limited to N requests fails N requests as the app sees them, through one network
+    // manager that keeps its connection (a GET whose connection closed before any reply byte
+    // would be resent by the network stack).
+    void limitedFaultsCountClientRequests_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("drop") << int(ContentServer::Drop);
+        QTest::newRow("short") << int(ContentServer::Short);
+        QTest::newRow("garbage") << int(ContentServer::Garbage);
+    }
+    void limitedFaultsCountClientRequests()
+    {
+        QFETCH(int, kind);
+        QNetworkAccessManager manager;
+        auto get = [&](const QString &url) {
+            QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(url)));
+            QSignalSpy done(reply, &QNetworkReply::finished);
+            const bool finished = done.wait(5000);
+            const bool good =
+                finished && reply->error() == QNetworkReply::NoError && isJson(reply->readAll());
+            delete reply;
+            return good;
+        };
+        QVERIFY(get(m_server->actionUrl(QStringLiteral("banner")))); // the connection is open and kept
+        QVERIFY(m_server->setFault(QStringLiteral("source_list"), ContentServer::Fault(kind), 0, 2));
+        const QString top = m_server->actionUrl(QStringLiteral("source_list")) + QStringLiteral("&id=-1");
+        QVERIFY(!get(top));
+        QVERIFY(!get(top));
+        QVERIFY(get(top));
+        QVERIFY(get(top));
+    }
+
     // Control requests are never faulted, so a test can always switch a fault off again.
     void controlStaysReachable()
     {
@@ -244,7 +280,8 @@ private Q_SLOTS:
         const ContentServer server(ContentServer::sampleContentDir(),
                                    {QStringLiteral("--fault"), QStringLiteral("banner=garbage"),
                                     QStringLiteral("--fault"), QStringLiteral("/files/=drop"),
-                                    QStringLiteral("--fault"), QStringLiteral("check_ads=delay:200")});
+                                    QStringLiteral("--fault"), QStringLiteral("check_ads=delay:200"),
+                                    QStringLiteral("--fault"), QStringLiteral("content_list=garbage:0:1")});
         QVERIFY2(server.isRunning(), qPrintable(server.errorString()));
         QCOMPARE(fetch(server.actionUrl(QStringLiteral("banner"))).body, QByteArray("{"));
         QVERIFY(fetch(server.fileUrl(QStringLiteral("kapaklar/1.png"))).error != QNetworkReply::NoError);
@@ -254,6 +291,9 @@ private Q_SLOTS:
         QVERIFY(clock.elapsed() >= 200);
         QVERIFY(
             isJson(fetch(server.actionUrl(QStringLiteral("source_list")) + QStringLiteral("&id=-1")).body));
+        const QString list = server.actionUrl(QStringLiteral("content_list")) + QStringLiteral("&id=111");
+        QCOMPARE(fetch(list).body, QByteArray("{"));
+        QVERIFY(isJson(fetch(list).body));
     }
 };
 

@@ -110,11 +110,12 @@ private Q_SLOTS:
         QCOMPARE(checks[0].value(QStringLiteral("outdated")).toArray(), QJsonArray{55555});
     }
 
-    // Every request is in requests.jsonl, in order, files and ranges included; control requests are not.
+    // Every request is in requests.jsonl, in order, files and ranges included, with the fault it met;
+    // control requests are not.
     void everyRequest()
     {
+        QVERIFY(m_server->setFault(QStringLiteral("banner"), ContentServer::Garbage, 0, 1));
         fetch(m_server->actionUrl(QStringLiteral("banner")));
-        QVERIFY(m_server->setFault(QStringLiteral("banner"), ContentServer::NoFault));
         fetch(m_server->fileUrl(QStringLiteral("kapaklar/1.png")), {{"Range", "bytes=0-3"}});
         fetch(m_server->host() + QStringLiteral("/yok"));
         const QList<QJsonObject> requests = m_server->received(QStringLiteral("requests"));

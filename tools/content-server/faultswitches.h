@@ -11,7 +11,7 @@ struct FaultRule
     enum Kind {
         None,    // no fault (only the delay, if any)
         Garbage, // a body of "{": no JSON
-        Drop,    // the connection closes without a byte of reply
+        Drop,    // the connection closes after the reply's headers, before any byte of the body
         Delay,   // the normal reply, after delayMs
         Short,   // the full Content-Length announced, half the body sent, then the connection closes
     };
@@ -23,8 +23,8 @@ struct FaultRule
 
     static bool kindFromName(const QString &name, Kind *kind);
     static QString kindName(Kind kind);
-    // "TARGET=KIND[:MS]", the form of the --fault option, e.g. "content_list=garbage",
-    // "*=delay:800", "/files/lessons/=short".
+    // "TARGET=KIND[:MS[:TIMES]]", the form of the --fault option, e.g. "content_list=garbage",
+    // "*=delay:800", "/files/lessons/=short", "source_list=drop:0:1" (the first request only).
     static bool parse(const QString &spec, FaultRule *rule, QString *error);
 };
 

@@ -39,6 +39,8 @@ HttpConnection::HttpConnection(QTcpSocket *socket, Handler handler, QObject *par
     , m_socket(socket)
     , m_handler(std::move(handler))
 {
+    static int connections = 0;
+    m_serial = ++connections;
     m_socket->setParent(this);
     connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::readRequests);
     connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
@@ -73,6 +75,10 @@ void HttpConnection::readRequests()
                 continue;
             request.headers.append({line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});
         }
+        if (!request.header("transfer-encoding").isEmpty()) {
+            fail(400); // bodies come with a Content-Length only
+            return;
+        }
         bool ok = true;
         const QByteArray lengthText = request.header("content-length");
         const qint64 length = lengthText.isEmpty() ? 0 : lengthText.toLongLong(&ok);
@@ -88,6 +94,7 @@ void HttpConnection::readRequests()
         const QByteArray connection = request.header("connection").toLower();
         m_keepAlive = requestLine[2] == "HTTP/1.1" ? connection != "close" : connection == "keep-alive";
         m_head = request.method == "HEAD";
+        request.connection = m_serial;
         m_busy = true;
         m_handler(this, request);
     }
@@ -103,25 +110,28 @@ void HttpConnection::reply(const HttpReply &reply, const FaultRule &fault)
     send(reply, fault.kind);
 }
 
+// A drop closes the connection after the headers: closed before any byte of a reply, a request
+// would be sent again by the client's network stack (Qt resends a GET), and one dropped request
+// would turn into a success.
 void HttpConnection::send(const HttpReply &reply, FaultRule::Kind kind)
 {
-    if (kind == FaultRule::Drop) {
-        m_socket->disconnectFromHost();
-        return;
-    }
+    if (m_socket->state() != QAbstractSocket::ConnectedState)
+        return; // the client left while its reply was delayed
     QByteArray body = kind == FaultRule::Garbage ? QByteArray("{") : reply.body;
     QByteArray head =
         "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + HttpReply::reasonPhrase(reply.status) + "\r\n";
     head +=
         "Content-Type: " + (kind == FaultRule::Garbage ? QByteArray("application/json") : reply.contentType) +
         "\r\n";
-    head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    // A drop still announces a body, so that the client sees the cut even for an empty reply.
+    const qsizetype announced = kind == FaultRule::Drop ? qMax<qsizetype>(1, body.size()) : body.size();
+    head += "Content-Length: " + QByteArray::number(announced) + "\r\n";
     for (const auto &h : reply.headers)
         head += h.first + ": " + h.second + "\r\n";
-    const bool close = !m_keepAlive || kind == FaultRule::Short;
+    const bool close = !m_keepAlive || kind == FaultRule::Short || kind == FaultRule::Drop;
     head += close ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
     m_socket->write(head);
-    if (!m_head)
+    if (!m_head && kind != FaultRule::Drop)
         m_socket->write(kind == FaultRule::Short ? body.left(body.size() / 2) : body);
     if (close) {
         m_socket->disconnectFromHost(); // sends what is written, then closes

@@ -33,4 +33,5 @@ private:
     bool m_busy = false;
     bool m_head = false;
     bool m_keepAlive = true;
+    int m_serial = 0;
 };

@@ -12,6 +12,7 @@ struct HttpRequest
     QByteArray rawQuery;                          // target after '?', still encoded
     QList<QPair<QByteArray, QByteArray>> headers; // names in lower case
     QByteArray body;
+    int connection = 0; // serial number of the connection, for the log
 
     QByteArray header(const QByteArray &lowerName) const
     {

@@ -32,7 +32,7 @@ int main(int argc, char **argv)
                                     QStringLiteral("dir"));
     const QCommandLineOption fault(
         QStringLiteral("fault"),
-        QStringLiteral("A fault from the start: TARGET=KIND[:MS], KIND one of none, "
+        QStringLiteral("A fault from the start: TARGET=KIND[:MS[:TIMES]], KIND one of none, "
                        "garbage, drop, delay, short. Repeatable."),
         QStringLiteral("spec"));
     args.addOptions({content, port, logDir, fault});

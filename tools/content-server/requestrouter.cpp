@@ -48,9 +48,11 @@ void RequestRouter::handle(HttpConnection *connection, const HttpRequest &reques
         entry.insert(QStringLiteral("range"), QString::fromLatin1(request.header("range")));
     if (!request.body.isEmpty())
         entry.insert(QStringLiteral("body"), QString::fromUtf8(request.body));
-    m_log.append(QStringLiteral("requests"), entry);
-
     const FaultRule fault = m_faults.take(action, path);
+    entry.insert(QStringLiteral("connection"), request.connection);
+    if (fault.kind != FaultRule::None || fault.delayMs > 0)
+        entry.insert(QStringLiteral("fault"), FaultRule::kindName(fault.kind));
+    m_log.append(QStringLiteral("requests"), entry);
     HttpReply reply;
     if (request.method != "GET" && request.method != "HEAD") {
         reply.status = 405;

@@ -6,6 +6,7 @@
 #include "device/qorpermission.h"
 #include "device/qorstageorientation.h"
 #include "net/qorjson.h"
+#include "net/records.h"
 #include "screens/deeplinksource.h"
 #include "screens/qorevent.h"
 #include "screens/screenids.h"
@@ -79,6 +80,9 @@ Main::Main(Services services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
 {
+    // Precise: a coarse timer may fire up to 5 % early, and both delays are promised in full.
+    m_permissionRetry.setTimerType(Qt::PreciseTimer);
+    m_startCheck.setTimerType(Qt::PreciseTimer);
     m_permissionRetry.setSingleShot(true);
     m_permissionRetry.setInterval(PERMISSION_RETRY_MS);
     connect(&m_permissionRetry, &QTimer::timeout, this, &Main::askPermission);
@@ -265,26 +269,18 @@ void Main::runStartCheck()
     Q_EMIT startCheckSent();
 }
 
-static bool truthy(const QJsonValue &v)
-{
-    if (v.isBool())
-        return v.toBool();
-    if (v.isDouble())
-        return v.toDouble() != 0;
-    if (v.isString())
-        return !v.toString().isEmpty();
-    return v.isArray() || v.isObject();
-}
-
 void Main::onStartCheckReply(const QJsonObject &reply)
 {
-    if (truthy(reply.value(QLatin1String("status")))) {
+    const std::optional<AdRecord> check = AdRecord::fromJson(reply);
+    if (!check)
+        return;
+    if (check->status) {
         // The advertisement panel shows it; it comes with the solution screen's panels.
         m_startAd = reply;
         Q_EMIT startAdvertisementChanged();
     }
-    if (truthy(reply.value(QLatin1String("version_status"))))
-        showAlert(reply.value(QLatin1String("version_text")).toVariant().toString());
+    if (check->versionStatus)
+        showAlert(check->versionText);
 }
 
 // ---- overlays ----
