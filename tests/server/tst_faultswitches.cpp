@@ -104,7 +104,7 @@ private Q_SLOTS:
     // A slow reply comes late, and the server answers others meanwhile.
     void slowReply()
     {
-        QVERIFY(m_server->setFault(QStringLiteral("content_list"), ContentServer::Delay, 400));
+        QVERIFY(m_server->setFault(QStringLiteral("content_list"), ContentServer::Delay, 1000));
         QNetworkAccessManager manager;
         QElapsedTimer clock;
         clock.start();
@@ -116,7 +116,7 @@ private Q_SLOTS:
         QVERIFY(quickDone.wait(5000));
         QCOMPARE(slowDone.count(), 0);
         QVERIFY(slowDone.wait(5000));
-        QVERIFY(clock.elapsed() >= 400);
+        QVERIFY(clock.elapsed() >= 1000);
         QCOMPARE(slow->error(), QNetworkReply::NoError);
         QVERIFY(QJsonDocument::fromJson(slow->readAll()).object().contains(QStringLiteral("contents")));
         delete slow;
