@@ -9,8 +9,16 @@ QORScreen {
     id: screen
     objectName: "ScreenQuestionList"
     title: controller.title
-    header.visible: false
-    header.height: 0
+    // The header's back arrow and the device back button close the screen; leaving (the request
+    // dropped, the list emptied) runs once whichever side started it.
+    property bool closing: false
+    onClose: {
+        if (closing)
+            return
+        closing = true
+        controller.back()
+        closing = false
+    }
     readonly property var controller: ScreenQuestionListController
     property Item panelView: null
     property Item confirmView: null
@@ -21,7 +29,7 @@ QORScreen {
     Keys.onReleased: event => {
         if (event.key === Qt.Key_Back || event.key === Qt.Key_Escape) {
             event.accepted = true
-            controller.back()
+            screen.close()
         }
     }
     StackView.onActivating: { if (screenData) controller.setSourceData(screenData); controller.showing() }
@@ -31,7 +39,13 @@ QORScreen {
         target: screen.controller
         function onOpen(list, index, ads) { screen.open({ list: list, index: index, ads: ads }) }
         function onOpenInfoRequested() { screen.screenEvent("OPEN_INFO", undefined) }
-        function onComplete() { screen.close() }
+        function onComplete() {
+            if (screen.closing)
+                return
+            screen.closing = true
+            screen.close()
+            screen.closing = false
+        }
         function onAlertRequested(message) { QORMain.showAlert(message) }
         function onHideAlertRequested() { QORMain.hideAlert() }
         function onLoadingRequested(shown) { if (shown) QORMain.showLoading(); else QORMain.hideLoading() }
@@ -82,27 +96,21 @@ QORScreen {
         }
     }
 
-    QORHeader {
-        id: bar
-        anchors.top: parent.top
-        anchors.left: parent.left
+    // "İndir / İzle" at the right end of the header, as high as the header.
+    ToolButton {
+        objectName: "downloadWatchButton"
+        parent: screen.header
+        visible: screen.controller.downloadsEnabled
         anchors.right: parent.right
-        title: screen.controller.title
-        showBack: true
-        onBack: screen.controller.back()
-        ToolButton {
-            objectName: "downloadWatchButton"
-            visible: screen.controller.downloadsEnabled
-            height: bar.height
-            flat: true
-            onClicked: screen.controller.openInfo()
-            contentItem: Column {
-                QORIcon { name: "download-cloud"; anchors.horizontalCenter: parent.horizontalCenter; size: 20 }
-                Label {
-                    text: QORTexts.get("DOWNLOAD_WATCH")
-                    font.pixelSize: QORTheme.fontSize(QORTheme.FONT_SIZE_XSMALL)
-                    color: QORTheme.black
-                }
+        height: parent.height
+        flat: true
+        onClicked: screen.controller.openInfo()
+        contentItem: Column {
+            QORIcon { name: "download-cloud"; anchors.horizontalCenter: parent.horizontalCenter; size: 20 }
+            Label {
+                text: QORTexts.get("DOWNLOAD_WATCH")
+                font.pixelSize: QORTheme.fontSize(QORTheme.FONT_SIZE_XSMALL)
+                color: QORTheme.black
             }
         }
     }
@@ -110,7 +118,7 @@ QORScreen {
     QORAutoCompleteField {
         id: search
         objectName: "questionSearch"
-        anchors.top: bar.bottom
+        anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
         model: screen.controller.search
