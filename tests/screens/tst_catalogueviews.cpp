@@ -50,7 +50,8 @@ private Q_SLOTS:
     {
         m_server = std::make_unique<ContentServer>();
         QVERIFY2(m_server->isRunning(), qPrintable(m_server->errorString()));
-        m_out = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../screenshots"));
+        m_out =
+            QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../screenshots"));
         QVERIFY(QDir().mkpath(m_out));
     }
 
@@ -58,7 +59,8 @@ private Q_SLOTS:
     {
         AppFixture fixture(QJsonObject{{QStringLiteral("BASE"), m_server->serviceBase()}});
         QVERIFY(fixture.isValid());
-        Composition app({fixture.installDir(), fixture.storageDir(), fixture.storeFolder(), nullptr, nullptr, true});
+        Composition app(
+            {fixture.installDir(), fixture.storageDir(), fixture.storeFolder(), nullptr, nullptr, true});
         QVERIFY(app.load());
         QVERIFY(QTest::qWaitForWindowExposed(app.window()));
         QTRY_COMPARE_WITH_TIMEOUT(app.main()->activeScreen(), QStringLiteral("SCREEN_LIST"), 10000);
@@ -78,11 +80,13 @@ private Q_SLOTS:
         QTRY_VERIFY(popup->property("visible").toBool());
         field->dismiss();
 
-        list->select(0);  // LGS Hazırlık Serisi
-        QTRY_VERIFY_WITH_TIMEOUT(!list->busy() && texts(current(app)).contains(QStringLiteral("8. Sınıf Matematik Soru Bankası")), 10000);
+        list->select(0); // LGS Hazırlık Serisi
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !list->busy() && texts(current(app)).contains(QStringLiteral("8. Sınıf Matematik Soru Bankası")),
+            10000);
         list->select(0);
         QTRY_VERIFY_WITH_TIMEOUT(!list->busy() && list->model()->rowCount() == 3, 10000);
-        list->select(0);  // a leaf: the question list comes in
+        list->select(0); // a leaf: the question list comes in
         QTRY_COMPARE_WITH_TIMEOUT(app.main()->activeScreen(), QStringLiteral("SCREEN_QUESTION_LIST"), 10000);
         QVERIFY(settled(app));
         ScreenQuestionList *questions = app.questionList();

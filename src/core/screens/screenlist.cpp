@@ -75,7 +75,7 @@ bool ScreenList::downloadsEnabled() const
 QString ScreenList::secondAppButton() const
 {
     return Server::SECOND_PLUMORA_APP_BUTTON == QLatin1String("none") ? QString()
-                                                                       : Server::SECOND_PLUMORA_APP_BUTTON;
+                                                                      : Server::SECOND_PLUMORA_APP_BUTTON;
 }
 
 bool ScreenList::leaveButtonVisible() const
@@ -169,10 +169,11 @@ void ScreenList::updateCheck(const QVariantList &rows)
     QJsonArray body;
     for (const QVariant &row : rows) {
         const QVariantMap map = row.toMap();
-        body.append(QJsonObject{{QStringLiteral("id"), QJsonValue::fromVariant(map.value(QStringLiteral("id")))},
-                                {QStringLiteral("swf"), map.value(QStringLiteral("swf")).toString()},
-                                {QStringLiteral("video"), map.value(QStringLiteral("video")).toString()},
-                                {QStringLiteral("audio"), map.value(QStringLiteral("audio")).toString()}});
+        body.append(
+            QJsonObject{{QStringLiteral("id"), QJsonValue::fromVariant(map.value(QStringLiteral("id")))},
+                        {QStringLiteral("swf"), map.value(QStringLiteral("swf")).toString()},
+                        {QStringLiteral("video"), map.value(QStringLiteral("video")).toString()},
+                        {QStringLiteral("audio"), map.value(QStringLiteral("audio")).toString()}});
     }
     m_request->start(
         Requests::checkUpdate(body),
@@ -220,7 +221,8 @@ void ScreenList::loadLevel()
     }
     setRefreshing(true);
     m_request->start(
-        Requests::sourceList(idOf(m_current), m_services.storedCode()), [this](const QJsonValue &reply) { levelLoaded(reply); },
+        Requests::sourceList(idOf(m_current), m_services.storedCode()),
+        [this](const QJsonValue &reply) { levelLoaded(reply); },
         [this]() {
             setRefreshing(false);
             Q_EMIT busyChanged();

@@ -35,7 +35,7 @@ class ScreenList : public QObject
     Q_PROPERTY(bool deviceBackEnabled READ deviceBackEnabled NOTIFY deviceBackEnabledChanged)
     Q_PROPERTY(bool codeEntryOpen READ codeEntryOpen WRITE setCodeEntryOpen NOTIFY codeEntryOpenChanged)
 public:
-    static QJsonObject rootNode();  // id "-1", nm "Videolar": never shown
+    static QJsonObject rootNode(); // id "-1", nm "Videolar": never shown
 
     explicit ScreenList(const ScreenServices &services, QObject *parent = nullptr);
     ~ScreenList() override;
@@ -51,7 +51,7 @@ public:
     ImageLoaderWithCache *bannerImage() const { return m_bannerImage; }
     QString bannerUrl() const { return m_bannerUrl; }
     bool downloadsEnabled() const;
-    QString secondAppButton() const;  // empty: no button
+    QString secondAppButton() const; // empty: no button
     bool leaveButtonVisible() const;
     bool closeAppButtonVisible() const;
     bool deviceBackEnabled() const { return m_deviceBack; }
@@ -79,8 +79,8 @@ public:
     Q_INVOKABLE void showing();
     // The entrance transition has finished: the device back button acts from now on.
     Q_INVOKABLE void entranceFinished();
-    Q_INVOKABLE void retry();  // "BAĞLANMAYI DENE"
-    Q_INVOKABLE void refresh();  // pull released past the threshold
+    Q_INVOKABLE void retry();   // "BAĞLANMAYI DENE"
+    Q_INVOKABLE void refresh(); // pull released past the threshold
     Q_INVOKABLE void select(int row);
     Q_INVOKABLE void back();
     Q_INVOKABLE void deviceBack();
