@@ -159,7 +159,7 @@ void ScreenList::entrySequence()
 void ScreenList::updateCheck(const QVariantList &rows)
 {
     const auto goOn = [this]() {
-        Q_EMIT loadingRequested(false);
+        endUpdateCheck();
         loadLevel();
     };
     if (rows.isEmpty() || !Server::STATUS_DOWNLOAD) {
@@ -175,6 +175,7 @@ void ScreenList::updateCheck(const QVariantList &rows)
                         {QStringLiteral("video"), map.value(QStringLiteral("video")).toString()},
                         {QStringLiteral("audio"), map.value(QStringLiteral("audio")).toString()}});
     }
+    m_checking = true;
     m_request->start(
         Requests::checkUpdate(body),
         [this, rows, goOn](const QJsonValue &reply) {
@@ -187,6 +188,14 @@ void ScreenList::updateCheck(const QVariantList &rows)
             goOn();
         });
     Q_EMIT busyChanged();
+}
+
+// The loading overlay of the entry goes with the update check, also when a later load or a leave
+// drops the check's request.
+void ScreenList::endUpdateCheck()
+{
+    m_checking = false;
+    Q_EMIT loadingRequested(false);
 }
 
 void ScreenList::removeOutdated(const QVariantList &rows, const QJsonValue &reply)
@@ -213,6 +222,8 @@ void ScreenList::removeOutdated(const QVariantList &rows, const QJsonValue &repl
 // C. Loads the children of the current node.
 void ScreenList::loadLevel()
 {
+    if (m_checking)
+        endUpdateCheck();
     Q_EMIT hideAlertRequested();
     if (!m_services.isConnected()) {
         Q_EMIT alertRequested(Texts::ALERT_CONNECTION);
@@ -345,6 +356,8 @@ void ScreenList::deviceBack()
 void ScreenList::leave()
 {
     m_request->drop();
+    if (m_checking)
+        endUpdateCheck();
     setRefreshing(false);
     Q_EMIT busyChanged();
     m_current = rootNode();

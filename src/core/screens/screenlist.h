@@ -115,6 +115,7 @@ Q_SIGNALS:
 private:
     void entrySequence();
     void updateCheck(const QVariantList &rows);
+    void endUpdateCheck();
     void removeOutdated(const QVariantList &rows, const QJsonValue &reply);
     void loadLevel();
     void levelLoaded(const QJsonValue &reply);
@@ -144,4 +145,5 @@ private:
     bool m_deviceBack = false;
     bool m_codeEntryOpen = false;
     bool m_readingTable = false;
+    bool m_checking = false;
 };
