@@ -101,7 +101,16 @@ private Q_SLOTS:
         auto *popup = app.window()->findChild<QObject *>(QStringLiteral("suggestions"));
         QVERIFY(popup);
         QTRY_VERIFY(popup->property("visible").toBool());
+        QCOMPARE(popup->property("width").toDouble(),
+                 app.window()->findChild<QQuickItem *>(QStringLiteral("listSearch"))->width());
         field->dismiss();
+        QTRY_VERIFY(!popup->property("visible").toBool());
+        // Shown again on the next suggestions after a dismissal.
+        field->setText(QStringLiteral("lgs"));
+        field->suggestNow();
+        QTRY_VERIFY(popup->property("visible").toBool());
+        field->setText(QString());
+        QTRY_VERIFY(!popup->property("visible").toBool());
 
         list->select(0); // LGS Hazırlık Serisi
         QTRY_VERIFY_WITH_TIMEOUT(
