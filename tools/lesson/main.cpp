@@ -8,6 +8,10 @@ int runMovie(const QStringList &args);
 // Commands register here, one line each.
 const LessonCommand lessonCommands[] = {
     {"help", "help", nullptr},
+    {"inspect", "inspect DOC --key KEY [--speed S]", runInspect},
+    {"render", "render DOC --key KEY --at SECONDS --out PNG [--scale K] [--movie FILE]...", runRender},
+    {"pack", "pack XML --key KEY", runPack},
+    {"bench", "bench", runBench},
     {"movie", "movie FILE --frames N --out PNG [--scale K]", runMovie},
 };
 const int lessonCommandCount = int(sizeof(lessonCommands) / sizeof(lessonCommands[0]));
@@ -22,7 +26,11 @@ static int usage(QTextStream &err)
 
 int main(int argc, char *argv[])
 {
-    // A GUI application: render and play need fonts, images and windows.
+    // A GUI application: render and play need fonts, images and windows. Without a display (a
+    // build server, a test run) it draws offscreen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QTextStream err(stderr);
     QStringList args = app.arguments().mid(1);

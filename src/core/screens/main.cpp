@@ -157,7 +157,8 @@ void Main::readConfiguration()
     connect(request, &QORJSON::completed, this, [this](const QJsonValue &value) {
         Server::setPublisher(value.toObject());
         Q_EMIT configurationRead();
-        // Push registration joins here when the push service comes: if (Server::STATUS_PUSH) ...
+        if (Server::STATUS_PUSH)
+            Q_EMIT pushRegistrationRequested();
         askPermission();
     });
     connect(request, &QORJSON::failed, this, [this] {
