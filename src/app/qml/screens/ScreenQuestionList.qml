@@ -9,6 +9,7 @@ QORScreen {
     id: screen
     objectName: "ScreenQuestionList"
     title: controller.title
+    header.wrapTitle: true
     // The header's back arrow and the device back button close the screen; leaving (the request
     // dropped, the list emptied) runs once whichever side started it.
     property bool closing: false
@@ -99,10 +100,9 @@ QORScreen {
     // "İndir / İzle" at the right end of the header, as high as the header.
     ToolButton {
         objectName: "downloadWatchButton"
-        parent: screen.header
+        parent: screen.header.rightRow
         visible: screen.controller.downloadsEnabled
-        anchors.right: parent.right
-        height: parent.height
+        height: screen.header.height
         flat: true
         onClicked: screen.controller.openInfo()
         contentItem: Column {
