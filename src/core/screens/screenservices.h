@@ -5,6 +5,7 @@
 
 class QNetworkAccessManager;
 class QORDatabase;
+class QORScanner;
 
 // What the catalogue screens are given by the composition root; tests build their own.
 struct ScreenServices
@@ -14,6 +15,7 @@ struct ScreenServices
     std::function<bool()> connected;          // reachability; empty: Network::status()
     std::function<QString()> catalogueCode;   // the stored catalogue code; empty: the "_soCode" store
     std::function<qint64()> freeSpace;        // free bytes for downloads; empty: the real figure
+    QORScanner *scanner = nullptr;            // the QR scanner; null: scanning cancels at once
 
     bool isConnected() const;
     QString storedCode() const;
