@@ -5,8 +5,11 @@
 #include "config/server.h"
 #include "config/texts.h"
 #include "controls/imageloaderwithcache.h"
+#include "device/qorscanner.h"
+#include "net/replies.h"
 #include "net/requests.h"
 #include "screens/recordids.h"
+#include "screens/screenqr.h"
 #include "screens/screenrequest.h"
 #include "screens/sourcelistmodel.h"
 #include "search/qorautocomplete.h"
@@ -55,7 +58,16 @@ ScreenList::ScreenList(const ScreenServices &services, QObject *parent)
     connect(m_search, &QORAutoComplete::popupClosed, this, &ScreenList::openByName);
 }
 
-ScreenList::~ScreenList() = default;
+QJsonObject ScreenList::scannedRoot()
+{
+    return QJsonObject{
+        {ID, ROOT_ID}, {QStringLiteral("pid"), ROOT_ID}, {NM, QStringLiteral("Taratılmış Karekodlar")}};
+}
+
+ScreenList::~ScreenList()
+{
+    unsubscribeScanner();
+}
 
 QString ScreenList::offlineText() const
 {
@@ -290,6 +302,13 @@ void ScreenList::select(int row)
         loadLevel();
     } else {
         QJsonArray tree;
+        // A walk that starts at a node reached from a code has no root above it: that node hangs
+        // under the top of the catalogue, so that the downloaded catalogue reaches what lies below.
+        if (!m_path.isEmpty() && idOf(m_path.first().toObject()) != ROOT_ID) {
+            const QJsonObject first = m_path.first().toObject();
+            tree.append(
+                QJsonObject{{ID, first.value(ID)}, {QStringLiteral("pid"), ROOT_ID}, {NM, first.value(NM)}});
+        }
         for (qsizetype i = 1; i < m_path.size(); ++i) {
             const QJsonObject entry = m_path.at(i).toObject();
             tree.append(QJsonObject{{ID, entry.value(ID)},
@@ -445,4 +464,115 @@ void ScreenList::setDeviceBack(bool on)
         return;
     m_deviceBack = on;
     Q_EMIT deviceBackEnabledChanged();
+}
+
+// ---- the QR row ----
+
+bool ScreenList::qrVisible() const
+{
+    return Server::STATUS_QR;
+}
+
+// A running request of the screen goes; the list keeps the level it shows.
+void ScreenList::dropRequest()
+{
+    const bool loading = m_refreshing;
+    m_request->drop();
+    if (m_checking)
+        endUpdateCheck();
+    setRefreshing(false);
+    if (loading && !m_path.isEmpty())
+        m_current = m_path.last().toObject();
+    Q_EMIT busyChanged();
+}
+
+void ScreenList::scanQR()
+{
+    dropRequest();
+    QORScanner *scanner = m_services.scanner;
+    if (!scanner)
+        return;
+    unsubscribeScanner();
+    m_scanComplete = connect(scanner, &QORScanner::complete, this, [this](const QString &code) {
+        unsubscribeScanner();
+        lookupCode(code);
+    });
+    m_scanCancel = connect(scanner, &QORScanner::cancel, this, &ScreenList::unsubscribeScanner);
+    scanner->scan();
+}
+
+void ScreenList::unsubscribeScanner()
+{
+    disconnect(m_scanComplete);
+    disconnect(m_scanCancel);
+}
+
+void ScreenList::openCodeEntry()
+{
+    if (m_codeEntryOpen)
+        Q_EMIT closeCodeEntryRequested();
+    Q_EMIT codeEntryRequested();
+}
+
+void ScreenList::enterCode(const QString &text)
+{
+    const QString code = text.trimmed();
+    if (code.isEmpty())
+        return;
+    Q_EMIT closeCodeEntryRequested();
+    lookupCode(code);
+}
+
+void ScreenList::lookupCode(const QString &code)
+{
+    if (!m_services.isConnected()) {
+        Q_EMIT alertRequested(Texts::ALERT_CONNECTION);
+        return;
+    }
+    Logger::log(this, "code lookup");
+    Q_EMIT loadingRequested(true);
+    dropRequest();
+    m_request->start(
+        Requests::qrRead(code),
+        [this](const QJsonValue &reply) {
+            Q_EMIT loadingRequested(false);
+            Q_EMIT busyChanged();
+            lookupReplied(reply);
+        },
+        [this]() {
+            Q_EMIT loadingRequested(false);
+            Q_EMIT busyChanged();
+            Q_EMIT alertRequested(Texts::ALERT_ERROR);
+        });
+    Q_EMIT busyChanged();
+}
+
+void ScreenList::lookupReplied(const QJsonValue &reply)
+{
+    const std::optional<Replies::QrRead> read = Replies::qrRead(reply);
+    if (!read) {
+        Q_EMIT alertRequested(Texts::ALERT_ERROR);
+        return;
+    }
+    using Outcome = Replies::QrRead::Outcome;
+    switch (read->outcome) {
+    case Outcome::Error:
+        Q_EMIT alertRequested(read->error);
+        return;
+    case Outcome::BrowserLink:
+        Q_EMIT openUrlRequested(QUrl(read->browserLink));
+        return;
+    case Outcome::CatalogueNode: {
+        const QJsonObject node = reply.toObject().value(QLatin1String("qr_object")).toObject();
+        m_path = QJsonArray{scannedRoot(), node};
+        m_current = node;
+        loadLevel();
+        return;
+    }
+    case Outcome::Leaf:
+        m_treePath = ScreenQR::leafTreePath(reply.toObject());
+        setDeviceBack(false);
+        Q_EMIT open(reply.toObject());
+        return;
+    }
 }

@@ -34,8 +34,12 @@ class ScreenList : public QObject
     Q_PROPERTY(bool closeAppButtonVisible READ closeAppButtonVisible CONSTANT)
     Q_PROPERTY(bool deviceBackEnabled READ deviceBackEnabled NOTIFY deviceBackEnabledChanged)
     Q_PROPERTY(bool codeEntryOpen READ codeEntryOpen WRITE setCodeEntryOpen NOTIFY codeEntryOpenChanged)
+    Q_PROPERTY(bool qrVisible READ qrVisible CONSTANT)
 public:
     static QJsonObject rootNode(); // id "-1", nm "Videolar": never shown
+    // Heads the path instead of the root when a code led to a catalogue node: one back action then
+    // leads to the top of the catalogue. Never shown.
+    static QJsonObject scannedRoot(); // id "-1", pid "-1", nm "Taratılmış Karekodlar"
 
     explicit ScreenList(const ScreenServices &services, QObject *parent = nullptr);
     ~ScreenList() override;
@@ -70,6 +74,19 @@ public:
     void setPath(const QJsonArray &path) { m_path = path; }
     // The chain of nodes to the last leaf source opened (id, pid, nm; the leaf also status true).
     QJsonArray mainTreePath() const { return m_treePath; }
+    // Set by the QR start screen when a code opened a source.
+    void setMainTreePath(const QJsonArray &path) { m_treePath = path; }
+
+    // The QR row: scan a code or type it.
+    bool qrVisible() const;
+    Q_INVOKABLE void scanQR();
+    // "KAREKOD GİR": an open code-entry pop-up closes first, then the view opens one.
+    Q_INVOKABLE void openCodeEntry();
+    // The pop-up's arrow button: the text trimmed; empty does nothing, else the pop-up closes and
+    // the code is looked up.
+    Q_INVOKABLE void enterCode(const QString &text);
+    // Looks a code up; its outcome is applied to the list.
+    void lookupCode(const QString &code);
 
     // Frame of the pull view's spinner for a pull ratio: round(ratio × frames) modulo frames.
     static int pullFrame(double ratio, int frames);
@@ -103,6 +120,7 @@ Q_SIGNALS:
     void quitRequested();
     void selectionCleared();
     void closeCodeEntryRequested();
+    void codeEntryRequested();
 
     void backVisibleChanged();
     void offlineChanged();
@@ -125,6 +143,9 @@ private:
     void setBackVisible(bool on);
     void setDeviceBack(bool on);
     void requestBanner();
+    void dropRequest();
+    void unsubscribeScanner();
+    void lookupReplied(const QJsonValue &reply);
 
     ScreenServices m_services;
     SourceListModel *m_model;
@@ -146,4 +167,6 @@ private:
     bool m_codeEntryOpen = false;
     bool m_readingTable = false;
     bool m_checking = false;
+    QMetaObject::Connection m_scanComplete;
+    QMetaObject::Connection m_scanCancel;
 };
