@@ -5,12 +5,15 @@
 #include "config/server.h"
 #include "controls/spinnerring.h"
 #include "device/desktopappextension.h"
+#include "device/desktopscannerextension.h"
 #include "device/qor.h"
 #include "device/qorpermission.h"
 #include "device/qorpermissiondesktop.h"
+#include "device/qorscanner.h"
 #include "device/qorstageorientation.h"
 #include "screens/main.h"
 #include "screens/screenlist.h"
+#include "screens/screenqr.h"
 #include "screens/screenquestionlist.h"
 #include "store/filemanager.h"
 #include "store/localstore.h"
@@ -52,6 +55,9 @@ Composition::Composition(Options options, QObject *parent)
     m_network = new QNetworkAccessManager(this);
     m_permission = new QORPermission(permissions, {QOROs::os(), extension->androidApiLevel()}, this);
     m_database = new QORDatabase(m_options.storageDir, this);
+    m_scanView = new DesktopScannerExtension(this);
+    m_scanner = new QORScanner(m_options.scanner ? m_options.scanner : m_scanView,
+                               {QOROs::os(), extension->androidApiLevel()}, this);
     m_theme = new QORTheme(
         m_options.installDir,
         [extension]() -> std::optional<QMarginsF> {
@@ -78,7 +84,11 @@ Composition::Composition(Options options, QObject *parent)
     catalogue.catalogueCode = [folder = m_options.storeFolder]() {
         return LocalStore(StoreNames::code(), folder).text(QStringLiteral("code"));
     };
+    catalogue.scanner = m_scanner;
     m_screenList = new ScreenList(catalogue, this);
+    m_screenQR = new ScreenQR(catalogue, this);
+    connect(m_screenQR, &ScreenQR::treePathSet, m_screenList, &ScreenList::setMainTreePath);
+    connect(m_scanner, &QORScanner::alertRequested, m_main, &Main::showAlert);
     m_questionList = new ScreenQuestionList(
         catalogue, [list = m_screenList]() { return list->mainTreePath(); }, this);
 
@@ -127,6 +137,8 @@ void Composition::registerServices()
     registerService("QORTexts", &Composition::texts);
     registerService("ScreenListController", &Composition::screenList);
     registerService("ScreenQuestionListController", &Composition::questionList);
+    registerService("ScreenQRController", &Composition::screenQR);
+    registerService("QORScanView", &Composition::scanView);
 }
 
 bool Composition::load()

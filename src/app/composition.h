@@ -12,6 +12,10 @@ class PermissionsExtension;
 class QNetworkAccessManager;
 class QOR;
 class QORDatabase;
+class QORScanner;
+class DesktopScannerExtension;
+class ScannerExtension;
+class ScreenQR;
 class QORPermission;
 class QORTheme;
 class QQmlApplicationEngine;
@@ -35,6 +39,7 @@ public:
         AppExtension *extension = nullptr;           // null: the desktop's
         PermissionsExtension *permissions = nullptr; // null: the desktop's (grants at once)
         bool loadTheme = true; // false: the start logo stays until loadTheme() is called
+        ScannerExtension *scanner = nullptr; // null: the desktop's (camera or image file)
     };
 
     explicit Composition(Options options, QObject *parent = nullptr);
@@ -56,6 +61,10 @@ public:
     TextsBridge *texts() const { return m_texts; }
     ScreenList *screenList() const { return m_screenList; }
     ScreenQuestionList *questionList() const { return m_questionList; }
+    ScreenQR *screenQR() const { return m_screenQR; }
+    QORScanner *scanner() const { return m_scanner; }
+    // The desktop scanner's view state; inactive when another scanner was given.
+    DesktopScannerExtension *scanView() const { return m_scanView; }
 
 private:
     static void registerServices();
@@ -73,6 +82,9 @@ private:
     TextsBridge *m_texts = nullptr;
     ScreenList *m_screenList = nullptr;
     ScreenQuestionList *m_questionList = nullptr;
+    ScreenQR *m_screenQR = nullptr;
+    DesktopScannerExtension *m_scanView = nullptr;
+    QORScanner *m_scanner = nullptr;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QPointer<QQuickWindow> m_window;
 };

@@ -190,6 +190,12 @@ private Q_SLOTS:
             QVERIFY(current->findChild<QQuickItem *>(QStringLiteral("sourceList")));
             return;
         }
+        if (expected == QLatin1String("SCREEN_QR")) {
+            // The QR start screen has no header either: its scan button and code field.
+            QVERIFY(current->findChild<QQuickItem *>(QStringLiteral("qrScanButton")));
+            QVERIFY(current->findChild<QQuickItem *>(QStringLiteral("qrCodeField")));
+            return;
+        }
         // The header's line (0xE0E0E0) runs across the whole window under the title.
         bool line = false;
         for (int y = 0; y < 80 && !line; ++y) {

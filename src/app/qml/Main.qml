@@ -63,6 +63,11 @@ ApplicationWindow {
         view: stack
     }
 
+    // Above the screens while a scan runs.
+    ScanView {
+        anchors.fill: parent
+    }
+
     OverlayLayer {
         id: overlays
         anchors.fill: parent

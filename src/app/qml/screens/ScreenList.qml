@@ -42,7 +42,27 @@ QORScreen {
         function onOpenUrlRequested(url) { Qt.openUrlExternally(url) }
         function onQuitRequested() { Qt.quit() }
         function onSelectionCleared() { list.currentIndex = -1 }
+        function onCodeEntryRequested() {
+            const entry = codeEntryComponent.createObject(null)
+            entry.entered.connect(text => screen.controller.enterCode(text))
+            entry.closeRequested.connect(() => screen.closeCodeEntry())
+            screen.codeEntry = entry
+            screen.controller.codeEntryOpen = true
+            QORMain.showPopUp(entry, true, true)
+        }
+        function onCloseCodeEntryRequested() { screen.closeCodeEntry() }
     }
+
+    // The code-entry pop-up while it is open.
+    property var codeEntry: null
+    function closeCodeEntry() {
+        const entry = codeEntry
+        codeEntry = null
+        controller.codeEntryOpen = false
+        if (entry)
+            QORMain.hidePopUp(entry, true)
+    }
+    Component { id: codeEntryComponent; CodeEntryBox {} }
 
     EntryBand {
         anchors.top: parent.top
@@ -246,12 +266,51 @@ QORScreen {
         }
     }
 
-    // The button row (the QR row of the scan issue goes above the second-app button).
+    // The button row: the QR row above the second-app button.
     Column {
         id: buttonRow
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: makerLogo.top
+        Row {
+            objectName: "qrRow"
+            visible: screen.controller.qrVisible
+            width: parent.width
+            Repeater {
+                model: [
+                    { name: "qrScan", label: QORTexts.get("BUTTON_QR"), scan: true },
+                    { name: "qrEnter", label: QORTexts.get("BUTTON_QR_TEXT"), scan: false }
+                ]
+                delegate: Button {
+                    id: qrButton
+                    required property var modelData
+                    objectName: modelData.name
+                    width: parent.width / 2
+                    padding: QORTheme.VAL_SPACE_1
+                    background: Rectangle {
+                        color: QORTheme.packedColor(Server.COLOR)
+                        opacity: qrButton.down ? 0.8 : 1
+                    }
+                    contentItem: Row {
+                        spacing: QORTheme.VAL_SPACE_1
+                        QORIcon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: "qr"
+                            size: 36
+                            color: QORTheme.whiteLight
+                        }
+                        Label {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: qrButton.modelData.label
+                            font.bold: true
+                            font.pixelSize: QORTheme.fontSize(QORTheme.FONT_SIZE_SMALL)
+                            color: QORTheme.whiteLight
+                        }
+                    }
+                    onClicked: modelData.scan ? screen.controller.scanQR() : screen.controller.openCodeEntry()
+                }
+            }
+        }
         Button {
             objectName: "secondAppButton"
             visible: screen.controller.secondAppButton !== ""

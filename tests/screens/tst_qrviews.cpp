@@ -1,0 +1,219 @@
+#include "appfixture.h"
+#include "composition.h"
+#include "contentserver.h"
+#include "device/qorscanner.h"
+#include "device/scannerextensionfake.h"
+#include "screens/main.h"
+#include "screens/screenlist.h"
+#include "screens/screenqr.h"
+#include "screens/screenquestionlist.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTest>
+
+// The QR start screen and the source list's QR row in the whole app, against the sample content:
+// the buttons of the views reach the scanner, and each outcome shows the screen it leads to.
+class TestQRViews : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<ContentServer> m_server;
+    QString m_out;
+
+    static QStringList texts(QQuickItem *root)
+    {
+        QStringList out;
+        if (!root || !root->isVisible())
+            return out;
+        const QVariant text = root->property("text");
+        if (text.metaType() == QMetaType::fromType<QString>() && !text.toString().isEmpty())
+            out.append(text.toString());
+        const auto children = root->childItems();
+        for (QQuickItem *child : children)
+            out += texts(child);
+        return out;
+    }
+    static QQuickItem *current(Composition &app)
+    {
+        auto *stack = app.window()->findChild<QQuickItem *>(QStringLiteral("stack"));
+        return stack ? qvariant_cast<QQuickItem *>(stack->property("currentItem")) : nullptr;
+    }
+    static QQuickItem *find(QQuickItem *root, const QString &name)
+    {
+        if (!root || !root->isVisible())
+            return nullptr;
+        if (root->objectName() == name)
+            return root;
+        const auto children = root->childItems();
+        for (QQuickItem *child : children) {
+            if (QQuickItem *found = find(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    static QQuickItem *named(Composition &app, const QString &name)
+    {
+        return find(app.window()->contentItem(), name);
+    }
+    static bool click(Composition &app, const QString &name)
+    {
+        QQuickItem *item = named(app, name);
+        return item && QMetaObject::invokeMethod(item, "clicked");
+    }
+    static bool settled(Composition &app)
+    {
+        auto *stack = app.window()->findChild<QQuickItem *>(QStringLiteral("stack"));
+        return QTest::qWaitFor([&] { return stack && !stack->property("busy").toBool(); }, 10000);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_server = std::make_unique<ContentServer>();
+        QVERIFY2(m_server->isRunning(), qPrintable(m_server->errorString()));
+        m_out =
+            QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../screenshots"));
+        QVERIFY(QDir().mkpath(m_out));
+    }
+
+    // The start screen: a scanned node shows its children, back returns in one step; a typed code
+    // of a source opens its question list.
+    void startScreen()
+    {
+        AppFixture fixture(QJsonObject{{QStringLiteral("BASE"), m_server->serviceBase()},
+                                       {QStringLiteral("STATUS_QR_APP"), true},
+                                       {QStringLiteral("STATUS_QR"), true}});
+        QVERIFY(fixture.isValid());
+        FakeScannerExtension scanner;
+        Composition::Options options{fixture.installDir(), fixture.storageDir(), fixture.storeFolder(),
+                                     nullptr, nullptr, true};
+        options.scanner = &scanner;
+        Composition app(options);
+        QVERIFY(app.load());
+        QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+        QTRY_COMPARE_WITH_TIMEOUT(app.main()->activeScreen(), QStringLiteral("SCREEN_QR"), 10000);
+        QVERIFY(settled(app));
+        const QStringList shown = texts(current(app));
+        QVERIFY(shown.contains(
+            QStringLiteral("Karekod okutun veya karekodun altında bulunan kodu 'Kod Gir' alanına girin.")));
+        QVERIFY(shown.contains(QStringLiteral("KAREKOD TARA")));
+        QVERIFY(shown.contains(QStringLiteral("veya")));
+        QVERIFY(app.window()->grabWindow().save(QDir(m_out).filePath(QStringLiteral("qr-start.png"))));
+
+        QVERIFY(click(app, QStringLiteral("qrScanButton")));
+        QTRY_VERIFY(scanner.isOpen());
+        scanner.read(QStringLiteral("MVK-SERI"));
+        QTRY_COMPARE_WITH_TIMEOUT(app.main()->activeScreen(), QStringLiteral("SCREEN_LIST"), 10000);
+        QVERIFY(settled(app));
+        ScreenList *list = app.screenList();
+        QTRY_VERIFY_WITH_TIMEOUT(!list->busy() && list->model()->rowCount() == 3, 10000);
+        QTRY_VERIFY(texts(current(app)).contains(QStringLiteral("2. Ünite: Üslü İfadeler")));
+        // The source list offers scanning too.
+        QVERIFY(named(app, QStringLiteral("qrScan")));
+        QVERIFY(named(app, QStringLiteral("qrEnter")));
+        list->back();
+        QTRY_COMPARE(app.main()->activeScreen(), QStringLiteral("SCREEN_QR"));
+        QVERIFY(settled(app));
+
+        // A typed code: the field's text goes through the arrow button.
+        app.screenQR()->setCode(QStringLiteral("MVK-111"));
+        QCOMPARE(named(app, QStringLiteral("qrCodeField"))->property("text").toString(), QStringLiteral("MVK-111"));
+        QVERIFY(click(app, QStringLiteral("qrCodeSend")));
+        QTRY_COMPARE_WITH_TIMEOUT(app.main()->activeScreen(), QStringLiteral("SCREEN_QUESTION_LIST"), 10000);
+        QCOMPARE(app.screenQR()->code(), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(app.questionList()->model()->rowCount() > 0, 10000);
+        QCOMPARE(app.questionList()->title(), QStringLiteral("1. Ünite: Çarpanlar ve Katlar"));
+        // Its downloads are filed under that source alone.
+        QCOMPARE(app.screenList()->mainTreePath(), ScreenQR::leafTreePath(QJsonObject{
+                                                       {QStringLiteral("id"), 111},
+                                                       {QStringLiteral("nm"), QStringLiteral("1. Ünite: Çarpanlar ve Katlar")}}));
+    }
+
+    // Camera refused: the scanner's alert is shown by the main controller.
+    void refusedCameraAlert()
+    {
+        AppFixture fixture(QJsonObject{{QStringLiteral("BASE"), m_server->serviceBase()},
+                                       {QStringLiteral("STATUS_QR_APP"), true}});
+        QVERIFY(fixture.isValid());
+        FakeScannerExtension scanner(QStringLiteral("denied"));
+        Composition::Options options{fixture.installDir(), fixture.storageDir(), fixture.storeFolder(),
+                                     nullptr, nullptr, true};
+        options.scanner = &scanner;
+        Composition app(options);
+        QVERIFY(app.load());
+        QTRY_COMPARE_WITH_TIMEOUT(app.main()->activeScreen(), QStringLiteral("SCREEN_QR"), 10000);
+        QVERIFY(settled(app));
+        const qsizetype before = app.main()->alerts().size();
+        QVERIFY(click(app, QStringLiteral("qrScanButton")));
+        QTRY_COMPARE(app.main()->alerts().size(), before + 1);
+        QQuickItem *message = nullptr;
+        QTRY_VERIFY((message = named(app, QStringLiteral("alertMessage"))) != nullptr);
+        QCOMPARE(message->property("text").toString(),
+                 QStringLiteral("Kamera izni karekod okuma için gereklidir. Lütfen ayarlardan izin verin."));
+        QVERIFY(scanner.started().isEmpty());
+    }
+
+    // The source list's code-entry pop-up: blank text keeps it open, a code closes it and walks in.
+    void sourceListCodeEntry()
+    {
+        AppFixture fixture(QJsonObject{{QStringLiteral("BASE"), m_server->serviceBase()},
+                                       {QStringLiteral("STATUS_QR_APP"), false},
+                                       {QStringLiteral("STATUS_CODE_APP"), QStringLiteral("none")},
+                                       {QStringLiteral("STATUS_QR"), true}});
+        QVERIFY(fixture.isValid());
+        FakeScannerExtension scanner;
+        Composition::Options options{fixture.installDir(), fixture.storageDir(), fixture.storeFolder(),
+                                     nullptr, nullptr, true};
+        options.scanner = &scanner;
+        Composition app(options);
+        QVERIFY(app.load());
+        QTRY_COMPARE_WITH_TIMEOUT(app.main()->activeScreen(), QStringLiteral("SCREEN_LIST"), 10000);
+        ScreenList *list = app.screenList();
+        QTRY_VERIFY_WITH_TIMEOUT(!list->busy() && list->model()->rowCount() > 0, 10000);
+        QVERIFY(texts(current(app)).contains(QStringLiteral("KAREKOD GİR")));
+
+        QVERIFY(click(app, QStringLiteral("qrEnter")));
+        QQuickItem *field = nullptr;
+        QTRY_VERIFY((field = named(app, QStringLiteral("codeEntryField"))) != nullptr);
+        QVERIFY(list->codeEntryOpen());
+        QVERIFY(texts(named(app, QStringLiteral("codeEntryBox")))
+                    .contains(QStringLiteral("Karekodun altında bulunan kodu 'Kod Gir' alanına girin.")));
+        QVERIFY(app.window()->grabWindow().save(QDir(m_out).filePath(QStringLiteral("qr-code-entry.png"))));
+        field->setProperty("text", QStringLiteral("   "));
+        QVERIFY(click(app, QStringLiteral("codeEntrySend")));
+        QVERIFY(list->codeEntryOpen());
+        QVERIFY(named(app, QStringLiteral("codeEntryField")));
+        // The back action closes only the pop-up.
+        list->back();
+        QTRY_VERIFY(!named(app, QStringLiteral("codeEntryField")));
+        QVERIFY(!list->codeEntryOpen());
+
+        QVERIFY(click(app, QStringLiteral("qrEnter")));
+        QTRY_VERIFY((field = named(app, QStringLiteral("codeEntryField"))) != nullptr);
+        field->setProperty("text", QStringLiteral(" mvk-seri "));
+        QVERIFY(click(app, QStringLiteral("codeEntrySend")));
+        QTRY_VERIFY(!named(app, QStringLiteral("codeEntryField")));
+        QTRY_VERIFY_WITH_TIMEOUT(texts(current(app)).contains(QStringLiteral("2. Ünite: Üslü İfadeler")), 10000);
+        QVERIFY(list->backVisible());
+
+        // "KAREKOD TARA" starts the scanner; a cancelled scan changes nothing.
+        QVERIFY(click(app, QStringLiteral("qrScan")));
+        QTRY_VERIFY(scanner.isOpen());
+        scanner.cancel();
+        QCOMPARE(list->model()->rowCount(), 3);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsSet("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QGuiApplication app(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    TestQRViews test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_qrviews.moc"
