@@ -38,7 +38,7 @@ public:
         QString storeFolder; // empty: the local stores' default folder
         AppExtension *extension = nullptr;           // null: the desktop's
         PermissionsExtension *permissions = nullptr; // null: the desktop's (grants at once)
-        bool loadTheme = true; // false: the start logo stays until loadTheme() is called
+        bool loadTheme = true;               // false: the start logo stays until loadTheme() is called
         ScannerExtension *scanner = nullptr; // null: the desktop's (camera or image file)
     };
 

@@ -88,8 +88,8 @@ private Q_SLOTS:
                                        {QStringLiteral("STATUS_QR"), true}});
         QVERIFY(fixture.isValid());
         FakeScannerExtension scanner;
-        Composition::Options options{fixture.installDir(), fixture.storageDir(), fixture.storeFolder(),
-                                     nullptr, nullptr, true};
+        Composition::Options options{
+            fixture.installDir(), fixture.storageDir(), fixture.storeFolder(), nullptr, nullptr, true};
         options.scanner = &scanner;
         Composition app(options);
         QVERIFY(app.load());
@@ -120,16 +120,18 @@ private Q_SLOTS:
 
         // A typed code: the field's text goes through the arrow button.
         app.screenQR()->setCode(QStringLiteral("MVK-111"));
-        QCOMPARE(named(app, QStringLiteral("qrCodeField"))->property("text").toString(), QStringLiteral("MVK-111"));
+        QCOMPARE(named(app, QStringLiteral("qrCodeField"))->property("text").toString(),
+                 QStringLiteral("MVK-111"));
         QVERIFY(click(app, QStringLiteral("qrCodeSend")));
         QTRY_COMPARE_WITH_TIMEOUT(app.main()->activeScreen(), QStringLiteral("SCREEN_QUESTION_LIST"), 10000);
         QCOMPARE(app.screenQR()->code(), QString());
         QTRY_VERIFY_WITH_TIMEOUT(app.questionList()->model()->rowCount() > 0, 10000);
         QCOMPARE(app.questionList()->title(), QStringLiteral("1. Ünite: Çarpanlar ve Katlar"));
         // Its downloads are filed under that source alone.
-        QCOMPARE(app.screenList()->mainTreePath(), ScreenQR::leafTreePath(QJsonObject{
-                                                       {QStringLiteral("id"), 111},
-                                                       {QStringLiteral("nm"), QStringLiteral("1. Ünite: Çarpanlar ve Katlar")}}));
+        QCOMPARE(app.screenList()->mainTreePath(),
+                 ScreenQR::leafTreePath(
+                     QJsonObject{{QStringLiteral("id"), 111},
+                                 {QStringLiteral("nm"), QStringLiteral("1. Ünite: Çarpanlar ve Katlar")}}));
     }
 
     // Camera refused: the scanner's alert is shown by the main controller.
@@ -139,8 +141,8 @@ private Q_SLOTS:
                                        {QStringLiteral("STATUS_QR_APP"), true}});
         QVERIFY(fixture.isValid());
         FakeScannerExtension scanner(QStringLiteral("denied"));
-        Composition::Options options{fixture.installDir(), fixture.storageDir(), fixture.storeFolder(),
-                                     nullptr, nullptr, true};
+        Composition::Options options{
+            fixture.installDir(), fixture.storageDir(), fixture.storeFolder(), nullptr, nullptr, true};
         options.scanner = &scanner;
         Composition app(options);
         QVERIFY(app.load());
@@ -165,8 +167,8 @@ private Q_SLOTS:
                                        {QStringLiteral("STATUS_QR"), true}});
         QVERIFY(fixture.isValid());
         FakeScannerExtension scanner;
-        Composition::Options options{fixture.installDir(), fixture.storageDir(), fixture.storeFolder(),
-                                     nullptr, nullptr, true};
+        Composition::Options options{
+            fixture.installDir(), fixture.storageDir(), fixture.storeFolder(), nullptr, nullptr, true};
         options.scanner = &scanner;
         Composition app(options);
         QVERIFY(app.load());
@@ -181,6 +183,15 @@ private Q_SLOTS:
         QVERIFY(list->codeEntryOpen());
         QVERIFY(texts(named(app, QStringLiteral("codeEntryBox")))
                     .contains(QStringLiteral("Karekodun altında bulunan kodu 'Kod Gir' alanına girin.")));
+        // The pop-up's entry transition has ended once every item above the field is fully shown.
+        const auto shownFully = [field] {
+            for (QQuickItem *item = field; item; item = item->parentItem()) {
+                if (item->opacity() < 1 || item->scale() < 1)
+                    return false;
+            }
+            return true;
+        };
+        QTRY_VERIFY(shownFully());
         QVERIFY(app.window()->grabWindow().save(QDir(m_out).filePath(QStringLiteral("qr-code-entry.png"))));
         field->setProperty("text", QStringLiteral("   "));
         QVERIFY(click(app, QStringLiteral("codeEntrySend")));
@@ -196,7 +207,8 @@ private Q_SLOTS:
         field->setProperty("text", QStringLiteral(" mvk-seri "));
         QVERIFY(click(app, QStringLiteral("codeEntrySend")));
         QTRY_VERIFY(!named(app, QStringLiteral("codeEntryField")));
-        QTRY_VERIFY_WITH_TIMEOUT(texts(current(app)).contains(QStringLiteral("2. Ünite: Üslü İfadeler")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(texts(current(app)).contains(QStringLiteral("2. Ünite: Üslü İfadeler")),
+                                 10000);
         QVERIFY(list->backVisible());
 
         // "KAREKOD TARA" starts the scanner; a cancelled scan changes nothing.
