@@ -1,0 +1,43 @@
+#pragma once
+
+#include "audiooutput.h"
+
+#include <QAudioDevice>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+
+class QAudioSink;
+class SinkPullStream;
+
+// An output stream on a QAudioSink in pull mode: 44,100 Hz stereo float. Its position is what the
+// device reports as played, which lags what has been pulled by the sink's and the server's
+// buffers; between the device's coarse reports it moves on with the wall clock, never beyond what
+// was pulled and never backwards.
+class SinkAudioOutput : public AudioOutput
+{
+    Q_OBJECT
+public:
+    SinkAudioOutput(const QAudioDevice &device, Request request, QObject *parent = nullptr);
+    ~SinkAudioOutput() override;
+
+    void start() override;
+    void stop() override;
+    bool isPlaying() const override { return m_sink != nullptr; }
+    qint64 position() const override;
+
+    qint64 pulledFrames() const; // handed to the sink on the current channel
+
+private:
+    void checkEnd();
+
+    QAudioDevice m_device;
+    QAudioSink *m_sink = nullptr;
+    SinkPullStream *m_stream = nullptr;
+    QTimer m_endTimer;
+    bool m_completed = false;
+    // Last position the device reported, and when it changed.
+    mutable qint64 m_reportedUs = -1;
+    mutable QElapsedTimer m_sinceReport;
+    mutable qint64 m_lastPosition = 0;
+};
