@@ -3,9 +3,16 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
+int runMovie(const QStringList &args);
+
 // Commands register here, one line each.
 const LessonCommand lessonCommands[] = {
     {"help", "help", nullptr},
+    {"inspect", "inspect DOC --key KEY [--speed S]", runInspect},
+    {"render", "render DOC --key KEY --at SECONDS --out PNG [--scale K] [--movie FILE]...", runRender},
+    {"pack", "pack XML --key KEY", runPack},
+    {"bench", "bench", runBench},
+    {"movie", "movie FILE --frames N --out PNG [--scale K]", runMovie},
 };
 const int lessonCommandCount = int(sizeof(lessonCommands) / sizeof(lessonCommands[0]));
 
