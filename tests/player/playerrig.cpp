@@ -11,7 +11,7 @@
 
 static QByteArray fixture(const QString &name)
 {
-    QFile file(TestPaths::dataDir() + QStringLiteral("/player/") + name);
+    QFile file(TestPaths::sourceDir() + QStringLiteral("/tests/data/player/") + name);
     if (!file.open(QIODevice::ReadOnly))
         qFatal("missing fixture %s", qPrintable(file.fileName()));
     return file.readAll();

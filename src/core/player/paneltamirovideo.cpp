@@ -82,6 +82,22 @@ void PanelTamiroVideo::setProgressBarWidth(qreal width)
     Q_EMIT progressBarWidthChanged();
 }
 
+void PanelTamiroVideo::setStageSize(const QSizeF &size)
+{
+    if (m_stageSize == size)
+        return;
+    m_stageSize = size;
+    Q_EMIT stageSizeChanged();
+}
+
+void PanelTamiroVideo::setDevicePixelRatio(qreal ratio)
+{
+    if (!std::isfinite(ratio) || ratio <= 0 || ratio == m_devicePixelRatio)
+        return;
+    m_devicePixelRatio = ratio;
+    Q_EMIT devicePixelRatioChanged();
+}
+
 void PanelTamiroVideo::resize(const QRectF &bounds)
 {
     if (m_disposed)

@@ -33,6 +33,7 @@ class AudioDevice;
 class PanelTamiroVideo : public QObject
 {
     Q_OBJECT
+    Q_MOC_INCLUDE("lesson/viewswf.h")
     // The play/pause toggle: selected means paused. Every change runs playStatus.
     Q_PROPERTY(bool paused READ paused WRITE setPaused NOTIFY pausedChanged)
     // The full-screen toggle. Every change runs videoPlayerStateHandler.
@@ -58,7 +59,14 @@ class PanelTamiroVideo : public QObject
     Q_PROPERTY(QSizeF backgroundSize READ backgroundSize NOTIFY placementChanged)
     Q_PROPERTY(qreal backgroundZoom READ backgroundZoom NOTIFY placementChanged)
     Q_PROPERTY(qreal canvasScale READ canvasScale NOTIFY placementChanged)
+    // Canvas units to points at zoom 1: the scale at which the canvas is worth drawing.
+    Q_PROPERTY(qreal fitScale READ fitScale NOTIFY placementChanged)
     Q_PROPERTY(ViewSWF *canvas READ canvas NOTIFY canvasChanged)
+    // The stage's size in points (the panel's size in full screen) and the display's device pixels
+    // per point (for the gestures), kept up to date by the view.
+    Q_PROPERTY(QSizeF stageSize READ stageSize WRITE setStageSize NOTIFY stageSizeChanged)
+    Q_PROPERTY(qreal devicePixelRatio READ devicePixelRatio WRITE setDevicePixelRatio NOTIFY
+                   devicePixelRatioChanged)
 
 public:
     // The speed table: menu button n has icon tempoIcons()[n] and speed tempos()[n]; the last
@@ -97,6 +105,7 @@ public:
     QSizeF backgroundSize() const { return m_placement.size; }
     qreal backgroundZoom() const { return m_placement.zoom; }
     qreal canvasScale() const { return m_placement.canvasScale(); }
+    qreal fitScale() const { return m_placement.fitScale; }
     const CanvasPlacement &placement() const { return m_placement; }
     ViewSWF *canvas() const { return m_swf.get(); }
     QORSound *sound() const { return m_qorSound.get(); }
@@ -105,10 +114,10 @@ public:
 
     // The cut-out insets in points, read afresh each time full screen is laid out. None by default.
     void setCutoutProvider(std::function<QMarginsF()> provider) { m_cutout = std::move(provider); }
-    // The stage's size in points, the panel's size in full screen.
-    void setStageSize(const QSizeF &size) { m_stageSize = size; }
-    // The display's device pixels per point, for the gestures.
-    void setDevicePixelRatio(qreal ratio) { m_devicePixelRatio = ratio; }
+    QSizeF stageSize() const { return m_stageSize; }
+    void setStageSize(const QSizeF &size);
+    qreal devicePixelRatio() const { return m_devicePixelRatio; }
+    void setDevicePixelRatio(qreal ratio);
 
     // "00:00", "01:15", "01:02:05", "10:00:00".
     static QString convertTime(double seconds);
@@ -151,6 +160,8 @@ Q_SIGNALS:
     void completedChanged();
     void panelSizeChanged();
     void progressBarWidthChanged();
+    void stageSizeChanged();
+    void devicePixelRatioChanged();
     void insetsChanged();
     void placementChanged();
     void canvasChanged();
