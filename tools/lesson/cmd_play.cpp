@@ -9,10 +9,10 @@
 #include "player/paneltamirovideo.h"
 
 #include <QGuiApplication>
-#include <QMouseEvent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTest>
 #include <QTextStream>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
@@ -60,13 +60,10 @@ bool parseScript(const QString &script, QList<Step> *steps, QString *error)
     return true;
 }
 
+// A click as the window system would deliver it, with the timestamps that pointer handlers read.
 void click(QQuickView &view, const QPointF &pos)
 {
-    const QPointF global = view.mapToGlobal(pos);
-    QMouseEvent press(QEvent::MouseButtonPress, pos, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QGuiApplication::sendEvent(&view, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, pos, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QGuiApplication::sendEvent(&view, &release);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, pos.toPoint());
 }
 
 QQuickItem *child(QQuickView &view, const char *name)
@@ -142,6 +139,7 @@ int runPlay(const QStringList &args)
     view.setTitle(QStringLiteral("qor-lesson play"));
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.setColor(Qt::black);
+    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     view.setInitialProperties({{QStringLiteral("panel"), QVariant::fromValue<QObject *>(&panel)}});
     view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/QOR/Player/LumTamiroVideoPlayerView.qml")));
     if (view.status() != QQuickView::Ready) {
@@ -154,7 +152,7 @@ int runPlay(const QStringList &args)
 
     // The script, in real time from now.
     for (const Step &step : std::as_const(steps)) {
-        QTimer::singleShot(int(step.at * 1000), &view, [&, step] {
+        QTimer::singleShot(int(step.at * 1000), Qt::PreciseTimer, &view, [&, step] {
             const QString cmd = step.words.first();
             const QString arg = step.words.value(1);
             QQuickItem *bar = child(view, "progressBar");
