@@ -9,13 +9,13 @@ class FakeAppExtension : public AppExtension
 {
     Q_OBJECT
 public:
-    explicit FakeAppExtension(bool isSupported = true,
-                              const QString &osText = QStringLiteral("Android"),
-                              const QString &id = QStringLiteral("fake-unique-id"),
-                              QObject *parent = nullptr)
-        : AppExtension(parent), supported(isSupported), os(osText), uniqueId(id)
-    {
-    }
+    explicit FakeAppExtension(bool isSupported = true, const QString &osText = QStringLiteral("Android"),
+                              const QString &id = QStringLiteral("fake-unique-id"), QObject *parent = nullptr)
+        : AppExtension(parent)
+        , supported(isSupported)
+        , os(osText)
+        , uniqueId(id)
+    {}
 
     bool isSupported() const override { return supported; }
     QString deviceUniqueId() const override { return uniqueId; }

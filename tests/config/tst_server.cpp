@@ -52,9 +52,9 @@ QJsonObject with(QJsonObject o, const QString &key, const QJsonValue &v)
 
 QStringList addresses()
 {
-    return {Server::LIST,     Server::QUESTION,   Server::QR,        Server::CHECK_UPDATE,
+    return {Server::LIST,         Server::QUESTION,   Server::QR,  Server::CHECK_UPDATE,
             Server::GET_QUESTION, Server::UPDATE_FCM, Server::LOG, Server::CHECK_ADS,
-            Server::COMMENT,  Server::BANNER};
+            Server::COMMENT,      Server::BANNER};
 }
 
 } // namespace
@@ -96,9 +96,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("on");
         QTest::newRow("true") << "STATUS_QR" << QJsonValue(true) << true;
         QTest::newRow("false") << "STATUS_QR" << QJsonValue(false) << false;
-        QTest::newRow("text false is a non-empty text") << "STATUS_SHARE"
-                                                        << QJsonValue(QStringLiteral("false"))
-                                                        << true;
+        QTest::newRow("text false is a non-empty text")
+            << "STATUS_SHARE" << QJsonValue(QStringLiteral("false")) << true;
         QTest::newRow("empty text") << "STATUS_PUSH" << QJsonValue(QString()) << false;
         QTest::newRow("zero") << "STATUS_COMMENT" << QJsonValue(0) << false;
         QTest::newRow("one") << "STATUS_DOWNLOAD" << QJsonValue(1) << true;
@@ -113,8 +112,8 @@ private Q_SLOTS:
         QFETCH(bool, on);
         // Every flag true first, so that a flag left untouched would show.
         QJsonObject config = fullConfig();
-        for (const char *k : {"STATUS_QR", "STATUS_QR_APP", "STATUS_SHARE", "STATUS_DOWNLOAD",
-                              "STATUS_PUSH", "STATUS_COMMENT", "STATUS_CLOSE_BUTTON"})
+        for (const char *k : {"STATUS_QR", "STATUS_QR_APP", "STATUS_SHARE", "STATUS_DOWNLOAD", "STATUS_PUSH",
+                              "STATUS_COMMENT", "STATUS_CLOSE_BUTTON"})
             config.insert(QString::fromLatin1(k), true);
         Server::setPublisher(with(config, key, value));
         const QHash<QString, bool> flags{
@@ -138,8 +137,7 @@ private Q_SLOTS:
         QTest::newRow("text false") << QJsonValue(QStringLiteral("false")) << "none";
         QTest::newRow("none") << QJsonValue(QStringLiteral("none")) << "none";
         QTest::newRow("filter") << QJsonValue(QStringLiteral("filter")) << "filter";
-        QTest::newRow("filter-single") << QJsonValue(QStringLiteral("filter-single"))
-                                       << "filter-single";
+        QTest::newRow("filter-single") << QJsonValue(QStringLiteral("filter-single")) << "filter-single";
     }
 
     void codeMode()
@@ -182,10 +180,14 @@ private Q_SLOTS:
         QTest::addColumn<double>("scale");
         QTest::addColumn<QString>("os");
         QTest::addColumn<QString>("s");
-        QTest::newRow("android at 2") << true << "Android 13" << 2.0 << "android" << "2";
-        QTest::newRow("ios at 3") << true << "iPhone OS" << 3.0 << "ios" << "3";
-        QTest::newRow("android at 1.5") << true << "ANDROID" << 1.5 << "android" << "1.5";
-        QTest::newRow("no extension") << false << "Android" << 1.0 << "" << "1";
+        QTest::newRow("android at 2") << true << "Android 13" << 2.0 << "android"
+                                      << "2";
+        QTest::newRow("ios at 3") << true << "iPhone OS" << 3.0 << "ios"
+                                  << "3";
+        QTest::newRow("android at 1.5") << true << "ANDROID" << 1.5 << "android"
+                                        << "1.5";
+        QTest::newRow("no extension") << false << "Android" << 1.0 << ""
+                                      << "1";
     }
 
     void osAndScaleInEveryAddress()
@@ -202,16 +204,21 @@ private Q_SLOTS:
         Server::setPublisher(fullConfig());
         QOROs::setExtension(nullptr);
 
-        const QStringList actions{QStringLiteral("source_list"), QStringLiteral("content_list"),
-                                  QStringLiteral("qr_read"),     QStringLiteral("check_update"),
-                                  QStringLiteral("get_question"), QStringLiteral("update_fcm"),
-                                  QString(),                     QStringLiteral("check_ads"),
-                                  QStringLiteral("comment"),     QStringLiteral("banner")};
+        const QStringList actions{QStringLiteral("source_list"),
+                                  QStringLiteral("content_list"),
+                                  QStringLiteral("qr_read"),
+                                  QStringLiteral("check_update"),
+                                  QStringLiteral("get_question"),
+                                  QStringLiteral("update_fcm"),
+                                  QString(),
+                                  QStringLiteral("check_ads"),
+                                  QStringLiteral("comment"),
+                                  QStringLiteral("banner")};
         const QStringList all = addresses();
         for (int i = 0; i < all.size(); ++i) {
             const QString &address = all.at(i);
-            QVERIFY2(address.startsWith(kBase + QStringLiteral("&os=") + os + QStringLiteral("&s=")
-                                        + s + QLatin1Char('&')),
+            QVERIFY2(address.startsWith(kBase + QStringLiteral("&os=") + os + QStringLiteral("&s=") + s +
+                                        QLatin1Char('&')),
                      qPrintable(address));
             const QUrlQuery query(QUrl(address, QUrl::StrictMode));
             QVERIFY(query.hasQueryItem(QStringLiteral("os")));
@@ -227,8 +234,8 @@ private Q_SLOTS:
 
     void baseIsTakenUntrimmed()
     {
-        Server::setPublisher(with(fullConfig(), QStringLiteral("BASE"), kBase + QLatin1Char(' ')),
-                             QString(), QStringLiteral("1"));
+        Server::setPublisher(with(fullConfig(), QStringLiteral("BASE"), kBase + QLatin1Char(' ')), QString(),
+                             QStringLiteral("1"));
         QCOMPARE(Server::BASE, kBase + QStringLiteral(" &os=&s=1"));
     }
 
@@ -250,10 +257,9 @@ private Q_SLOTS:
         config.insert(QStringLiteral("SECOND_PLUMORA_APP_PREFIX"), QStringLiteral("ikinci"));
         config.insert(QStringLiteral("SECOND_PLUMORA_APP_BUNDLE"), QStringLiteral("com.ikinci.app"));
         Server::setPublisher(config);
-        QCOMPARE(Server::SHARE,
-                 QStringLiteral("https://paylas.mavikus.example/orvantaplumora/share.php"
-                                "?action=open_plumora_app&p=orvanta"
-                                "&app=com.tamiro.plumora.orvanta&id={0}"));
+        QCOMPARE(Server::SHARE, QStringLiteral("https://paylas.mavikus.example/orvantaplumora/share.php"
+                                               "?action=open_plumora_app&p=orvanta"
+                                               "&app=com.tamiro.plumora.orvanta&id={0}"));
         QCOMPARE(Server::SECOND_PLUMORA_APP,
                  QStringLiteral("https://paylas.mavikus.example/ikinciplumora/share.php"
                                 "?action=open_plumora_app&p=ikinci&app=com.ikinci.app"));
@@ -268,13 +274,12 @@ private Q_SLOTS:
         QTest::addColumn<QJsonValue>("value");
         QTest::addColumn<bool>("taken");
         QTest::newRow("key") << "DOCUMENT_KEY" << QJsonValue(QStringLiteral("21|07|A|Z")) << true;
-        QTest::newRow("key of another form") << "DOCUMENT_KEY" << QJsonValue(QStringLiteral("1|2|A|B"))
-                                             << false;
+        QTest::newRow("key of another form")
+            << "DOCUMENT_KEY" << QJsonValue(QStringLiteral("1|2|A|B")) << false;
         QTest::newRow("key as a number") << "DOCUMENT_KEY" << QJsonValue(13) << false;
-        QTest::newRow("host") << "SHARE_HOST" << QJsonValue(QStringLiteral("paylas.example.org"))
-                              << true;
-        QTest::newRow("host with a path") << "SHARE_HOST"
-                                          << QJsonValue(QStringLiteral("evil.example/x?y=")) << false;
+        QTest::newRow("host") << "SHARE_HOST" << QJsonValue(QStringLiteral("paylas.example.org")) << true;
+        QTest::newRow("host with a path")
+            << "SHARE_HOST" << QJsonValue(QStringLiteral("evil.example/x?y=")) << false;
         QTest::newRow("empty host") << "SHARE_HOST" << QJsonValue(QString()) << false;
     }
 
@@ -284,14 +289,13 @@ private Q_SLOTS:
         QFETCH(QJsonValue, value);
         QFETCH(bool, taken);
         const QStringList problems = Server::setPublisher(with(fullConfig(), key, value));
-        const QString actual = key == QLatin1String("DOCUMENT_KEY") ? Server::DOCUMENT_KEY
-                                                                     : Server::SHARE_HOST;
-        const QString fallback = key == QLatin1String("DOCUMENT_KEY") ? Server::defaultDocumentKey()
-                                                                       : Server::defaultShareHost();
+        const QString actual =
+            key == QLatin1String("DOCUMENT_KEY") ? Server::DOCUMENT_KEY : Server::SHARE_HOST;
+        const QString fallback =
+            key == QLatin1String("DOCUMENT_KEY") ? Server::defaultDocumentKey() : Server::defaultShareHost();
         QCOMPARE(actual, taken ? value.toString() : fallback);
         QCOMPARE(problems.isEmpty(), taken);
-        QVERIFY(Server::SHARE.startsWith(QStringLiteral("https://") + Server::SHARE_HOST
-                                         + QLatin1Char('/')));
+        QVERIFY(Server::SHARE.startsWith(QStringLiteral("https://") + Server::SHARE_HOST + QLatin1Char('/')));
     }
 
     void missingKeysAndWrongTypes()
@@ -304,8 +308,8 @@ private Q_SLOTS:
         const QStringList problems = Server::setPublisher(config, QString(), QStringLiteral("1"));
         QCOMPARE(problems.size(), 4);
         QVERIFY(problems.join(QLatin1Char(';')).contains(QLatin1String("BASE: missing")));
-        QCOMPARE(Server::PUBLISHER, QStringLiteral("42"));   // taken in its text form
-        QCOMPARE(Server::APP, QStringLiteral("qor"));        // unusable: the placeholder stays
+        QCOMPARE(Server::PUBLISHER, QStringLiteral("42"));     // taken in its text form
+        QCOMPARE(Server::APP, QStringLiteral("qor"));          // unusable: the placeholder stays
         QCOMPARE(Server::BASE, QStringLiteral("qor&os=&s=1")); // no request can reach a service
         QVERIFY(!Server::STATUS_QR);
         QCOMPARE(Server::SHARE_PREFIX, QStringLiteral("orvanta"));
@@ -352,9 +356,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QFile file(dir.filePath(QStringLiteral("publisher.json")));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QJsonDocument(with(fullConfig(), QStringLiteral("PUBLISHER"),
-                                      QStringLiteral("Başka Yayınevi")))
-                       .toJson());
+        file.write(
+            QJsonDocument(with(fullConfig(), QStringLiteral("PUBLISHER"), QStringLiteral("Başka Yayınevi")))
+                .toJson());
         file.close();
         qputenv("QOR_INSTALL_DIR", dir.path().toUtf8());
         QNetworkAccessManager network;

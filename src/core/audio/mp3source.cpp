@@ -10,8 +10,10 @@
 namespace {
 QString mpgError(mpg123_handle *handle, int code)
 {
+    if (code == MPG123_DONE)
+        return QStringLiteral("no MPEG audio frames");
     return QString::fromUtf8(handle && code == MPG123_ERR ? mpg123_strerror(handle)
-                                                           : mpg123_plain_strerror(code));
+                                                          : mpg123_plain_strerror(code));
 }
 } // namespace
 
@@ -28,7 +30,9 @@ std::shared_ptr<Mp3Source> Mp3Source::load(const QByteArray &bytes, QString *err
     return source;
 }
 
-Mp3Source::Mp3Source(const QByteArray &bytes) : m_bytes(bytes) {}
+Mp3Source::Mp3Source(const QByteArray &bytes)
+    : m_bytes(bytes)
+{}
 
 Mp3Source::~Mp3Source()
 {
@@ -90,8 +94,8 @@ bool Mp3Source::open(QString *error)
         mpg123_format(m_handle, rates[i], MPG123_STEREO, MPG123_ENC_FLOAT_32); // mono is doubled
 
     if ((code = mpg123_replace_reader_handle(m_handle, &Mp3Source::readCallback, &Mp3Source::seekCallback,
-                                             nullptr)) != MPG123_OK
-        || (code = mpg123_open_handle(m_handle, this)) != MPG123_OK) {
+                                             nullptr)) != MPG123_OK ||
+        (code = mpg123_open_handle(m_handle, this)) != MPG123_OK) {
         *error = mpgError(m_handle, code);
         return false;
     }
@@ -139,7 +143,8 @@ int Mp3Source::decode(float *out, int frames)
     int got = 0;
     while (got < frames && m_decoderFrame >= 0 && m_decoderFrame < m_fileLength) {
         size_t done = 0;
-        const int code = mpg123_read(m_handle, out + 2 * got, size_t(frames - got) * 2 * sizeof(float), &done);
+        const int code =
+            mpg123_read(m_handle, out + 2 * got, size_t(frames - got) * 2 * sizeof(float), &done);
         const int n = int(done / (2 * sizeof(float)));
         got += n;
         m_decoderFrame += n;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "narrationsource.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -14,28 +16,23 @@ class Resampler;
 // gapless and the whole frame index is built when the file is opened, so length() is exact and a
 // read at any frame returns the same samples as a decode from the start would. Only the MP3 bytes
 // and small decoder buffers are held, never the decoded narration.
-class Mp3Source
+class Mp3Source : public NarrationSource
 {
 public:
-    static constexpr int Rate = 44100;
-    static constexpr int Channels = 2;
-
     // Opens the bytes of an MP3 file. Returns null when they hold no playable MPEG audio (no MP3,
     // empty, nothing decodable), with the reason in *error.
     static std::shared_ptr<Mp3Source> load(const QByteArray &bytes, QString *error = nullptr);
-    ~Mp3Source();
+    ~Mp3Source() override;
     Mp3Source(const Mp3Source &) = delete;
     Mp3Source &operator=(const Mp3Source &) = delete;
 
-    qint64 length() const { return m_length; } // frames at 44,100 Hz
+    qint64 length() const override { return m_length; } // frames at 44,100 Hz
     qint64 durationMs() const { return m_length * 1000 / Rate; }
     qint64 byteSize() const { return m_bytes.size(); }
     int fileRate() const { return m_fileRate; }
     int fileChannels() const { return m_fileChannels; }
 
-    // Writes up to `frames` interleaved stereo frames starting at `frame` into out and returns how
-    // many it wrote: fewer only at the end of the narration, 0 at or beyond it.
-    int read(qint64 frame, float *out, int frames);
+    int read(qint64 frame, float *out, int frames) override;
 
 private:
     explicit Mp3Source(const QByteArray &bytes);

@@ -2,10 +2,10 @@
 
 #include "config/frameticker.h"
 #include "config/logger.h"
-#include "mp3source.h"
+#include "narrationsource.h"
 #include "simpleplayer.h"
 
-QORSound::QORSound(std::shared_ptr<Mp3Source> sound, AudioDevice *device, QObject *parent)
+QORSound::QORSound(std::shared_ptr<NarrationSource> sound, AudioDevice *device, QObject *parent)
     : QObject(parent)
     , m_sound(std::move(sound))
     , m_ticker(new FrameTicker(this))
@@ -59,7 +59,8 @@ double QORSound::duration() const
     if (!m_sound)
         return 0;
     const double loadedFraction = 1.0; // a source is only ever made from the whole file
-    return double(m_sound->length()) * 1000.0 / 44100.0 / loadedFraction / 1000.0;
+    const double decodedMs = double(m_sound->length()) * 1000.0 / NarrationSource::Rate;
+    return decodedMs / loadedFraction / 1000.0;
 }
 
 double QORSound::soundTime() const

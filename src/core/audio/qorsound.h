@@ -6,7 +6,7 @@
 
 class AudioDevice;
 class FrameTicker;
-class Mp3Source;
+class NarrationSource;
 class SimplePlayer;
 
 // The narration clock of one start of a drawn lesson: play, pause, speed, duration and a position
@@ -16,7 +16,7 @@ class QORSound : public QObject
 {
     Q_OBJECT
 public:
-    QORSound(std::shared_ptr<Mp3Source> sound, AudioDevice *device, QObject *parent = nullptr);
+    QORSound(std::shared_ptr<NarrationSource> sound, AudioDevice *device, QObject *parent = nullptr);
     ~QORSound() override;
 
     void play();
@@ -42,7 +42,7 @@ public:
 private:
     void onPlayerComplete();
 
-    std::shared_ptr<Mp3Source> m_sound;
+    std::shared_ptr<NarrationSource> m_sound;
     SimplePlayer *m_player = nullptr;
     FrameTicker *m_ticker;
     double m_tempo = 1.0;

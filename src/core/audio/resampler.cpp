@@ -14,12 +14,15 @@ Resampler::Resampler(int sourceRate, int targetRate)
     , m_step(std::gcd(sourceRate, targetRate))
 {
     m_phases = targetRate / m_step;
-    // Cut-off below the lower of the two Nyquist frequencies, in cycles per source frame.
-    const double cutoff = 0.5 * std::min(1.0, double(targetRate) / sourceRate) * 0.95;
-    m_kernel.resize(size_t(m_phases) * Taps);
+    // Cut-off in cycles per source frame. Going up, at the source's Nyquist frequency: the filter
+    // then passes the source frames themselves unchanged (phase 0 is a plain copy, half the output
+    // frames at 22,050 Hz). Going down, a little below the target's.
+    const double cutoff = sourceRate < targetRate ? 0.5 : 0.5 * double(targetRate) / sourceRate * 0.95;
+    m_copyPhaseZero = sourceRate < targetRate;
+    m_kernel.resize(size_t(m_phases) * Taps * 2);
     for (int p = 0; p < m_phases; ++p) {
         const double fraction = double(p) / m_phases;
-        float *row = &m_kernel[size_t(p) * Taps];
+        std::vector<double> row(Taps);
         double sum = 0;
         for (int j = 0; j < Taps; ++j) {
             // Tap j reads source frame (index - Half + 1 + j); its distance from the exact position.
@@ -27,11 +30,13 @@ Resampler::Resampler(int sourceRate, int targetRate)
             const double x = 2 * cutoff * t;
             const double sinc = x == 0 ? 1.0 : std::sin(M_PI * x) / (M_PI * x);
             const double w = 0.5 * (1 + std::cos(M_PI * t / Half)); // Hann over the span
-            row[j] = float(2 * cutoff * sinc * w);
-            sum += row[j];
+            row[size_t(j)] = 2 * cutoff * sinc * w;
+            sum += row[size_t(j)];
         }
+        // Each tap twice, for left and right: the sum runs over contiguous interleaved frames.
+        float *pairs = &m_kernel[size_t(p) * Taps * 2];
         for (int j = 0; j < Taps; ++j)
-            row[j] = float(row[j] / sum); // unity gain at every phase
+            pairs[2 * j] = pairs[2 * j + 1] = float(row[size_t(j)] / sum); // unity gain at every phase
     }
 }
 
@@ -58,14 +63,20 @@ void Resampler::process(const float *source, qint64 sourceStart, qint64 outputFr
         const qint64 position = k * m_sourceRate;
         const qint64 index = position / m_targetRate;
         const int phase = int((position % m_targetRate) / m_step);
-        const float *row = &m_kernel[size_t(phase) * Taps];
         const float *s = source + 2 * (index - Half + 1 - sourceStart);
-        float left = 0, right = 0;
-        for (int j = 0; j < Taps; ++j) {
-            left += row[j] * s[2 * j];
-            right += row[j] * s[2 * j + 1];
+        if (phase == 0 && m_copyPhaseZero) {
+            out[2 * i] = s[2 * (Half - 1)];
+            out[2 * i + 1] = s[2 * (Half - 1) + 1];
+            continue;
         }
-        out[2 * i] = left;
-        out[2 * i + 1] = right;
+        const float *pairs = &m_kernel[size_t(phase) * Taps * 2];
+        // Eight lanes, even ones left, odd ones right: written so the compiler vectorises it.
+        float acc[8] = {};
+        for (int j = 0; j < 2 * Taps; j += 8) {
+            for (int m = 0; m < 8; ++m)
+                acc[m] += pairs[j + m] * s[j + m];
+        }
+        out[2 * i] = (acc[0] + acc[4]) + (acc[2] + acc[6]);
+        out[2 * i + 1] = (acc[1] + acc[5]) + (acc[3] + acc[7]);
     }
 }

@@ -26,7 +26,8 @@ public:
 private:
     int m_sourceRate;
     int m_targetRate;
-    int m_phases;                // distinct fractional positions: targetRate / gcd
-    int m_step;                  // gcd of the two rates
-    std::vector<float> m_kernel; // m_phases rows of Taps coefficients
+    int m_phases;                 // distinct fractional positions: targetRate / gcd
+    int m_step;                   // gcd of the two rates
+    bool m_copyPhaseZero = false; // going up: output frames on a source frame are that frame
+    std::vector<float> m_kernel;  // m_phases rows of Taps coefficients, each given twice (L, R)
 };

@@ -1,17 +1,16 @@
 #include "samplefeeder.h"
 
-#include "mp3source.h"
+#include "narrationsource.h"
 
 #include <algorithm>
 #include <cstring>
 #include <soundtouch/SoundTouch.h>
 
-SampleFeeder::SampleFeeder(std::shared_ptr<Mp3Source> sound, soundtouch::SoundTouch *soundTouch)
+SampleFeeder::SampleFeeder(std::shared_ptr<NarrationSource> sound, soundtouch::SoundTouch *soundTouch)
     : m_sound(std::move(sound))
     , m_soundTouch(soundTouch)
     , m_input(size_t(ReadFrames) * 2)
-{
-}
+{}
 
 SampleFeeder::~SampleFeeder() = default;
 
@@ -22,7 +21,8 @@ void SampleFeeder::receive()
         return;
     if (m_output.size() < size_t(m_outputFrames + available) * 2)
         m_output.resize(size_t(m_outputFrames + available) * 2);
-    m_outputFrames += int(m_soundTouch->receiveSamples(m_output.data() + m_outputFrames * 2, uint(available)));
+    m_outputFrames +=
+        int(m_soundTouch->receiveSamples(m_output.data() + m_outputFrames * 2, uint(available)));
 }
 
 int SampleFeeder::answer(float *out, int n)
@@ -54,7 +54,8 @@ int SampleFeeder::answer(float *out, int n)
     const int cursor = m_cursor + handed;
     const int drop = std::max(0, cursor - HistoryFrames);
     if (drop > 0) {
-        std::memmove(m_output.data(), m_output.data() + drop * 2, size_t(m_outputFrames - drop) * 2 * sizeof(float));
+        std::memmove(m_output.data(), m_output.data() + drop * 2,
+                     size_t(m_outputFrames - drop) * 2 * sizeof(float));
         m_outputFrames -= drop;
     }
     m_cursor = cursor - drop;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-class Mp3Source;
+class NarrationSource;
 namespace soundtouch {
 class SoundTouch;
 }
@@ -19,7 +19,7 @@ public:
     static constexpr int ReadFrames = 8192;
     static constexpr int HistoryFrames = 22050;
 
-    SampleFeeder(std::shared_ptr<Mp3Source> sound, soundtouch::SoundTouch *soundTouch);
+    SampleFeeder(std::shared_ptr<NarrationSource> sound, soundtouch::SoundTouch *soundTouch);
     ~SampleFeeder();
 
     // Answers one request: hands up to n frames to out and returns how many. Fewer than n means
@@ -41,7 +41,7 @@ public:
 private:
     void receive();
 
-    std::shared_ptr<Mp3Source> m_sound;
+    std::shared_ptr<NarrationSource> m_sound;
     soundtouch::SoundTouch *m_soundTouch;
     qint64 m_sourcePosition = 0;
     std::vector<float> m_input; // ReadFrames frames

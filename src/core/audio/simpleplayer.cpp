@@ -3,7 +3,7 @@
 #include "audiodevice.h"
 #include "audiooutput.h"
 #include "config/logger.h"
-#include "mp3source.h"
+#include "narrationsource.h"
 #include "samplefeeder.h"
 
 #include <cmath>
@@ -13,24 +13,30 @@ namespace {
 constexpr double FramesPerMs = AudioOutput::Rate / 1000.0;
 }
 
-SimplePlayer::SimplePlayer(std::shared_ptr<Mp3Source> sound, AudioDevice *device, QObject *parent)
+SimplePlayer::SimplePlayer(std::shared_ptr<NarrationSource> sound, AudioDevice *device, QObject *parent)
     : QObject(parent)
     , m_sound(std::move(sound))
     , m_soundTouch(std::make_unique<soundtouch::SoundTouch>())
 {
-    m_soundTouch->setSampleRate(AudioOutput::Rate);
-    m_soundTouch->setChannels(AudioOutput::Channels);
-    m_soundTouch->setTempo(1.0);
-    m_soundTouch->setRate(1.0);
-    m_soundTouch->setPitch(1.0);
-    m_soundTouch->setSetting(SETTING_OVERLAP_MS, 8);
-    m_soundTouch->setSetting(SETTING_USE_QUICKSEEK, 1);
-    m_soundTouch->setSetting(SETTING_SEQUENCE_MS, 0);   // automatic, by tempo
-    m_soundTouch->setSetting(SETTING_SEEKWINDOW_MS, 0); // automatic, by tempo
+    configure(*m_soundTouch);
     m_filter = std::make_unique<SampleFeeder>(m_sound, m_soundTouch.get());
     SampleFeeder *filter = m_filter.get();
-    m_outputSound = device->createOutput([filter](float *out, int frames) { return filter->answer(out, frames); });
+    m_outputSound =
+        device->createOutput([filter](float *out, int frames) { return filter->answer(out, frames); });
     connect(m_outputSound.get(), &AudioOutput::complete, this, &SimplePlayer::onChannelComplete);
+}
+
+void SimplePlayer::configure(soundtouch::SoundTouch &soundTouch)
+{
+    soundTouch.setSampleRate(AudioOutput::Rate);
+    soundTouch.setChannels(AudioOutput::Channels);
+    soundTouch.setTempo(1.0);
+    soundTouch.setRate(1.0);
+    soundTouch.setPitch(1.0);
+    soundTouch.setSetting(SETTING_OVERLAP_MS, 8);
+    soundTouch.setSetting(SETTING_USE_QUICKSEEK, 1);
+    soundTouch.setSetting(SETTING_SEQUENCE_MS, 0);   // automatic, by tempo
+    soundTouch.setSetting(SETTING_SEEKWINDOW_MS, 0); // automatic, by tempo
 }
 
 SimplePlayer::~SimplePlayer()

@@ -5,7 +5,7 @@
 
 class AudioDevice;
 class AudioOutput;
-class Mp3Source;
+class NarrationSource;
 class SampleFeeder;
 namespace soundtouch {
 class SoundTouch;
@@ -18,7 +18,7 @@ class SimplePlayer : public QObject
 {
     Q_OBJECT
 public:
-    SimplePlayer(std::shared_ptr<Mp3Source> sound, AudioDevice *device, QObject *parent = nullptr);
+    SimplePlayer(std::shared_ptr<NarrationSource> sound, AudioDevice *device, QObject *parent = nullptr);
     ~SimplePlayer() override;
 
     double tempo() const;
@@ -38,6 +38,10 @@ public:
     void pause();
     void dispose();
 
+    // The stretch settings: 44,100 Hz, two channels, rate and pitch 1, overlap 8 ms, quick seek,
+    // sequence and seek window chosen by SoundTouch for the tempo.
+    static void configure(soundtouch::SoundTouch &soundTouch);
+
     // The feeder, for callers that inspect what it holds (tests, benchmarks).
     const SampleFeeder *filter() const { return m_filter.get(); }
 
@@ -48,7 +52,7 @@ private:
     void onChannelComplete();
     double channelPosition() const;
 
-    std::shared_ptr<Mp3Source> m_sound;
+    std::shared_ptr<NarrationSource> m_sound;
     std::unique_ptr<soundtouch::SoundTouch> m_soundTouch;
     std::unique_ptr<SampleFeeder> m_filter;
     std::unique_ptr<AudioOutput> m_outputSound;

@@ -7,8 +7,7 @@
 SinkAudioDevice::SinkAudioDevice(const QAudioDevice &device, QObject *parent)
     : AudioDevice(parent)
     , m_device(device)
-{
-}
+{}
 
 SinkAudioDevice::~SinkAudioDevice() = default;
 

@@ -11,8 +11,7 @@ SinkPullStream::SinkPullStream(AudioOutput::Request request, QObject *parent)
     : QIODevice(parent)
     , m_request(std::move(request))
     , m_block(size_t(AudioOutput::BlockFrames) * AudioOutput::Channels)
-{
-}
+{}
 
 qint64 SinkPullStream::bytesAvailable() const
 {

@@ -14,7 +14,7 @@ public:
     explicit SinkPullStream(AudioOutput::Request request, QObject *parent = nullptr);
 
     qint64 pulledFrames() const { return m_pulled; }
-    bool ended() const { return m_ended; }        // the last (short) block has been asked for
+    bool ended() const { return m_ended; } // the last (short) block has been asked for
     bool drained() const { return m_ended && m_pending == m_pendingFrames; }
 
     bool isSequential() const override { return true; }

@@ -2,7 +2,9 @@
 
 #include "virtualaudiooutput.h"
 
-VirtualAudioDevice::VirtualAudioDevice(Pacing pacing, QObject *parent) : AudioDevice(parent), m_pacing(pacing)
+VirtualAudioDevice::VirtualAudioDevice(Pacing pacing, QObject *parent)
+    : AudioDevice(parent)
+    , m_pacing(pacing)
 {
     m_timer.setInterval(10);
     m_timer.setTimerType(Qt::PreciseTimer);

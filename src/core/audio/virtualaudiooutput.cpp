@@ -6,8 +6,7 @@ VirtualAudioOutput::VirtualAudioOutput(VirtualAudioDevice *device, Request reque
     : AudioOutput(std::move(request))
     , m_device(device)
     , m_block(size_t(BlockFrames) * Channels)
-{
-}
+{}
 
 VirtualAudioOutput::~VirtualAudioOutput()
 {

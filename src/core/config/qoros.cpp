@@ -2,6 +2,8 @@
 
 #include "device/appextension.h"
 
+#include <QSysInfo>
+
 #pragma push_macro("ANDROID")
 #undef ANDROID
 
@@ -15,6 +17,11 @@ const QString QOROs::IOS = QStringLiteral("ios");
 QString QOROs::os()
 {
     return osFor(s_extension);
+}
+
+QString QOROs::manufacturer()
+{
+    return s_extension ? s_extension->manufacturer() : QSysInfo::prettyProductName();
 }
 
 QString QOROs::osFor(const AppExtension *extension)

@@ -18,6 +18,10 @@ public:
     // "android" or "ios" where the application extension is supported, else the empty text.
     static QString os();
 
+    // The platform's manufacturer text, for the view log and the launch image ("Android Linux",
+    // "iOS"); the system's product name where no extension is installed.
+    static QString manufacturer();
+
     // The rule itself, for a given extension (null: no extension).
     static QString osFor(const AppExtension *extension);
 

@@ -170,8 +170,7 @@ QStringList Server::setPublisher(const QJsonObject &config)
     return setPublisher(config, QOROs::os(), ContentScale::text());
 }
 
-QStringList Server::setPublisher(const QJsonObject &config, const QString &os,
-                                 const QString &scaleText)
+QStringList Server::setPublisher(const QJsonObject &config, const QString &os, const QString &scaleText)
 {
     Reader r{config, {}};
 
@@ -244,12 +243,11 @@ QStringList Server::setPublisher(const QJsonObject &config, const QString &os,
 void Server::composeAddresses()
 {
     const QString shareBase = QStringLiteral("https://") + SHARE_HOST + QLatin1Char('/');
-    SHARE = shareBase + SHARE_PREFIX + QStringLiteral("plumora/share.php?action=open_plumora_app&p=")
-            + SHARE_PREFIX + QStringLiteral("&app=") + APP + QStringLiteral("&id={0}");
-    SECOND_PLUMORA_APP = shareBase + SECOND_PLUMORA_APP_PREFIX
-                         + QStringLiteral("plumora/share.php?action=open_plumora_app&p=")
-                         + SECOND_PLUMORA_APP_PREFIX + QStringLiteral("&app=")
-                         + SECOND_PLUMORA_APP_BUNDLE;
+    SHARE = shareBase + SHARE_PREFIX + QStringLiteral("plumora/share.php?action=open_plumora_app&p=") +
+            SHARE_PREFIX + QStringLiteral("&app=") + APP + QStringLiteral("&id={0}");
+    SECOND_PLUMORA_APP = shareBase + SECOND_PLUMORA_APP_PREFIX +
+                         QStringLiteral("plumora/share.php?action=open_plumora_app&p=") +
+                         SECOND_PLUMORA_APP_PREFIX + QStringLiteral("&app=") + SECOND_PLUMORA_APP_BUNDLE;
 
     LIST = BASE + QStringLiteral("&action=source_list");
     QUESTION = BASE + QStringLiteral("&action=content_list");

@@ -57,12 +57,12 @@ public:
     // and the current content scale factor in BASE. The file is part of the build and should hold
     // every key with its documented type; what it lacks is reported, not fatal: a missing or
     // unusable text keeps its placeholder, a number or flag where a text belongs is taken in its
-    // text form, a missing flag is off. Returns one line per such problem (also logged).
+    // text form, a missing flag is off. Returns one line per such problem (also logged). A file
+    // whose JSON is no object is no configuration at all: the caller treats it as a failed read.
     static QStringList setPublisher(const QJsonObject &config);
 
     // The same with the operating-system name and scale text given.
-    static QStringList setPublisher(const QJsonObject &config, const QString &os,
-                                    const QString &scaleText);
+    static QStringList setPublisher(const QJsonObject &config, const QString &os, const QString &scaleText);
 
     // Back to the placeholder values (start of the run; tests).
     static void resetDefaults();

@@ -26,21 +26,31 @@ void DesktopAppExtension::setDisplayMode(const QString &mode, const QString &cut
     Logger::log(this, "setDisplayMode", mode, cutoutMode);
 }
 
+QList<AppExtension::StateEvent> DesktopAppExtension::eventsFor(Qt::ApplicationState from,
+                                                               Qt::ApplicationState to)
+{
+    const auto away = [](Qt::ApplicationState s) {
+        return s == Qt::ApplicationHidden || s == Qt::ApplicationSuspended;
+    };
+    QList<StateEvent> events;
+    if (away(to)) {
+        if (!away(from))
+            events << StateEvent::Deactivate << StateEvent::Background;
+        return events;
+    }
+    if (away(from))
+        events << StateEvent::Foreground;
+    if (to == Qt::ApplicationInactive)
+        events << StateEvent::Deactivate;
+    else if (to == Qt::ApplicationActive)
+        events << StateEvent::Activate;
+    return events;
+}
+
 void DesktopAppExtension::applicationStateChanged(Qt::ApplicationState state)
 {
-    const bool wasHidden = m_state == Qt::ApplicationHidden || m_state == Qt::ApplicationSuspended;
-    const bool hidden = state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended;
+    const QList<StateEvent> events = eventsFor(m_state, state);
     m_state = state;
-    if (hidden && !wasHidden) {
-        Q_EMIT stateEvent(StateEvent::Deactivate, int(state));
-        Q_EMIT stateEvent(StateEvent::Background, int(state));
-    } else if (state == Qt::ApplicationInactive) {
-        if (wasHidden)
-            Q_EMIT stateEvent(StateEvent::Foreground, int(state));
-        Q_EMIT stateEvent(StateEvent::Deactivate, int(state));
-    } else if (state == Qt::ApplicationActive) {
-        if (wasHidden)
-            Q_EMIT stateEvent(StateEvent::Foreground, int(state));
-        Q_EMIT stateEvent(StateEvent::Activate, int(state));
-    }
+    for (StateEvent e : events)
+        Q_EMIT stateEvent(e, int(state));
 }

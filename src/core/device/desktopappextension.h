@@ -2,6 +2,8 @@
 
 #include "device/appextension.h"
 
+#include <QList>
+
 // The desktop has no application extension: no unique id, no operating-system name, no cut-out.
 // The application's state changes still arrive, translated into the four state events.
 class DesktopAppExtension : public AppExtension
@@ -25,6 +27,9 @@ public:
 
     // The desktop compositor never leaves a returning window black: nothing to repair.
     void blackScreenRemedy() override {}
+
+    // The state events a change of the application's state makes.
+    static QList<StateEvent> eventsFor(Qt::ApplicationState from, Qt::ApplicationState to);
 
 private:
     void applicationStateChanged(Qt::ApplicationState state);

@@ -18,8 +18,7 @@ void NativeEvents::init(AppExtension *extension)
     self->m_active = true;
     self->m_beenInBackground = false;
     if (extension)
-        self->m_connection = connect(extension, &AppExtension::stateEvent, self,
-                                     &NativeEvents::stateEvent);
+        self->m_connection = connect(extension, &AppExtension::stateEvent, self, &NativeEvents::stateEvent);
     Logger::log(self, "initialize");
 }
 

@@ -1,6 +1,10 @@
 #include "network.h"
 
 #include "config/logger.h"
+#include "config/server.h"
+
+#include <QHostAddress>
+#include <QUrl>
 
 #include <QNetworkInformation>
 
@@ -17,10 +21,11 @@ void Network::init(Probe probe)
         self->m_probe = std::move(probe);
         return;
     }
-    const bool loaded = QNetworkInformation::loadDefaultBackend()
-                        || QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
-    Logger::log(self, "initialize", loaded ? QNetworkInformation::instance()->backendName()
-                                           : QStringLiteral("no backend"));
+    const bool loaded =
+        QNetworkInformation::loadDefaultBackend() ||
+        QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
+    Logger::log(self, "initialize",
+                loaded ? QNetworkInformation::instance()->backendName() : QStringLiteral("no backend"));
     self->m_probe = []() -> std::optional<bool> {
         const QNetworkInformation *info = QNetworkInformation::instance();
         if (!info || !info->supports(QNetworkInformation::Feature::Reachability))
@@ -39,7 +44,16 @@ void Network::init(Probe probe)
 bool Network::status()
 {
     const Network *self = instance();
-    if (!self->m_probe)
+    if (!self->m_probe || self->m_probe().value_or(true))
         return true;
-    return self->m_probe().value_or(true);
+    return isLoopback(Server::BASE);
+}
+
+bool Network::isLoopback(const QString &address)
+{
+    const QString host = QUrl(address, QUrl::TolerantMode).host();
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress ip(host);
+    return !ip.isNull() && ip.isLoopback();
 }

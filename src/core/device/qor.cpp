@@ -13,7 +13,6 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHash>
 #include <QRandomGenerator>
 #include <QWindow>
@@ -24,8 +23,7 @@ QOR::QOR(AppExtension *extension, const QString &storeFolder, QObject *parent)
     , m_extension(extension)
     , m_deviceIdStore(StoreNames::deviceId(), storeFolder)
     , m_ticker(new FrameTicker(this))
-{
-}
+{}
 
 QOR::~QOR()
 {
@@ -64,8 +62,7 @@ void QOR::makeDeviceIdentity()
 QString QOR::digestIdentity(qint64 msSinceEpoch, const QString &os, int random)
 {
     const QString source = QString::number(msSinceEpoch) + os + QString::number(random);
-    return QString::fromLatin1(
-        QCryptographicHash::hash(source.toUtf8(), QCryptographicHash::Md5).toHex());
+    return QString::fromLatin1(QCryptographicHash::hash(source.toUtf8(), QCryptographicHash::Md5).toHex());
 }
 
 int QOR::identityRandom(double u)
@@ -75,6 +72,8 @@ int QOR::identityRandom(double u)
 
 void QOR::attachWindow(QWindow *window)
 {
+    if (m_extension)
+        disconnect(m_extension, &AppExtension::stateEvent, this, nullptr);
     if (m_window) {
         disconnect(m_window, nullptr, this, nullptr);
         disconnect(m_ticker, nullptr, m_window, nullptr);
@@ -85,20 +84,21 @@ void QOR::attachWindow(QWindow *window)
     ContentScale::setFactor(ContentScale::forDevicePixelRatio(window->devicePixelRatio()));
     // Every frame is redrawn even when nothing changed.
     connect(m_ticker, &FrameTicker::tick, window, &QWindow::requestUpdate);
-    connect(window, &QWindow::activeChanged, this, [this] {
-        if (m_window->isActive())
+    // The stage is in front while its window has the focus and the application is active, as
+    // the extension's state events tell; a change of either counts.
+    const auto follow = [this] {
+        if (m_window && m_window->isActive() && m_applicationActive)
             activated();
         else
             deactivated();
-    });
-    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        connect(app, &QGuiApplication::applicationStateChanged, this,
-                [this](Qt::ApplicationState state) {
-                    if (state == Qt::ApplicationActive)
-                        activated();
-                    else
-                        deactivated();
-                });
+    };
+    connect(window, &QWindow::activeChanged, this, follow);
+    if (m_extension) {
+        connect(m_extension, &AppExtension::stateEvent, this, [this, follow](AppExtension::StateEvent kind) {
+            m_applicationActive =
+                kind == AppExtension::StateEvent::Activate || kind == AppExtension::StateEvent::Foreground;
+            follow();
+        });
     }
     m_ticker->start();
     m_rendering = true;
@@ -153,8 +153,7 @@ QString QOR::launchImageFor(const QString &manufacturer, const QSize &pixels)
     };
     if (!manufacturer.contains(QLatin1String("iOS")))
         return QString();
-    const QString key = QString::number(pixels.width()) + QLatin1Char('x')
-                        + QString::number(pixels.height());
+    const QString key = QString::number(pixels.width()) + QLatin1Char('x') + QString::number(pixels.height());
     return files.value(key);
 }
 

@@ -15,7 +15,8 @@ class QWindow;
 // installation, starts the device services and keeps the app's window redrawing every frame while
 // the app has the focus.
 //
-// main() builds it and calls, in this order:
+// main() builds it once the application object exists and carries its name (the local stores
+// lie in the data folder that name gives), and calls, in this order:
 //     DesktopAppExtension extension;          // or the platform's extension
 //     QOR qor(&extension);
 //     qor.start();                            // extension, identity, Network, NativeEvents
@@ -28,8 +29,7 @@ class QOR : public QObject
     Q_OBJECT
 public:
     // storeFolder: where the local stores lie; empty for the app's data folder.
-    explicit QOR(AppExtension *extension, const QString &storeFolder = QString(),
-                 QObject *parent = nullptr);
+    explicit QOR(AppExtension *extension, const QString &storeFolder = QString(), QObject *parent = nullptr);
     ~QOR() override;
 
     void start();
@@ -38,8 +38,9 @@ public:
     LocalStore &deviceIdStore() { return m_deviceIdStore; }
     QString deviceId() const { return m_deviceIdStore.text(QStringLiteral("id")); }
 
-    // Follows the window's focus: rendering stops when the app loses it and starts again once
-    // per activation. Also sets the content scale factor from the window's screen.
+    // Follows the focus (the window's, and the extension's activate and deactivate events):
+    // rendering stops when the app loses it and starts again once per activation. Also sets the
+    // content scale factor from the window's screen.
     void attachWindow(QWindow *window);
     bool renderingActive() const { return m_rendering; }
 
@@ -69,4 +70,5 @@ private:
     FrameTicker *m_ticker;
     bool m_rendering = false;
     bool m_awaitingActivation = false;
+    bool m_applicationActive = true;
 };

@@ -7,6 +7,20 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+namespace {
+int transferTimeout = 30000;
+}
+
+int QORJSON::transferTimeoutMs()
+{
+    return transferTimeout;
+}
+
+void QORJSON::setTransferTimeoutMs(int ms)
+{
+    transferTimeout = ms;
+}
+
 QORJSON::QORJSON(QNetworkAccessManager *network, const QORRequest &request, bool disposeWhenDone,
                  QObject *parent)
     : QObject(parent)
@@ -34,6 +48,7 @@ void QORJSON::start()
     QNetworkRequest req(m_request.url());
     req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    req.setTransferTimeout(transferTimeout);
     for (const auto &h : m_request.headers())
         req.setRawHeader(h.first, h.second);
     m_inFlight = true;
@@ -52,8 +67,16 @@ void QORJSON::finished()
     const QByteArray body = reply->readAll();
     Logger::log(this, QString::fromUtf8(body));
 
+    // The HTTP status is not read: an error page that holds JSON is a reply like any other. A
+    // transport failure (no reply, or a body cut short) is a failure.
+    const QNetworkReply::NetworkError error = reply->error();
+    const bool answered =
+        reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() &&
+        ((error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
+         error == QNetworkReply::ProtocolInvalidOperationError ||
+         (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError));
     std::optional<QJsonValue> value;
-    if (reply->error() == QNetworkReply::NoError)
+    if (error == QNetworkReply::NoError || answered)
         value = JsonValues::parse(body);
     else
         Logger::log(this, "failed", reply->errorString());

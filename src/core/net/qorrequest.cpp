@@ -2,8 +2,7 @@
 
 QORRequest::QORRequest(const QString &address)
     : m_address(address)
-{
-}
+{}
 
 QORRequest::QORRequest(const QUrl &url)
     : m_address(url.toString(QUrl::FullyEncoded))
@@ -49,10 +48,9 @@ QString QORRequest::query(bool masked) const
     for (const Parameter &p : m_parameters) {
         QString value = p.value;
         if (masked && p.isPrivate)
-            value = value.left(4) + QStringLiteral("…(") + QString::number(value.size())
-                    + QLatin1Char(')');
-        q += QLatin1Char('&') + QString::fromLatin1(encode(p.name)) + QLatin1Char('=')
-             + (masked && p.isPrivate ? value : QString::fromLatin1(encode(value)));
+            value = value.left(4) + QStringLiteral("…(") + QString::number(value.size()) + QLatin1Char(')');
+        q += QLatin1Char('&') + QString::fromLatin1(encode(p.name)) + QLatin1Char('=') +
+             (masked && p.isPrivate ? value : QString::fromLatin1(encode(value)));
     }
     if (!m_data.isEmpty())
         q += QLatin1Char('&') + QString::fromLatin1(encode(QString::fromUtf8(m_data)));
@@ -80,7 +78,7 @@ QString QORRequest::description() const
         return m_localUrl.toString();
     QString d = QStringLiteral("GET ") + m_address + query(true);
     for (const auto &h : m_headers)
-        d += QLatin1Char(' ') + QString::fromLatin1(h.first) + QStringLiteral(": ")
-             + QString::fromLatin1(h.second);
+        d += QLatin1Char(' ') + QString::fromLatin1(h.first) + QStringLiteral(": ") +
+             QString::fromLatin1(h.second);
     return d;
 }

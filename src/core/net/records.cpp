@@ -47,7 +47,8 @@ std::optional<SourceRecord> SourceRecord::fromJson(const QJsonValue &v)
     SourceRecord r;
     r.id = idValue(o, "id");
     r.nm = text(o, "nm");
-    r.parent = text(o, "parent");
+    // Only the text "true" marks children; a flag or anything else is a leaf.
+    r.parent = o.value(QLatin1String("parent")).toString();
     r.cover = optText(o, "cover");
     r.coverFilesize = optNumber(o, "cover_filesize");
     r.blockAlert = optText(o, "block_alert");

@@ -17,11 +17,11 @@ struct SourceRecord
 {
     QJsonValue id;
     QString nm;
-    QString parent;                // "true" when the node has children
+    QString parent; // "true" when the node has children
     std::optional<QString> cover;
     std::optional<double> coverFilesize;
     std::optional<QString> blockAlert;
-    QJsonObject raw;               // the object as received
+    QJsonObject raw; // the object as received
 
     bool hasChildren() const { return parent == QLatin1String("true"); }
     bool blocked() const { return blockAlert && !blockAlert->isEmpty(); }
@@ -79,9 +79,9 @@ struct AdRecord
     double imageSize = 0;
     std::optional<QString> redirect;
     std::optional<double> time;
-    bool pass = false;           // exactly true
-    bool status = false;         // truthy
-    bool versionStatus = false;  // truthy
+    bool pass = false;          // exactly true
+    bool status = false;        // truthy
+    bool versionStatus = false; // truthy
     QString versionText;
 
     bool isVideo() const { return type == QLatin1String("video"); }
@@ -101,8 +101,7 @@ struct BannerRecord
 };
 
 // Reads an array of records; entries that are no objects are left out. Nothing when v is no array.
-template<typename Record>
-std::optional<QList<Record>> readRecords(const QJsonValue &v)
+template <typename Record> std::optional<QList<Record>> readRecords(const QJsonValue &v)
 {
     if (!v.isArray())
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include "config/server.h"
 
 #include <QJsonDocument>
+#include <QJsonObject>
 
 namespace Requests {
 
@@ -27,8 +28,20 @@ QORRequest qrRead(const QString &qr)
 
 QORRequest checkUpdate(const QJsonArray &rows)
 {
+    // Only the columns the service compares travel: no name, order or catalogue path.
+    QJsonArray sent;
+    for (const QJsonValue &row : rows) {
+        const QJsonObject o = row.toObject();
+        QJsonObject kept;
+        for (const char *key : {"id", "swf", "video", "audio"}) {
+            const QString k = QString::fromLatin1(key);
+            if (o.contains(k))
+                kept.insert(k, o.value(k));
+        }
+        sent.append(kept);
+    }
     return QORRequest(Server::CHECK_UPDATE)
-        .setData(QJsonDocument(rows).toJson(QJsonDocument::Compact))
+        .setData(QJsonDocument(sent).toJson(QJsonDocument::Compact))
         .addHeader("Content-type", "application/json");
 }
 
@@ -57,8 +70,7 @@ QORRequest checkAds()
     return QORRequest(Server::CHECK_ADS);
 }
 
-QORRequest comment(const QString &id, const QString &name, const QString &eposta,
-                   const QString &comment)
+QORRequest comment(const QString &id, const QString &name, const QString &eposta, const QString &comment)
 {
     return QORRequest(Server::COMMENT)
         .addParameter(QStringLiteral("id"), id)

@@ -15,7 +15,8 @@ QORRequest sourceList(const QString &id, const QString &storedCode);
 QORRequest contentList(const QString &id);
 // A scanned or typed code.
 QORRequest qrRead(const QString &qr);
-// Which downloaded lessons are outdated: one object per stored row (id, swf, video, audio).
+// Which downloaded lessons are outdated: one object per stored row; of its columns only id, swf,
+// video and audio are sent.
 QORRequest checkUpdate(const QJsonArray &rows);
 // One question, for a deep link.
 QORRequest getQuestion(const QString &id);
@@ -26,8 +27,7 @@ QORRequest viewLog(const QString &id, const QString &manufacturer);
 // Start advertisement and version notice.
 QORRequest checkAds();
 // A comment on a question.
-QORRequest comment(const QString &id, const QString &name, const QString &eposta,
-                   const QString &comment);
+QORRequest comment(const QString &id, const QString &name, const QString &eposta, const QString &comment);
 // The banner of the source list.
 QORRequest banner();
 

@@ -1,0 +1,3 @@
+#include "narrationsource.h"
+
+NarrationSource::~NarrationSource() = default;

@@ -1,0 +1,114 @@
+#include "faultswitches.h"
+
+#include <QJsonObject>
+
+namespace {
+struct KindName
+{
+    FaultRule::Kind kind;
+    const char *name;
+};
+constexpr KindName kindNames[] = {{FaultRule::None, "none"},
+                                  {FaultRule::Garbage, "garbage"},
+                                  {FaultRule::Drop, "drop"},
+                                  {FaultRule::Delay, "delay"},
+                                  {FaultRule::Short, "short"}};
+} // namespace
+
+bool FaultRule::kindFromName(const QString &name, Kind *kind)
+{
+    for (const auto &k : kindNames) {
+        if (name == QLatin1String(k.name)) {
+            *kind = k.kind;
+            return true;
+        }
+    }
+    return false;
+}
+
+QString FaultRule::kindName(Kind kind)
+{
+    for (const auto &k : kindNames) {
+        if (k.kind == kind)
+            return QLatin1String(k.name);
+    }
+    return {};
+}
+
+bool FaultRule::parse(const QString &spec, FaultRule *rule, QString *error)
+{
+    const qsizetype eq = spec.indexOf(QLatin1Char('='));
+    if (eq <= 0) {
+        *error = QStringLiteral("fault \"%1\": expected TARGET=KIND[:MS]").arg(spec);
+        return false;
+    }
+    FaultRule r;
+    r.target = spec.left(eq);
+    QString kind = spec.mid(eq + 1);
+    const qsizetype colon = kind.indexOf(QLatin1Char(':'));
+    if (colon >= 0) {
+        bool ok = false;
+        r.delayMs = kind.mid(colon + 1).toInt(&ok);
+        if (!ok || r.delayMs < 0) {
+            *error = QStringLiteral("fault \"%1\": the delay is no number of milliseconds").arg(spec);
+            return false;
+        }
+        kind.truncate(colon);
+    }
+    if (!kindFromName(kind, &r.kind)) {
+        *error = QStringLiteral("fault \"%1\": unknown kind (none, garbage, drop, delay, short)").arg(spec);
+        return false;
+    }
+    *rule = r;
+    return true;
+}
+
+void FaultSwitches::set(const FaultRule &rule)
+{
+    m_rules.removeIf([&](const FaultRule &r) { return r.target == rule.target; });
+    if (rule.kind != FaultRule::None || rule.delayMs > 0)
+        m_rules.append(rule);
+}
+
+void FaultSwitches::clear()
+{
+    m_rules.clear();
+}
+
+FaultRule FaultSwitches::take(const QString &action, const QString &path)
+{
+    qsizetype best = -1;
+    qsizetype bestScore = -1;
+    for (qsizetype i = 0; i < m_rules.size(); ++i) {
+        const QString &t = m_rules[i].target;
+        qsizetype score = -1;
+        if (t == QLatin1String("*"))
+            score = 0;
+        else if (t.startsWith(QLatin1Char('/')) && path.startsWith(t))
+            score = 1 + t.size();
+        else if (!action.isEmpty() && t == action)
+            score = 1 << 20;
+        if (score > bestScore) {
+            bestScore = score;
+            best = i;
+        }
+    }
+    if (best < 0)
+        return {};
+    FaultRule rule = m_rules[best];
+    if (rule.remaining > 0 && --m_rules[best].remaining == 0)
+        m_rules.removeAt(best);
+    return rule;
+}
+
+QJsonArray FaultSwitches::describe() const
+{
+    QJsonArray out;
+    for (const auto &r : m_rules) {
+        out.append(QJsonObject{{QStringLiteral("target"), r.target},
+                               {QStringLiteral("kind"), FaultRule::kindName(r.kind)},
+                               {QStringLiteral("ms"), r.delayMs},
+                               {QStringLiteral("times"), r.remaining}});
+    }
+    return out;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QList>
+#include <QString>
+
+// A fault the server plays instead of, or before, a normal reply. Tests switch them on to see how
+// the app copes with a broken service.
+struct FaultRule
+{
+    enum Kind {
+        None,    // no fault (only the delay, if any)
+        Garbage, // a body of "{": no JSON
+        Drop,    // the connection closes after the reply's headers, before any byte of the body
+        Delay,   // the normal reply, after delayMs
+        Short,   // the full Content-Length announced, half the body sent, then the connection closes
+    };
+
+    QString target; // "*" (every request), an action ("content_list", "log") or a path prefix ("/files/")
+    Kind kind = None;
+    int delayMs = 0;    // waited before the fault or reply; with Delay it is the whole fault
+    int remaining = -1; // requests it still applies to; -1 for no limit
+
+    static bool kindFromName(const QString &name, Kind *kind);
+    static QString kindName(Kind kind);
+    // "TARGET=KIND[:MS]", the form of the --fault option, e.g. "content_list=garbage",
+    // "*=delay:800", "/files/lessons/=short".
+    static bool parse(const QString &spec, FaultRule *rule, QString *error);
+};
+
+// The faults in force, keyed by target; a new rule for a target replaces the old one.
+class FaultSwitches
+{
+public:
+    void set(const FaultRule &rule);
+    void clear();
+    // The rule for a request to the given action (empty for files) and path, with a limited
+    // rule counted down. The most specific target wins: action, then the longest path prefix,
+    // then "*".
+    FaultRule take(const QString &action, const QString &path);
+    QJsonArray describe() const;
+
+private:
+    QList<FaultRule> m_rules;
+};
