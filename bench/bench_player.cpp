@@ -7,10 +7,15 @@
 #include "lesson/lessondocument.h"
 #include "lesson/viewswf.h"
 #include "lessonworkloads.h"
-#include "player/locallessonfiles.h"
+#include "lesson/loaderqueue.h"
+#include "movie/movie.h"
 #include "player/paneltamirovideo.h"
 
+#include <QEventLoop>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -22,29 +27,39 @@ namespace {
 
 const QString key = QStringLiteral("13|29|K|M");
 
-QByteArray narration()
-{
-    QFile file(QStringLiteral(QOR_SOURCE_DIR "/tests/data/player/tone40.mp3"));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing %s", qPrintable(file.fileName()));
-    return file.readAll();
-}
 
 // A 5,000-action lesson (one action every 0.2 s) over a forty-second narration, on a virtual sound
 // card that only moves when told, so that the clock stands still while it is measured.
 struct Rig
 {
     VirtualAudioDevice audio{VirtualAudioDevice::Pacing::Manual};
-    LocalLessonFiles files;
+    QTemporaryDir dir;
+    QNetworkAccessManager network;
+    LoaderQueue queue{QStringLiteral("mainQueue"), &network, &Movie::create};
     std::unique_ptr<PanelTamiroVideo> panel;
     std::unique_ptr<CanvasRenderer> renderer;
 
     Rig()
     {
         const std::optional<QString> transport = stringToBase64(LessonWorkloads::lessonXml(5000), key);
-        if (!transport || !files.loadData(*transport, narration(), {}))
+        QFile document(dir.filePath(QStringLiteral("lesson.xml")));
+        if (!transport || !document.open(QIODevice::WriteOnly) || document.write(transport->toUtf8()) < 0)
+            qFatal("cannot write the bench lesson");
+        document.close();
+        queue.append(QStringLiteral("xml"), QUrl::fromLocalFile(document.fileName()), LoaderQueue::Kind::Text);
+        queue.append(QStringLiteral("mp3"),
+                     QUrl::fromLocalFile(QStringLiteral(QOR_SOURCE_DIR "/tests/data/player/tone40.mp3")),
+                     LoaderQueue::Kind::Audio);
+        QEventLoop loop;
+        QObject::connect(&queue, &LoaderQueue::completed, &loop, &QEventLoop::quit);
+        QObject::connect(&queue, &LoaderQueue::failed, &loop, &QEventLoop::quit);
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        queue.start();
+        if (!queue.isComplete())
+            loop.exec();
+        if (!queue.isComplete())
             qFatal("bench lesson does not load");
-        panel = std::make_unique<PanelTamiroVideo>(&files, movieListFromField(QString()), &audio, key);
+        panel = std::make_unique<PanelTamiroVideo>(&queue, movieListFromField(QString()), &audio, key);
         panel->setProgressBarWidth(800);
         panel->resize(QRectF(0, 0, 1024, 704));
         panel->togglePlayPause(); // paused: nothing moves between iterations
@@ -134,7 +149,7 @@ void BM_PlainSeek(benchmark::State &state)
 void BM_ParseTransport(benchmark::State &state)
 {
     Rig &r = rig();
-    const QString text = r.files.text(QStringLiteral("xml"));
+    const QString text = r.queue.text(QStringLiteral("xml"));
     for (auto _ : state)
         benchmark::DoNotOptimize(LessonDocument::fromTransport(text, key, 2).actions.size());
 }

@@ -4,9 +4,11 @@
 #include "lesson/canvaslayer.h"
 #include "lesson/lessondocument.h"
 #include "lesson/viewswf.h"
+#include "movie/movie.h"
 #include "testpaths.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QTest>
 
 static QByteArray fixture(const QString &name)
@@ -26,11 +28,22 @@ QString PlayerRig::transportOf(const QString &name)
 }
 
 PlayerRig::PlayerRig(const QString &transport)
+    : m_queue(QStringLiteral("mainQueue"), &m_network, &Movie::create)
 {
     NativeEvents::init(&m_extension);
-    if (!m_files.loadData(transport, fixture(QStringLiteral("tone12.mp3")), {}))
-        qFatal("fixture does not load: %s", qPrintable(m_files.error()));
-    m_panel = std::make_unique<PanelTamiroVideo>(&m_files, movieListFromField(QString()), &m_audio,
+    QFile document(m_dir.filePath(QStringLiteral("lesson.xml")));
+    if (!document.open(QIODevice::WriteOnly) || document.write(transport.toUtf8()) < 0)
+        qFatal("cannot write the lesson");
+    document.close();
+    m_queue.append(QStringLiteral("xml"), QUrl::fromLocalFile(document.fileName()), LoaderQueue::Kind::Text);
+    m_queue.append(QStringLiteral("mp3"),
+                   QUrl::fromLocalFile(TestPaths::sourceDir() + QStringLiteral("/tests/data/player/tone12.mp3")),
+                   LoaderQueue::Kind::Audio);
+    QSignalSpy done(&m_queue, &LoaderQueue::completed);
+    m_queue.start();
+    if (!m_queue.isComplete() && !done.wait(10000))
+        qFatal("the lesson files did not load");
+    m_panel = std::make_unique<PanelTamiroVideo>(&m_queue, movieListFromField(QString()), &m_audio,
                                                  documentKey());
     m_panel->setStageSize(m_stage);
     m_panel->setCutoutProvider([this] { return m_cutout; });

@@ -2,18 +2,21 @@
 
 #include "audio/virtualaudiodevice.h"
 #include "fakeappextension.h"
-#include "player/locallessonfiles.h"
+#include "lesson/loaderqueue.h"
 #include "player/paneltamirovideo.h"
 #include "steppeddriver.h"
 
 #include <QMarginsF>
+#include <QNetworkAccessManager>
 #include <QRectF>
+#include <QTemporaryDir>
 #include <memory>
 
 // A lesson player panel on real parts, with time in the test's hand: the stepped animation driver
 // gives the display frames, a hand-stepped virtual sound card the narration, the real application
-// state service the SYSTEM_STATUS events (through a fake platform extension). The lesson is
-// tests/data/player/steps.xml over a twelve-second narration unless another document is given.
+// state service the SYSTEM_STATUS events (through a fake platform extension). The files load through
+// the real loader queue from local files. The lesson is tests/data/player/steps.xml over a
+// twelve-second narration unless another document is given.
 class PlayerRig
 {
 public:
@@ -26,6 +29,7 @@ public:
     ~PlayerRig();
 
     PanelTamiroVideo &panel() { return *m_panel; }
+    LoaderQueue &queue() { return m_queue; }
     QRectF bounds() const { return m_bounds; }
     QSizeF stageSize() const { return m_stage; }
     void setStageSize(const QSizeF &size);
@@ -57,7 +61,9 @@ private:
     SteppedAnimationDriver m_driver;
     VirtualAudioDevice m_audio{VirtualAudioDevice::Pacing::Manual};
     FakeAppExtension m_extension;
-    LocalLessonFiles m_files;
+    QTemporaryDir m_dir;
+    QNetworkAccessManager m_network;
+    LoaderQueue m_queue;
     std::unique_ptr<PanelTamiroVideo> m_panel;
     QRectF m_bounds;
     QSizeF m_stage{1280, 800};

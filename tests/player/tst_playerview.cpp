@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
-Q_IMPORT_QML_PLUGIN(QOR_PlayerPlugin)
+Q_IMPORT_QML_PLUGIN(QORPlugin)
 
 // The player's Qt Quick views driven by real mouse input: the control bar's buttons, the progress
 // bar, the speed menu and the taps of full screen, over a panel on the stepped clocks.
@@ -39,7 +39,7 @@ TestPlayerView::Shown TestPlayerView::show(PlayerRig *rig, bool withPanel)
     s.view->setResizeMode(QQuickView::SizeRootObjectToView);
     if (withPanel)
         s.view->setInitialProperties({{QStringLiteral("panel"), QVariant::fromValue<QObject *>(&rig->panel())}});
-    s.view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/QOR/Player/LumTamiroVideoPlayerView.qml")));
+    s.view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/QOR/player/LumTamiroVideoPlayerView.qml")));
     if (s.view->status() != QQuickView::Ready)
         qWarning() << s.view->errors();
     s.view->resize(1024, 704);

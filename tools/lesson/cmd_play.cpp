@@ -5,19 +5,22 @@
 #include "audio/audiodevicefactory.h"
 #include "audio/qorsound.h"
 #include "lesson/lessondocument.h"
-#include "player/locallessonfiles.h"
+#include "lesson/lumtamirovideoplayer.h"
+#include "movie/movie.h"
 #include "player/paneltamirovideo.h"
 
 #include <QGuiApplication>
+#include <QNetworkAccessManager>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
 #include <QTextStream>
+#include <QFileInfo>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
-Q_IMPORT_QML_PLUGIN(QOR_PlayerPlugin)
+Q_IMPORT_QML_PLUGIN(QORPlugin)
 
 namespace {
 
@@ -123,36 +126,60 @@ int runPlay(const QStringList &args)
         return 2;
     }
 
-    LocalLessonFiles files;
-    if (!files.load(document, audio, movies)) {
-        err << "play: " << files.error() << '\n';
-        return 1;
-    }
-    // The movie list as a lesson record would give it: one entry per movie, at least one.
-    QList<MovieEntry> movieList = movieListFromField(movies.join(QLatin1Char(',')));
-
     std::unique_ptr<AudioDevice> device = AudioDeviceFactory::create();
     err << "play: narration on " << device->description() << '\n';
-    PanelTamiroVideo panel(&files, movieList, device.get(), key);
 
     QQuickView view;
     view.setTitle(QStringLiteral("qor-lesson play"));
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.setColor(Qt::black);
     view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    view.setInitialProperties({{QStringLiteral("panel"), QVariant::fromValue<QObject *>(&panel)}});
-    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/QOR/Player/LumTamiroVideoPlayerView.qml")));
+    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/QOR/player/LumTamiroVideoPlayerView.qml")));
     if (view.status() != QQuickView::Ready) {
         for (const QQmlError &e : view.errors())
             err << "play: " << e.toString() << '\n';
         return 1;
     }
+    QQuickItem *player = view.rootObject();
+
+    // The files load as the app loads a lesson: through the lesson player's loader queue, here
+    // from local files; when they are in, the panel is made and shown.
+    QNetworkAccessManager network;
+    LumTamiroVideoPlayer loader(&network, QString(), &Movie::create);
+    std::unique_ptr<PanelTamiroVideo> owned;
+    loader.setPanelFactory([&](LoaderQueue *queue, const QList<MovieEntry> &movieList) {
+        owned = std::make_unique<PanelTamiroVideo>(queue, movieList, device.get(), key);
+        player->setProperty("panel", QVariant::fromValue<QObject *>(owned.get()));
+    });
+    QStringList movieUrls;
+    for (const QString &m : std::as_const(movies))
+        movieUrls << QUrl::fromLocalFile(QFileInfo(m).absoluteFilePath()).toString();
+    loader.setData(QUrl::fromLocalFile(QFileInfo(document).absoluteFilePath()).toString(),
+                   QUrl::fromLocalFile(QFileInfo(audio).absoluteFilePath()).toString(),
+                   movieUrls.join(QLatin1Char(',')), false);
+    QObject::connect(&loader, &LumTamiroVideoPlayer::progressChanged, player,
+                     [player](double p) { player->setProperty("progress", p); });
+    int exitCode = 0;
+    QObject::connect(&loader, &LumTamiroVideoPlayer::alert, &view, [&](const QString &text) {
+        err << "play: " << text << '\n';
+        exitCode = 1;
+    });
+    QObject::connect(&loader, &LumTamiroVideoPlayer::close, &view, [&] {
+        err << "play: the lesson's files did not load\n";
+        exitCode = 1;
+        QGuiApplication::quit();
+    });
     view.resize(size);
     view.show();
+    loader.startLoad();
 
-    // The script, in real time from now.
+    // PanelTamiroVideo as the script steps use it, once it exists.
+    auto panelOf = [&]() -> PanelTamiroVideo * { return owned.get(); };
+    // The script, in real time from the moment the lesson is ready.
+    QObject::connect(&loader, &LumTamiroVideoPlayer::ready, &view, [&] {
     for (const Step &step : std::as_const(steps)) {
         QTimer::singleShot(int(step.at * 1000), Qt::PreciseTimer, &view, [&, step] {
+            PanelTamiroVideo &panel = *panelOf();
             const QString cmd = step.words.first();
             const QString arg = step.words.value(1);
             QQuickItem *bar = child(view, "progressBar");
@@ -190,5 +217,10 @@ int runPlay(const QStringList &args)
             }
         });
     }
-    return QGuiApplication::exec();
+    });
+    const int rc = QGuiApplication::exec();
+    if (owned)
+        owned->dispose();
+    loader.dispose();
+    return rc ? rc : exitCode;
 }

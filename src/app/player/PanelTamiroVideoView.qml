@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import QOR.Player
+import QOR
 
 // The lesson player panel: the canvas on its white background area over a black panel, the control
 // bar at the bottom and, in full screen, the whole stage. The logic lives in `panel`

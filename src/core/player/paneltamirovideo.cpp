@@ -2,7 +2,8 @@
 
 #include "config/logger.h"
 #include "device/nativeevents.h"
-#include "player/lessonfiles.h"
+#include "audio/mp3source.h"
+#include "lesson/loaderqueue.h"
 #include "audio/qorsound.h"
 #include "lesson/lessondocument.h"
 #include "lesson/lessonreplay.h"
@@ -25,7 +26,7 @@ const QStringList &PanelTamiroVideo::tempoIcons()
     return list;
 }
 
-PanelTamiroVideo::PanelTamiroVideo(LessonFiles *queue, const QList<MovieEntry> &swfList,
+PanelTamiroVideo::PanelTamiroVideo(LoaderQueue *queue, const QList<MovieEntry> &swfList,
                                    AudioDevice *audio, const QString &documentKey, QObject *parent)
     : QObject(parent)
     , m_queue(queue)
@@ -174,8 +175,15 @@ void PanelTamiroVideo::start(bool playNow)
         return;
     m_started = true;
     Logger::log(this, "start", m_tempo);
-    if (!parse()) {
-        // Nothing that can be played: no canvas, no clock, the panel stays black.
+    if (!m_narration && m_queue) {
+        QString error;
+        m_narration = Mp3Source::load(m_queue->bytes(QStringLiteral("mp3")), &error);
+        if (!m_narration)
+            Logger::log(this, "narration", error);
+    }
+    if (!parse() || !m_narration) {
+        // Nothing that can be played (no document or no narration that reads): no canvas, no
+        // clock, the panel stays black.
         m_mainArray.clear();
         return;
     }
@@ -183,7 +191,7 @@ void PanelTamiroVideo::start(bool playNow)
     m_swf = std::make_unique<ViewSWF>(m_swfList, m_info, m_mobile);
     Q_EMIT canvasChanged();
 
-    m_qorSound = std::make_unique<QORSound>(m_queue ? m_queue->audio(QStringLiteral("mp3")) : nullptr, m_audio);
+    m_qorSound = std::make_unique<QORSound>(m_narration, m_audio);
     m_qorSound->setTempo(m_tempo);
 
     resizeSWF();
@@ -485,6 +493,9 @@ void PanelTamiroVideo::dispose()
     clear();
     m_spareArray.clear();
     m_swfList.clear();
+    m_narration.reset();
+    if (m_queue)
+        m_queue->release();
     m_queue = nullptr;
     Logger::log(this, "dispose");
     Q_EMIT disposed();

@@ -18,7 +18,8 @@
 #include "lesson/lessonaction.h"
 #include "audio/qorsound.h"
 
-class LessonFiles;
+class LoaderQueue;
+class NarrationSource;
 struct LessonDocument;
 class QORSound;
 class ViewSWF;
@@ -77,9 +78,9 @@ public:
     static constexpr int TEMPO_CLOSE = 7;
     static constexpr int TEMPO_START = 2;
 
-    // The queue holds the loaded "xml", "mp3" and movie entries and stays its owner's (it must
-    // outlive the panel or its disposal); the panel only reads it. The audio device plays the narration (a sound card or a virtual one).
-    PanelTamiroVideo(LessonFiles *queue, const QList<MovieEntry> &swfList, AudioDevice *audio,
+    // The queue holds the loaded "xml" (text), "mp3" (MP3 bytes) and movie entries "0", "1", ...
+    // and stays its owner's; the panel reads it at every start. The audio device plays the narration (a sound card or a virtual one).
+    PanelTamiroVideo(LoaderQueue *queue, const QList<MovieEntry> &swfList, AudioDevice *audio,
                      const QString &documentKey, QObject *parent = nullptr);
     ~PanelTamiroVideo() override;
 
@@ -191,7 +192,8 @@ private:
     void setPanelSize(const QSizeF &size);
     void setInsets(qreal bottom, qreal left, qreal right);
 
-    LessonFiles *m_queue; // not owned
+    QPointer<LoaderQueue> m_queue; // its owner's
+    std::shared_ptr<NarrationSource> m_narration; // decoded once, shared by every start's clock
     QList<MovieEntry> m_swfList;
     AudioDevice *m_audio;
     QString m_documentKey;
