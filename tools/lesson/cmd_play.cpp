@@ -142,41 +142,38 @@ int runPlay(const QStringList &args)
     }
     QQuickItem *player = view.rootObject();
 
-    // The files load as the app loads a lesson: through the lesson player's loader queue, here
-    // from local files; when they are in, the panel is made and shown.
+    // The files load through the lesson player's loader queue, here from local files; when they
+    // are in, the panel is made and shown. Without --movie the canvas shows no background movie.
     QNetworkAccessManager network;
-    LumTamiroVideoPlayer loader(&network, QString(), &Movie::create);
+    LoaderQueue queue(QStringLiteral("mainQueue"), &network, &Movie::create);
+    auto local = [](const QString &path) { return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()); };
+    queue.append(QStringLiteral("xml"), local(document), LoaderQueue::Kind::Text);
+    queue.append(QStringLiteral("mp3"), local(audio), LoaderQueue::Kind::Audio);
+    QList<MovieEntry> movieList;
+    for (int i = 0; i < movies.size(); ++i) {
+        queue.append(QString::number(i), local(movies.at(i)), LoaderQueue::Kind::Movie);
+        movieList.append(MovieEntry{movies.at(i), nullptr});
+    }
     std::unique_ptr<PanelTamiroVideo> owned;
-    loader.setPanelFactory([&](LoaderQueue *queue, const QList<MovieEntry> &movieList) {
-        owned = std::make_unique<PanelTamiroVideo>(queue, movieList, device.get(), key);
-        player->setProperty("panel", QVariant::fromValue<QObject *>(owned.get()));
-    });
-    QStringList movieUrls;
-    for (const QString &m : std::as_const(movies))
-        movieUrls << QUrl::fromLocalFile(QFileInfo(m).absoluteFilePath()).toString();
-    loader.setData(QUrl::fromLocalFile(QFileInfo(document).absoluteFilePath()).toString(),
-                   QUrl::fromLocalFile(QFileInfo(audio).absoluteFilePath()).toString(),
-                   movieUrls.join(QLatin1Char(',')), false);
-    QObject::connect(&loader, &LumTamiroVideoPlayer::progressChanged, player,
+    QObject::connect(&queue, &LoaderQueue::progressChanged, player,
                      [player](double p) { player->setProperty("progress", p); });
-    int exitCode = 0;
-    QObject::connect(&loader, &LumTamiroVideoPlayer::alert, &view, [&](const QString &text) {
-        err << "play: " << text << '\n';
-        exitCode = 1;
+    QObject::connect(&queue, &LoaderQueue::failed, &view, [&](const QString &name, const QString &why) {
+        err << "play: " << name << " did not load: " << why << '\n';
+        QGuiApplication::exit(1);
     });
-    QObject::connect(&loader, &LumTamiroVideoPlayer::close, &view, [&] {
-        err << "play: the lesson's files did not load\n";
-        exitCode = 1;
-        QGuiApplication::quit();
+    QObject::connect(&queue, &LoaderQueue::completed, &view, [&] {
+        LumTamiroVideoPlayer::fillMovies(movieList, queue);
+        owned = std::make_unique<PanelTamiroVideo>(&queue, movieList, device.get(), key);
+        player->setProperty("panel", QVariant::fromValue<QObject *>(owned.get()));
     });
     view.resize(size);
     view.show();
-    loader.startLoad();
+    queue.start();
 
     // PanelTamiroVideo as the script steps use it, once it exists.
     auto panelOf = [&]() -> PanelTamiroVideo * { return owned.get(); };
     // The script, in real time from the moment the lesson is ready.
-    QObject::connect(&loader, &LumTamiroVideoPlayer::ready, &view, [&] {
+    QObject::connect(&queue, &LoaderQueue::completed, &view, [&] {
     for (const Step &step : std::as_const(steps)) {
         QTimer::singleShot(int(step.at * 1000), Qt::PreciseTimer, &view, [&, step] {
             PanelTamiroVideo &panel = *panelOf();
@@ -221,6 +218,6 @@ int runPlay(const QStringList &args)
     const int rc = QGuiApplication::exec();
     if (owned)
         owned->dispose();
-    loader.dispose();
-    return rc ? rc : exitCode;
+    queue.release();
+    return rc;
 }
