@@ -1,3 +1,7 @@
+#include "config/texts.h"
+#include "lesson/viewswf.h"
+#include "contentserver.h"
+#include "player/lessonplayerbinding.h"
 #include "playerrig.h"
 
 #include <QQmlEngine>
@@ -19,6 +23,8 @@ private Q_SLOTS:
     void progressBarClickSnaps();
     void speedMenuByClicks();
     void fullScreenTaps();
+    void loadsFromTheContentServer();
+    void failedLoadCloses();
 
 private:
     struct Shown
@@ -37,7 +43,7 @@ TestPlayerView::Shown TestPlayerView::show(PlayerRig *rig, bool withPanel)
     s.view = std::make_unique<QQuickView>();
     s.view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     s.view->setResizeMode(QQuickView::SizeRootObjectToView);
-    if (withPanel)
+    if (withPanel && rig)
         s.view->setInitialProperties({{QStringLiteral("panel"), QVariant::fromValue<QObject *>(&rig->panel())}});
     s.view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/QOR/player/LumTamiroVideoPlayerView.qml")));
     if (s.view->status() != QQuickView::Ready)
@@ -178,6 +184,60 @@ void TestPlayerView::fullScreenTaps()
     QTest::mouseClick(s.view.get(), Qt::LeftButton, {}, centre(item(s, "buttonFull")));
     QVERIFY(!panel.fullScreen());
     QCOMPARE(panelView->parentItem()->parentItem(), s.player);
+}
+
+void TestPlayerView::loadsFromTheContentServer()
+{
+    ContentServer server;
+    QVERIFY2(server.isRunning(), qPrintable(server.errorString()));
+    VirtualAudioDevice audio(VirtualAudioDevice::Pacing::Manual);
+    LessonPlayerBinding binding;
+    binding.setAudioDevice(&audio);
+    binding.setDocumentKey(PlayerRig::documentKey());
+    const QString files = server.host() + QStringLiteral("/files/lessons/");
+    binding.setData(files + QStringLiteral("kisa.xml"), files + QStringLiteral("kisa.mp3"),
+                    files + QStringLiteral("arka-plan-1.swf,") + files + QStringLiteral("arka-plan-2.png"), false);
+    Shown s = show(nullptr, false);
+    connect(&binding, &LessonPlayerBinding::progressChanged, s.player,
+            [&] { s.player->setProperty("progress", binding.progress()); });
+    connect(&binding, &LessonPlayerBinding::panelChanged, s.player,
+            [&] { s.player->setProperty("panel", QVariant::fromValue(binding.panel())); });
+    QSignalSpy ready(s.player, SIGNAL(ready()));
+    binding.startLoad();
+    QVERIFY(binding.loading());
+    QVERIFY(ready.wait(20000));
+    QCOMPARE(s.player->property("progress").toReal(), 1.0);
+    PanelTamiroVideo *panel = binding.panelTamiroVideo();
+    QVERIFY(panel && panel->isStarted());
+    QVERIFY(panel->canvas());
+    QVERIFY(panel->canvas()->currentMovie());
+    QVERIFY(!panel->actions().isEmpty());
+    QVERIFY(!item(s, "loadingDisplay")->isVisible());
+    // Full screen and the turn of the device are forwarded.
+    QMetaObject::invokeMethod(s.player, "setFullScreen", Q_ARG(QVariant, true));
+    QVERIFY(panel->fullScreen());
+    QVERIFY(s.player->property("fullScreen").toBool());
+    QMetaObject::invokeMethod(s.player, "changeOrientation");
+    QVERIFY(!panel->fullScreen());
+    binding.dispose();
+    QVERIFY(!binding.panel());
+}
+
+void TestPlayerView::failedLoadCloses()
+{
+    ContentServer server;
+    QVERIFY2(server.isRunning(), qPrintable(server.errorString()));
+    LessonPlayerBinding binding;
+    const QString files = server.host() + QStringLiteral("/files/lessons/");
+    binding.setData(files + QStringLiteral("kisa.xml"), files + QStringLiteral("yok.mp3"),
+                    files + QStringLiteral("arka-plan-1.swf"), false);
+    QSignalSpy closed(&binding, &LessonPlayerBinding::close);
+    QSignalSpy alerts(&binding, &LessonPlayerBinding::alert);
+    binding.startLoad();
+    QVERIFY(closed.wait(20000));
+    QCOMPARE(alerts.count(), 1);
+    QCOMPARE(alerts.first().first().toString(), Texts::ALERT_ERROR);
+    QVERIFY(!binding.panel());
 }
 
 QTEST_MAIN(TestPlayerView)
