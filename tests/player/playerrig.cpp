@@ -45,6 +45,13 @@ PlayerRig::PlayerRig(const QString &transport)
         qFatal("the lesson files did not load");
     m_panel = std::make_unique<PanelTamiroVideo>(&m_queue, movieListFromField(QString()), &m_audio,
                                                  documentKey());
+    m_main = std::make_unique<Main>(Main::Services{});
+    m_panel->setOverlaySource(m_main.get());
+    // Full screen is a pop-up of the main controller, as in the app.
+    QObject::connect(m_panel.get(), &PanelTamiroVideo::showPopUpRequested, m_main.get(),
+                     [this] { m_main->showPopUp(m_panel.get(), true, false); });
+    QObject::connect(m_panel.get(), &PanelTamiroVideo::hidePopUpRequested, m_main.get(),
+                     [this] { m_main->hidePopUp(m_panel.get(), false); });
     m_panel->setStageSize(m_stage);
     m_panel->setCutoutProvider([this] { return m_cutout; });
 }
@@ -116,6 +123,17 @@ int PlayerRig::shapeCount() const
 {
     const ViewSWF *c = m_panel->canvas();
     return c ? int(c->layerDrawing().shapes().size() + c->layerGraphics().shapes().size()) : 0;
+}
+
+void PlayerRig::overlay(bool shown)
+{
+    if (shown) {
+        m_main->showAlert(QStringLiteral("Uyarı"));
+    } else {
+        const QList<int> alerts = m_main->alerts();
+        if (!alerts.isEmpty())
+            m_main->alertClosed(alerts.last());
+    }
 }
 
 void PlayerRig::leaveForeground()

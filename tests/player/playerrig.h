@@ -4,6 +4,8 @@
 #include "fakeappextension.h"
 #include "lesson/loaderqueue.h"
 #include "player/paneltamirovideo.h"
+#include <QWindow> // main.h keeps a QPointer<QWindow>
+#include "screens/main.h"
 #include "steppeddriver.h"
 
 #include <QMarginsF>
@@ -52,7 +54,8 @@ public:
 
     void leaveForeground();
     void returnToForeground();
-    void overlay(bool shown) { m_panel->overlayStatusChecker(shown); }
+    // The main controller's overlays: an alert shown, and closed by its button.
+    void overlay(bool shown);
 
     SteppedAnimationDriver &driver() { return m_driver; }
     VirtualAudioDevice &audio() { return m_audio; }
@@ -61,6 +64,7 @@ private:
     SteppedAnimationDriver m_driver;
     VirtualAudioDevice m_audio{VirtualAudioDevice::Pacing::Manual};
     FakeAppExtension m_extension;
+    std::unique_ptr<Main> m_main;
     QTemporaryDir m_dir;
     QNetworkAccessManager m_network;
     LoaderQueue m_queue;

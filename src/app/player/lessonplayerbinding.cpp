@@ -7,6 +7,9 @@
 #include "movie/movie.h"
 #include "player/paneltamirovideo.h"
 
+#include <QWindow> // main.h keeps a QPointer<QWindow>
+#include "screens/main.h"
+
 #include <QNetworkAccessManager>
 #include <QQmlEngine>
 
@@ -61,6 +64,7 @@ void LessonPlayerBinding::ensurePlayer()
         }
         m_panel = std::make_unique<PanelTamiroVideo>(queue, movies, m_device,
                                                      m_key.isEmpty() ? Server::DOCUMENT_KEY : m_key);
+        m_panel->setOverlaySource(m_overlays);
         Q_EMIT panelChanged();
     });
 }
@@ -91,4 +95,20 @@ void LessonPlayerBinding::dispose()
 void LessonPlayerBinding::setAudioDevice(AudioDevice *device)
 {
     m_device = device;
+}
+
+QObject *LessonPlayerBinding::overlays() const
+{
+    return m_overlays;
+}
+
+void LessonPlayerBinding::setOverlays(QObject *main)
+{
+    Main *m = qobject_cast<Main *>(main);
+    if (m_overlays == m)
+        return;
+    m_overlays = m;
+    if (m_panel)
+        m_panel->setOverlaySource(m);
+    Q_EMIT overlaysChanged();
 }

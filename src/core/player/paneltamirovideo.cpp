@@ -2,6 +2,8 @@
 
 #include "config/logger.h"
 #include "device/nativeevents.h"
+#include <QWindow> // main.h keeps a QPointer<QWindow>
+#include "screens/main.h"
 #include "audio/mp3source.h"
 #include "lesson/loaderqueue.h"
 #include "audio/qorsound.h"
@@ -97,6 +99,11 @@ void PanelTamiroVideo::setDevicePixelRatio(qreal ratio)
         return;
     m_devicePixelRatio = ratio;
     Q_EMIT devicePixelRatioChanged();
+}
+
+void PanelTamiroVideo::setOverlaySource(Main *main)
+{
+    m_overlays = main;
 }
 
 void PanelTamiroVideo::resize(const QRectF &bounds)
@@ -203,6 +210,8 @@ void PanelTamiroVideo::start(bool playNow)
     m_following = true;
     m_systemStatus = connect(NativeEvents::instance(), &NativeEvents::systemStatus, this,
                              &PanelTamiroVideo::systemStatus);
+    if (m_overlays)
+        m_overlayStatus = connect(m_overlays, &Main::overlayStatus, this, &PanelTamiroVideo::overlayStatusChecker);
     // A rebuild seeks at once: its clock starts there, instead of here and again there.
     if (playNow)
         m_qorSound->play();
@@ -213,6 +222,7 @@ void PanelTamiroVideo::clear()
 {
     m_following = false;
     disconnect(m_systemStatus);
+    disconnect(m_overlayStatus);
     if (m_qorSound) {
         m_qorSound->dispose();
         m_qorSound.reset();

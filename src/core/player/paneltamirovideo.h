@@ -19,6 +19,7 @@
 #include "audio/qorsound.h"
 
 class LoaderQueue;
+class Main;
 class NarrationSource;
 struct LessonDocument;
 class QORSound;
@@ -114,6 +115,9 @@ public:
     const QList<LessonAction> &actions() const { return m_mainArray; }
     bool isStarted() const { return m_started; }
 
+    // The main controller whose overlays (OVERLAY_STATUS) hide the canvas outside full screen;
+    // followed from each start to the next clear. None by default.
+    void setOverlaySource(Main *main);
     // The cut-out insets in points, read afresh each time full screen is laid out. None by default.
     void setCutoutProvider(std::function<QMarginsF()> provider) { m_cutout = std::move(provider); }
     QSizeF stageSize() const { return m_stageSize; }
@@ -234,4 +238,6 @@ private:
     CanvasPlacement m_placement;
     std::function<QMarginsF()> m_cutout;
     QMetaObject::Connection m_systemStatus;
+    QMetaObject::Connection m_overlayStatus;
+    QPointer<Main> m_overlays;
 };
