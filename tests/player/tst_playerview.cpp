@@ -4,7 +4,9 @@
 #include "player/lessonplayerbinding.h"
 #include "playerrig.h"
 
+#include <QGuiApplication>
 #include <QQmlEngine>
+#include <QWheelEvent>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
@@ -23,6 +25,7 @@ private Q_SLOTS:
     void progressBarClickSnaps();
     void speedMenuByClicks();
     void fullScreenTaps();
+    void wheelAndDragOnTheCanvas();
     void loadsFromTheContentServer();
     void failedLoadCloses();
 
@@ -184,6 +187,40 @@ void TestPlayerView::fullScreenTaps()
     QTest::mouseClick(s.view.get(), Qt::LeftButton, {}, centre(item(s, "buttonFull")));
     QVERIFY(!panel.fullScreen());
     QCOMPARE(panelView->parentItem()->parentItem(), s.player);
+}
+
+void TestPlayerView::wheelAndDragOnTheCanvas()
+{
+    PlayerRig rig;
+    Shown s = show(&rig);
+    PanelTamiroVideo &panel = rig.panel();
+    const CanvasPlacement fitted = panel.placement();
+    QQuickItem *canvas = item(s, "canvas");
+    QVERIFY(canvas);
+    // Two notches of the wheel about a point of the canvas: zoom 1.21, that point stays put.
+    const QPointF at(300, 200);
+    const QPointF canvasPoint = canvas->mapFromScene(at);
+    QWheelEvent wheel(at, s.view->mapToGlobal(at), QPoint(), QPoint(0, 240), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QGuiApplication::sendEvent(s.view.get(), &wheel);
+    QVERIFY(qAbs(panel.backgroundZoom() - 1.21) < 1e-9);
+    QVERIFY(qAbs(canvas->scale() - fitted.fitScale * 1.21) < 1e-9);
+    const QPointF after = canvas->mapToScene(canvasPoint);
+    QVERIFY(qAbs(after.x() - at.x()) < 0.5 && qAbs(after.y() - at.y()) < 0.5);
+    // A drag pans the canvas by the pointer's way.
+    const QPointF before = panel.canvasPosition();
+    QTest::mousePress(s.view.get(), Qt::LeftButton, {}, QPoint(400, 300));
+    for (int i = 1; i <= 10; ++i)
+        QTest::mouseMove(s.view.get(), QPoint(400 + 6 * i, 300 + 3 * i));
+    QTest::mouseRelease(s.view.get(), Qt::LeftButton, {}, QPoint(460, 330));
+    QVERIFY(!panel.gestureActive());
+    const QPointF moved = panel.canvasPosition() - before;
+    QVERIFY2(moved.x() > 30 && moved.x() <= 60.5 && moved.y() > 15 && moved.y() <= 30.5,
+             qPrintable(QStringLiteral("moved by %1, %2").arg(moved.x()).arg(moved.y())));
+    // The drag was no tap: outside full screen nothing else changes, and a resize fits again.
+    QVERIFY(panel.controlBarShown());
+    s.view->resize(1000, 700);
+    QTRY_COMPARE(panel.backgroundZoom(), 1.0);
 }
 
 void TestPlayerView::loadsFromTheContentServer()

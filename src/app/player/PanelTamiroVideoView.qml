@@ -151,7 +151,7 @@ Rectangle {
                 // One notch zooms by a tenth, about the pointer.
                 const f = Math.pow(1.1, event.angleDelta.y / 120);
                 root.panel.gestureBegan();
-                root.panel.onGesture(0, 0, f, 0, backgroundArea.centreOf(event.point.position));
+                root.panel.onGesture(0, 0, f, 0, backgroundArea.centreOf(Qt.point(event.x, event.y)));
                 root.panel.gestureEnded();
             }
         }
