@@ -5,18 +5,18 @@
 #include "device/nativeevents.h"
 #include "lesson/canvasrenderer.h"
 #include "lesson/lessondocument.h"
+#include "lesson/loaderqueue.h"
 #include "lesson/viewswf.h"
 #include "lessonworkloads.h"
-#include "lesson/loaderqueue.h"
 #include "movie/movie.h"
 #include "player/paneltamirovideo.h"
 
 #include <QEventLoop>
 #include <QFile>
+#include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
@@ -26,7 +26,6 @@
 namespace {
 
 const QString key = QStringLiteral("13|29|K|M");
-
 
 // A 5,000-action lesson (one action every 0.2 s) over a forty-second narration, on a virtual sound
 // card that only moves when told, so that the clock stands still while it is measured.
@@ -46,7 +45,8 @@ struct Rig
         if (!transport || !document.open(QIODevice::WriteOnly) || document.write(transport->toUtf8()) < 0)
             qFatal("cannot write the bench lesson");
         document.close();
-        queue.append(QStringLiteral("xml"), QUrl::fromLocalFile(document.fileName()), LoaderQueue::Kind::Text);
+        queue.append(QStringLiteral("xml"), QUrl::fromLocalFile(document.fileName()),
+                     LoaderQueue::Kind::Text);
         queue.append(QStringLiteral("mp3"),
                      QUrl::fromLocalFile(QStringLiteral(QOR_SOURCE_DIR "/tests/data/player/tone40.mp3")),
                      LoaderQueue::Kind::Audio);
@@ -176,15 +176,16 @@ BENCHMARK(BM_ParseTransport)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto ratio = [&](const char *subject, const char *base, const char *goal) {
         if (reporter.cpu.count(subject) && reporter.cpu.count(base) && reporter.cpu[base] > 0)
-            std::printf("%-22s / %-18s = %.3f  (goal %s)\n", subject, base, reporter.cpu[subject] / reporter.cpu[base],
-                        goal);
+            std::printf("%-22s / %-18s = %.3f  (goal %s)\n", subject, base,
+                        reporter.cpu[subject] / reporter.cpu[base], goal);
     };
     ratio("BM_FrameSync", "BM_BareWalk", "a few; and under 0.2 ms a frame");
     ratio("BM_SpeedChange/0", "BM_PlainSeek/0", "<= 1.3");

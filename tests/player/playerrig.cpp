@@ -36,15 +36,16 @@ PlayerRig::PlayerRig(const QString &transport)
         qFatal("cannot write the lesson");
     document.close();
     m_queue.append(QStringLiteral("xml"), QUrl::fromLocalFile(document.fileName()), LoaderQueue::Kind::Text);
-    m_queue.append(QStringLiteral("mp3"),
-                   QUrl::fromLocalFile(TestPaths::sourceDir() + QStringLiteral("/tests/data/player/tone12.mp3")),
-                   LoaderQueue::Kind::Audio);
+    m_queue.append(
+        QStringLiteral("mp3"),
+        QUrl::fromLocalFile(TestPaths::sourceDir() + QStringLiteral("/tests/data/player/tone12.mp3")),
+        LoaderQueue::Kind::Audio);
     QSignalSpy done(&m_queue, &LoaderQueue::completed);
     m_queue.start();
     if (!m_queue.isComplete() && !done.wait(10000))
         qFatal("the lesson files did not load");
-    m_panel = std::make_unique<PanelTamiroVideo>(&m_queue, movieListFromField(QString()), &m_audio,
-                                                 documentKey());
+    m_panel =
+        std::make_unique<PanelTamiroVideo>(&m_queue, movieListFromField(QString()), &m_audio, documentKey());
     m_main = std::make_unique<Main>(Main::Services{});
     m_panel->setOverlaySource(m_main.get());
     // Full screen is a pop-up of the main controller, as in the app.
@@ -86,9 +87,11 @@ void PlayerRig::frames(int n)
 
 void PlayerRig::playUntil(double soundTime)
 {
-    for (int i = 0; i < 60 * 1000 / FrameMs && m_panel->sound() && m_panel->sound()->soundTime() < soundTime; ++i)
+    for (int i = 0; i < 60 * 1000 / FrameMs && m_panel->sound() && m_panel->sound()->soundTime() < soundTime;
+         ++i)
         frames(1);
-    QVERIFY2(m_panel->sound() && m_panel->sound()->soundTime() >= soundTime, "the narration did not get there");
+    QVERIFY2(m_panel->sound() && m_panel->sound()->soundTime() >= soundTime,
+             "the narration did not get there");
 }
 
 void PlayerRig::seekToTime(double t)

@@ -4,9 +4,9 @@
 #include "fakeappextension.h"
 #include "lesson/loaderqueue.h"
 #include "player/paneltamirovideo.h"
-#include <QWindow> // main.h keeps a QPointer<QWindow>
 #include "screens/main.h"
 #include "steppeddriver.h"
+#include <QWindow> // main.h keeps a QPointer<QWindow>
 
 #include <QMarginsF>
 #include <QNetworkAccessManager>

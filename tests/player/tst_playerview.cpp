@@ -1,16 +1,16 @@
 #include "config/texts.h"
-#include "lesson/viewswf.h"
 #include "contentserver.h"
+#include "lesson/viewswf.h"
 #include "player/lessonplayerbinding.h"
 #include "playerrig.h"
 
 #include <QGuiApplication>
 #include <QQmlEngine>
-#include <QWheelEvent>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(QORPlugin)
@@ -47,7 +47,8 @@ TestPlayerView::Shown TestPlayerView::show(PlayerRig *rig, bool withPanel)
     s.view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     s.view->setResizeMode(QQuickView::SizeRootObjectToView);
     if (withPanel && rig)
-        s.view->setInitialProperties({{QStringLiteral("panel"), QVariant::fromValue<QObject *>(&rig->panel())}});
+        s.view->setInitialProperties(
+            {{QStringLiteral("panel"), QVariant::fromValue<QObject *>(&rig->panel())}});
     s.view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/QOR/player/LumTamiroVideoPlayerView.qml")));
     if (s.view->status() != QQuickView::Ready)
         qWarning() << s.view->errors();
@@ -119,7 +120,8 @@ void TestPlayerView::progressBarClickSnaps()
     rig.playUntil(0.5);
     // A click inside the running action "b" (1 s to 3 s) restarts it from its beginning.
     const double x = 2.0 / rig.panel().sound()->duration() * bar->width();
-    QTest::mouseClick(s.view.get(), Qt::LeftButton, {}, bar->mapToScene(QPointF(x, bar->height() / 2)).toPoint());
+    QTest::mouseClick(s.view.get(), Qt::LeftButton, {},
+                      bar->mapToScene(QPointF(x, bar->height() / 2)).toPoint());
     QVERIFY(qAbs(rig.panel().sound()->soundTime() - 0.9) < 1e-6);
     QVERIFY(!rig.action("b").status);
     QVERIFY(!rig.panel().paused());
@@ -127,8 +129,8 @@ void TestPlayerView::progressBarClickSnaps()
     QQuickItem *label = item(s, "labelTime");
     QVERIFY(label);
     QTest::mouseClick(s.view.get(), Qt::LeftButton, {}, centre(label));
-    const double t = label->mapToItem(bar, QPointF(label->width() / 2, 0)).x() / bar->width()
-                     * rig.panel().sound()->duration();
+    const double t = label->mapToItem(bar, QPointF(label->width() / 2, 0)).x() / bar->width() *
+                     rig.panel().sound()->duration();
     QVERIFY(qAbs(rig.panel().sound()->soundTime() - (t - 0.1)) < 0.05);
 }
 
@@ -233,7 +235,8 @@ void TestPlayerView::loadsFromTheContentServer()
     binding.setDocumentKey(PlayerRig::documentKey());
     const QString files = server.host() + QStringLiteral("/files/lessons/");
     binding.setData(files + QStringLiteral("kisa.xml"), files + QStringLiteral("kisa.mp3"),
-                    files + QStringLiteral("arka-plan-1.swf,") + files + QStringLiteral("arka-plan-2.png"), false);
+                    files + QStringLiteral("arka-plan-1.swf,") + files + QStringLiteral("arka-plan-2.png"),
+                    false);
     Shown s = show(nullptr, false);
     connect(&binding, &LessonPlayerBinding::progressChanged, s.player,
             [&] { s.player->setProperty("progress", binding.progress()); });

@@ -9,6 +9,7 @@
 #include "movie/movie.h"
 #include "player/paneltamirovideo.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QQmlEngine>
@@ -16,7 +17,6 @@
 #include <QQuickView>
 #include <QTest>
 #include <QTextStream>
-#include <QFileInfo>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -174,46 +174,49 @@ int runPlay(const QStringList &args)
     auto panelOf = [&]() -> PanelTamiroVideo * { return owned.get(); };
     // The script, in real time from the moment the lesson is ready.
     QObject::connect(&queue, &LoaderQueue::completed, &view, [&] {
-    for (const Step &step : std::as_const(steps)) {
-        QTimer::singleShot(int(step.at * 1000), Qt::PreciseTimer, &view, [&, step] {
-            PanelTamiroVideo &panel = *panelOf();
-            const QString cmd = step.words.first();
-            const QString arg = step.words.value(1);
-            QQuickItem *bar = child(view, "progressBar");
-            if (cmd == QLatin1String("shot")) {
-                const QImage image = view.grabWindow();
-                if (!image.save(arg))
-                    err << "play: cannot write " << arg << '\n';
-            } else if (cmd == QLatin1String("click")) {
-                click(view, QPointF(arg.toDouble(), step.words.value(2).toDouble()));
-            } else if (cmd == QLatin1String("seek") && bar) {
-                const QPointF p = bar->mapToScene(QPointF(bar->width() * arg.toDouble(), bar->height() / 2));
-                click(view, p);
-            } else if (cmd == QLatin1String("speed")) {
-                panel.button_openTemp();
-                panel.button_tempo(arg.toInt());
-            } else if (cmd == QLatin1String("full")) {
-                panel.toggleFullScreen();
-            } else if (cmd == QLatin1String("alert")) {
-                panel.overlayStatusChecker(arg == QLatin1String("on"));
-            } else if (cmd == QLatin1String("status")) {
-                panel.systemStatus();
-            } else if (cmd == QLatin1String("print")) {
-                int fired = 0;
-                for (const LessonAction &a : panel.actions())
-                    fired += a.status ? 1 : 0;
-                out << "t=" << (panel.sound() ? panel.sound()->soundTime() : 0.0) << " label=" << panel.timeText()
-                    << " fired=" << fired << '/' << panel.actions().size() << " paused=" << panel.paused()
-                    << " speed=" << panel.tempo() << " full=" << panel.fullScreen()
-                    << " bar=" << panel.controlBarShown() << " canvas=" << panel.canvasVisible() << Qt::endl;
-            } else if (cmd == QLatin1String("quit")) {
-                view.close();
-                QGuiApplication::quit();
-            } else {
-                err << "play: unknown script command " << cmd << '\n';
-            }
-        });
-    }
+        for (const Step &step : std::as_const(steps)) {
+            QTimer::singleShot(int(step.at * 1000), Qt::PreciseTimer, &view, [&, step] {
+                PanelTamiroVideo &panel = *panelOf();
+                const QString cmd = step.words.first();
+                const QString arg = step.words.value(1);
+                QQuickItem *bar = child(view, "progressBar");
+                if (cmd == QLatin1String("shot")) {
+                    const QImage image = view.grabWindow();
+                    if (!image.save(arg))
+                        err << "play: cannot write " << arg << '\n';
+                } else if (cmd == QLatin1String("click")) {
+                    click(view, QPointF(arg.toDouble(), step.words.value(2).toDouble()));
+                } else if (cmd == QLatin1String("seek") && bar) {
+                    const QPointF p =
+                        bar->mapToScene(QPointF(bar->width() * arg.toDouble(), bar->height() / 2));
+                    click(view, p);
+                } else if (cmd == QLatin1String("speed")) {
+                    panel.button_openTemp();
+                    panel.button_tempo(arg.toInt());
+                } else if (cmd == QLatin1String("full")) {
+                    panel.toggleFullScreen();
+                } else if (cmd == QLatin1String("alert")) {
+                    panel.overlayStatusChecker(arg == QLatin1String("on"));
+                } else if (cmd == QLatin1String("status")) {
+                    panel.systemStatus();
+                } else if (cmd == QLatin1String("print")) {
+                    int fired = 0;
+                    for (const LessonAction &a : panel.actions())
+                        fired += a.status ? 1 : 0;
+                    out << "t=" << (panel.sound() ? panel.sound()->soundTime() : 0.0)
+                        << " label=" << panel.timeText() << " fired=" << fired << '/'
+                        << panel.actions().size() << " paused=" << panel.paused()
+                        << " speed=" << panel.tempo() << " full=" << panel.fullScreen()
+                        << " bar=" << panel.controlBarShown() << " canvas=" << panel.canvasVisible()
+                        << Qt::endl;
+                } else if (cmd == QLatin1String("quit")) {
+                    view.close();
+                    QGuiApplication::quit();
+                } else {
+                    err << "play: unknown script command " << cmd << '\n';
+                }
+            });
+        }
     });
     const int rc = QGuiApplication::exec();
     if (owned)

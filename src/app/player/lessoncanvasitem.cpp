@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-LessonCanvasItem::LessonCanvasItem(QQuickItem *parent) : QQuickPaintedItem(parent)
+LessonCanvasItem::LessonCanvasItem(QQuickItem *parent)
+    : QQuickPaintedItem(parent)
 {
     // The canvas takes no touches: gestures go to the background area beneath it.
     setAcceptedMouseButtons(Qt::NoButton);
@@ -76,7 +77,9 @@ void LessonCanvasItem::updatePolish()
         return;
     // Device pixels of the picture to canvas units, rounded outwards.
     const qreal s = m_renderer->deviceScale();
-    update(QRectF(dirty.x() / s, dirty.y() / s, dirty.width() / s, dirty.height() / s).toAlignedRect().adjusted(-1, -1, 1, 1));
+    update(QRectF(dirty.x() / s, dirty.y() / s, dirty.width() / s, dirty.height() / s)
+               .toAlignedRect()
+               .adjusted(-1, -1, 1, 1));
 }
 
 void LessonCanvasItem::paint(QPainter *painter)

@@ -7,13 +7,15 @@
 #include "movie/movie.h"
 #include "player/paneltamirovideo.h"
 
-#include <QWindow> // main.h keeps a QPointer<QWindow>
 #include "screens/main.h"
+#include <QWindow> // main.h keeps a QPointer<QWindow>
 
 #include <QNetworkAccessManager>
 #include <QQmlEngine>
 
-LessonPlayerBinding::LessonPlayerBinding(QObject *parent) : QObject(parent) {}
+LessonPlayerBinding::LessonPlayerBinding(QObject *parent)
+    : QObject(parent)
+{}
 
 LessonPlayerBinding::~LessonPlayerBinding()
 {
@@ -53,8 +55,10 @@ void LessonPlayerBinding::ensurePlayer()
     if (!network)
         network = new QNetworkAccessManager(this);
     m_player = std::make_unique<LumTamiroVideoPlayer>(network, m_storageFolder, &Movie::create);
-    connect(m_player.get(), &LumTamiroVideoPlayer::progressChanged, this, &LessonPlayerBinding::progressChanged);
-    connect(m_player.get(), &LumTamiroVideoPlayer::loadingChanged, this, &LessonPlayerBinding::loadingChanged);
+    connect(m_player.get(), &LumTamiroVideoPlayer::progressChanged, this,
+            &LessonPlayerBinding::progressChanged);
+    connect(m_player.get(), &LumTamiroVideoPlayer::loadingChanged, this,
+            &LessonPlayerBinding::loadingChanged);
     connect(m_player.get(), &LumTamiroVideoPlayer::close, this, &LessonPlayerBinding::close);
     connect(m_player.get(), &LumTamiroVideoPlayer::alert, this, &LessonPlayerBinding::alert);
     m_player->setPanelFactory([this](LoaderQueue *queue, const QList<MovieEntry> &movies) {

@@ -1,15 +1,15 @@
 #include "paneltamirovideo.h"
 
+#include "audio/mp3source.h"
+#include "audio/qorsound.h"
 #include "config/logger.h"
 #include "device/nativeevents.h"
-#include <QWindow> // main.h keeps a QPointer<QWindow>
-#include "screens/main.h"
-#include "audio/mp3source.h"
-#include "lesson/loaderqueue.h"
-#include "audio/qorsound.h"
 #include "lesson/lessondocument.h"
 #include "lesson/lessonreplay.h"
+#include "lesson/loaderqueue.h"
 #include "lesson/viewswf.h"
+#include "screens/main.h"
+#include <QWindow> // main.h keeps a QPointer<QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -22,14 +22,15 @@ const QList<qreal> &PanelTamiroVideo::tempos()
 
 const QStringList &PanelTamiroVideo::tempoIcons()
 {
-    static const QStringList list{QStringLiteral("tempo0"), QStringLiteral("tempo1"), QStringLiteral("tempo2"),
-                                  QStringLiteral("tempo3"), QStringLiteral("tempo4"), QStringLiteral("tempo5"),
+    static const QStringList list{QStringLiteral("tempo0"), QStringLiteral("tempo1"),
+                                  QStringLiteral("tempo2"), QStringLiteral("tempo3"),
+                                  QStringLiteral("tempo4"), QStringLiteral("tempo5"),
                                   QStringLiteral("tempo6"), QStringLiteral("close")};
     return list;
 }
 
-PanelTamiroVideo::PanelTamiroVideo(LoaderQueue *queue, const QList<MovieEntry> &swfList,
-                                   AudioDevice *audio, const QString &documentKey, QObject *parent)
+PanelTamiroVideo::PanelTamiroVideo(LoaderQueue *queue, const QList<MovieEntry> &swfList, AudioDevice *audio,
+                                   const QString &documentKey, QObject *parent)
     : QObject(parent)
     , m_queue(queue)
     , m_swfList(swfList)
@@ -142,7 +143,8 @@ bool PanelTamiroVideo::parse()
     // parse at that speed gives (t2 / 1000 / speed), without reading 5,000 actions again.
     if (!m_document) {
         const QString received = m_queue ? m_queue->text(QStringLiteral("xml")) : QString();
-        m_document = std::make_unique<LessonDocument>(LessonDocument::fromTransport(received, m_documentKey, 1));
+        m_document =
+            std::make_unique<LessonDocument>(LessonDocument::fromTransport(received, m_documentKey, 1));
         if (!m_document->isValid())
             Logger::log(this, "document", m_document->error);
         // Every start keeps the same order, so the add targets are found once. Backwards, so
@@ -208,10 +210,11 @@ void PanelTamiroVideo::start(bool playNow)
     m_qorSound->onProgress = [this] { sound_playProgress(); };
     m_qorSound->onComplete = [this] { sound_complete(); };
     m_following = true;
-    m_systemStatus = connect(NativeEvents::instance(), &NativeEvents::systemStatus, this,
-                             &PanelTamiroVideo::systemStatus);
+    m_systemStatus =
+        connect(NativeEvents::instance(), &NativeEvents::systemStatus, this, &PanelTamiroVideo::systemStatus);
     if (m_overlays)
-        m_overlayStatus = connect(m_overlays, &Main::overlayStatus, this, &PanelTamiroVideo::overlayStatusChecker);
+        m_overlayStatus =
+            connect(m_overlays, &Main::overlayStatus, this, &PanelTamiroVideo::overlayStatusChecker);
     // A rebuild seeks at once: its clock starts there, instead of here and again there.
     if (playNow)
         m_qorSound->play();
@@ -381,8 +384,8 @@ void PanelTamiroVideo::resizeSWF(bool gesture)
     if (!m_swf)
         return;
     const QMarginsF cut = m_fullStatus && m_cutout ? m_cutout() : QMarginsF();
-    const QRectF area = PanelGeometry::canvasArea(m_panelSize, m_fullStatus, cut, m_controlBarShown,
-                                                  m_controlBarHeight);
+    const QRectF area =
+        PanelGeometry::canvasArea(m_panelSize, m_fullStatus, cut, m_controlBarShown, m_controlBarHeight);
     const CanvasPlacement fitted = PanelGeometry::fit(area, QSizeF(m_swf->rWidth(), m_swf->rHeight()));
     if (gesture) {
         m_placement.fitScale = fitted.fitScale;
@@ -401,7 +404,8 @@ void PanelTamiroVideo::onGesture(qreal dx, qreal dy, qreal scale, qreal rotation
 {
     if (!m_swf)
         return;
-    m_placement = PanelGeometry::applyGesture(m_placement, dx, dy, scale, rotation, centre, m_devicePixelRatio);
+    m_placement =
+        PanelGeometry::applyGesture(m_placement, dx, dy, scale, rotation, centre, m_devicePixelRatio);
     resizeSWF(true);
 }
 
