@@ -27,7 +27,7 @@ QString PlayerRig::transportOf(const QString &name)
     return *text;
 }
 
-PlayerRig::PlayerRig(const QString &transport)
+PlayerRig::PlayerRig(const QString &transport, Main *main)
     : m_queue(QStringLiteral("mainQueue"), &m_network, &Movie::create)
 {
     NativeEvents::init(&m_extension);
@@ -46,13 +46,17 @@ PlayerRig::PlayerRig(const QString &transport)
         qFatal("the lesson files did not load");
     m_panel =
         std::make_unique<PanelTamiroVideo>(&m_queue, movieListFromField(QString()), &m_audio, documentKey());
-    m_main = std::make_unique<Main>(Main::Services{});
-    m_panel->setOverlaySource(m_main.get());
-    // Full screen is a pop-up of the main controller, as in the app.
-    QObject::connect(m_panel.get(), &PanelTamiroVideo::showPopUpRequested, m_main.get(),
-                     [this] { m_main->showPopUp(m_panel.get(), true, false); });
-    QObject::connect(m_panel.get(), &PanelTamiroVideo::hidePopUpRequested, m_main.get(),
-                     [this] { m_main->hidePopUp(m_panel.get(), false); });
+    m_main = main;
+    if (!m_main) {
+        m_ownMain = std::make_unique<Main>(Main::Services{});
+        m_main = m_ownMain.get();
+        // Full screen is a pop-up of the main controller, as in the app.
+        QObject::connect(m_panel.get(), &PanelTamiroVideo::showPopUpRequested, m_main,
+                         [this] { m_main->showPopUp(m_panel.get(), true, false); });
+        QObject::connect(m_panel.get(), &PanelTamiroVideo::hidePopUpRequested, m_main,
+                         [this] { m_main->hidePopUp(m_panel.get(), false); });
+    }
+    m_panel->setOverlaySource(m_main);
     m_panel->setStageSize(m_stage);
     m_panel->setCutoutProvider([this] { return m_cutout; });
 }

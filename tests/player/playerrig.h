@@ -27,7 +27,10 @@ public:
     // The transport form of a readable lesson file under tests/data/player.
     static QString transportOf(const QString &fixture);
 
-    explicit PlayerRig(const QString &transport = transportOf(QStringLiteral("steps.xml")));
+    // With main: the panel follows that main controller's overlays and leaves its pop-ups to the
+    // view; without, the rig's own main controller shows the panel as a pop-up in full screen.
+    explicit PlayerRig(const QString &transport = transportOf(QStringLiteral("steps.xml")),
+                       Main *main = nullptr);
     ~PlayerRig();
 
     PanelTamiroVideo &panel() { return *m_panel; }
@@ -64,7 +67,8 @@ private:
     SteppedAnimationDriver m_driver;
     VirtualAudioDevice m_audio{VirtualAudioDevice::Pacing::Manual};
     FakeAppExtension m_extension;
-    std::unique_ptr<Main> m_main;
+    std::unique_ptr<Main> m_ownMain;
+    Main *m_main = nullptr;
     QTemporaryDir m_dir;
     QNetworkAccessManager m_network;
     LoaderQueue m_queue;

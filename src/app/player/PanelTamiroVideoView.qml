@@ -19,8 +19,11 @@ Rectangle {
 
     color: "black"
     clip: true
-    width: panel ? panel.panelSize.width : 0
-    height: panel ? panel.panelSize.height : 0
+    // A pop-up host sizes its content from these, and may set width and height itself.
+    implicitWidth: panel ? panel.panelSize.width : 0
+    implicitHeight: panel ? panel.panelSize.height : 0
+    width: implicitWidth
+    height: implicitHeight
 
     property Item formerParent: null
     objectName: "panelView"
@@ -45,6 +48,8 @@ Rectangle {
             root.x = 0;
             root.y = 0;
             if (root.popUpHost) {
+                // A pop-up adopts only an item without a parent.
+                root.parent = null;
                 root.popUpHost.showPopUp(root, true, false);
             } else {
                 // Without the app's pop-up manager: over everything in the window.
@@ -57,8 +62,13 @@ Rectangle {
                 root.popUpHost.hidePopUp(root, false);
             if (root.formerParent)
                 root.parent = root.formerParent;
+            // A pop-up hides the content that it gives back.
+            root.visible = true;
             root.formerParent = null;
             root.z = 0;
+            // A pop-up may have sized the panel itself: follow the panel's size again.
+            root.width = Qt.binding(() => root.implicitWidth);
+            root.height = Qt.binding(() => root.implicitHeight);
             root.x = 0;
             root.y = 0;
         }
