@@ -1,12 +1,16 @@
 #include "appfixture.h"
 #include "composition.h"
 #include "playerrig.h"
+#include "testpaths.h"
 #include "theme/qortheme.h"
 
+#include <QDir>
+#include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTest>
 #include <QWindow>
@@ -26,12 +30,18 @@ private Q_SLOTS:
 
 private:
     QQuickItem *find(const char *name) const;
+    // The window's picture, saved under build/screenshots, and how many of its pixels within rect
+    // show colour (also dimmed by a pop-up).
+    int shot(const QString &name, const QColor &colour, const QRect &rect);
+    QString m_out;
     std::unique_ptr<AppFixture> m_fixture;
     std::unique_ptr<Composition> m_app;
 };
 
 void TestPlayerInApp::initTestCase()
 {
+    m_out = QDir(TestPaths::binDir()).absoluteFilePath(QStringLiteral("../screenshots"));
+    QVERIFY(QDir().mkpath(m_out));
     m_fixture = std::make_unique<AppFixture>();
     QVERIFY(m_fixture->isValid());
     m_app = std::make_unique<Composition>(Composition::Options{
@@ -50,6 +60,27 @@ static QQuickItem *findItem(QQuickItem *root, const QString &name)
             return found;
     }
     return nullptr;
+}
+
+int TestPlayerInApp::shot(const QString &name, const QColor &colour, const QRect &rect)
+{
+    const QImage image = m_app->window()->grabWindow();
+    image.save(QDir(m_out).filePath(name));
+    const qreal dpr = image.devicePixelRatio();
+    int n = 0;
+    for (int y = int(rect.top() * dpr); y < int(rect.bottom() * dpr) && y < image.height(); ++y) {
+        for (int x = int(rect.left() * dpr); x < int(rect.right() * dpr) && x < image.width(); ++x) {
+            // Near the colour, or the colour under a pop-up's dimming: the same hue, darker.
+            const QColor c = image.pixelColor(x, y);
+            const bool near = std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                                  std::abs(c.blue() - colour.blue()) <=
+                              60;
+            const bool dimmed =
+                c.value() > 40 && std::abs(c.hue() - colour.hue()) < 12 && c.saturation() > 60;
+            n += near || dimmed ? 1 : 0;
+        }
+    }
+    return n;
 }
 
 QQuickItem *TestPlayerInApp::find(const char *name) const
@@ -76,6 +107,10 @@ void TestPlayerInApp::fullScreenAsPopUpAndAlerts()
     player->setProperty("panel", QVariant::fromValue<QObject *>(&panel));
     QVERIFY(panel.isStarted());
     QCOMPARE(panel.panelSize(), QSizeF(window->width(), window->height() / 2));
+    rig.playUntil(2.5);
+    const QColor blue(0, 0, 255); // the stroke "a" of the lesson
+    const QRect canvasRect = find("canvas")->mapRectToScene(find("canvas")->boundingRect()).toRect();
+    QTRY_VERIFY(shot(QStringLiteral("player-normal.png"), blue, canvasRect) > 50);
     // The theme's glyphs stand for the icons.
     QQuickItem *tempo = find("buttonTempo");
     QVERIFY(tempo);
@@ -86,6 +121,8 @@ void TestPlayerInApp::fullScreenAsPopUpAndAlerts()
     QVERIFY(canvas && canvas->isVisible());
     m_app->main()->showAlert(QStringLiteral("Uyarı"));
     QVERIFY(!canvas->isVisible());
+    rig.driver().run(1000);
+    QTRY_COMPARE(shot(QStringLiteral("player-alert.png"), blue, canvasRect), 0);
     m_app->main()->alertClosed(m_app->main()->alerts().last());
     QTRY_VERIFY(canvas->isVisible());
     rig.driver().run(1000); // the alert's closing transition, on the stepped clock
@@ -113,6 +150,9 @@ void TestPlayerInApp::fullScreenAsPopUpAndAlerts()
     // An alert over full screen leaves the canvas shown.
     m_app->main()->showAlert(QStringLiteral("Uyarı"));
     QVERIFY(canvas->isVisible());
+    rig.driver().run(1000);
+    QTRY_VERIFY(shot(QStringLiteral("player-full-alert.png"), blue, QRect(QPoint(0, 0), window->size())) >
+                50);
     m_app->main()->alertClosed(m_app->main()->alerts().last());
     rig.driver().run(1000);
 
@@ -126,5 +166,16 @@ void TestPlayerInApp::fullScreenAsPopUpAndAlerts()
     QVERIFY(canvas->isVisible());
 }
 
-QTEST_MAIN(TestPlayerInApp)
+int main(int argc, char *argv[])
+{
+    // Under xvfb-run the real X server draws; elsewhere the offscreen platform.
+    if (qEnvironmentVariableIsSet("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    // One thread for scene and animations, so the stepped clock moves the transitions.
+    qputenv("QSG_RENDER_LOOP", "basic");
+    QGuiApplication app(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    TestPlayerInApp test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_playerinapp.moc"
