@@ -219,6 +219,25 @@ private Q_SLOTS:
         QVERIFY(main.alerts().isEmpty());
     }
 
+    void pushStartsBeforeThePermissionWhenEnabled_data()
+    {
+        QTest::addColumn<bool>("push");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+    void pushStartsBeforeThePermissionWhenEnabled()
+    {
+        QFETCH(bool, push);
+        Harness h(served({{u"STATUS_PUSH"_s, push}}));
+        QStringList order;
+        connect(h.main.get(), &Main::pushRegistrationRequested, h.main.get(), [&] { order << u"push"_s; });
+        connect(h.main.get(), &Main::permissionRequested, h.main.get(), [&] { order << u"permission"_s; });
+        QSignalSpy first(h.main.get(), &Main::firstScreenSet);
+        h.main->start();
+        QVERIFY(first.wait(10000));
+        QCOMPARE(order, (push ? QStringList{u"push"_s, u"permission"_s} : QStringList{u"permission"_s}));
+    }
+
     void versionNoticeIsAnAlert()
     {
         QVERIFY(m_server->setReply(

@@ -25,7 +25,7 @@ class TestMovieCorpus : public QObject
     {
         int frames = 1;
         QVector<Check> checks;
-        QSize viewport; // the window the movie is shown in, when not its stage size
+        QSize viewport;          // the window the movie is shown in, when not its stage size
         bool lowQuality = false; // the reference rendered without antialiasing
     };
 
@@ -40,14 +40,14 @@ class TestMovieCorpus : public QObject
         for (const QString &raw : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
             const QString line = raw.trimmed();
             if (line.startsWith(QLatin1Char('['))) {
-                inOutput = line.startsWith(QLatin1String("[image_comparisons.output"))
-                           || line.startsWith(QLatin1String("[[image_comparisons.output"));
+                inOutput = line.startsWith(QLatin1String("[image_comparisons.output")) ||
+                           line.startsWith(QLatin1String("[[image_comparisons.output"));
                 if (inOutput)
                     c.checks.append(Check());
                 continue;
             }
-            static const QRegularExpression viewport(
-                QStringLiteral("viewport_dimensions\\s*=\\s*\\{\\s*width\\s*=\\s*(\\d+),\\s*height\\s*=\\s*(\\d+)"));
+            static const QRegularExpression viewport(QStringLiteral(
+                "viewport_dimensions\\s*=\\s*\\{\\s*width\\s*=\\s*(\\d+),\\s*height\\s*=\\s*(\\d+)"));
             if (line.contains(QLatin1String("quality = \"low\"")))
                 c.lowQuality = true;
             const auto v = viewport.match(line);
@@ -123,9 +123,11 @@ private Q_SLOTS:
             // A window larger than the stage shows the movie scaled to fit.
             qreal scale = 1;
             if (c.viewport.isValid())
-                scale = qMin(c.viewport.width() / movie.frameSize().width(), c.viewport.height() / movie.frameSize().height());
+                scale = qMin(c.viewport.width() / movie.frameSize().width(),
+                             c.viewport.height() / movie.frameSize().height());
             const QImage got = movie.renderFrame(scale).convertToFormat(QImage::Format_ARGB32);
-            const QImage expected = QImage(dir.filePath(QStringLiteral("expected.png"))).convertToFormat(QImage::Format_ARGB32);
+            const QImage expected =
+                QImage(dir.filePath(QStringLiteral("expected.png"))).convertToFormat(QImage::Format_ARGB32);
             if (!dump.isEmpty())
                 got.save(QDir(dump).filePath(name + QStringLiteral(".png")));
             if (got.size() != expected.size()) {
@@ -147,7 +149,12 @@ private Q_SLOTS:
                 ++within;
             else
                 misses << QStringLiteral("%1 %2 %").arg(name).arg(share, 0, 'f', 2);
-            qInfo("%-55s %6.2f %% differ   own tolerance %s", qPrintable(name), share, own ? "holds" : "misses");
+            // For information: the same case with the app's own antialiased drawing.
+            movie.setAntialiased(true);
+            const QImage smooth = movie.renderFrame(scale).convertToFormat(QImage::Format_ARGB32);
+            const double smoothShare = 100.0 * double(outliers(smooth, expected, 32)) / double(total);
+            qInfo("%-55s %6.2f %% differ   own tolerance %-6s (antialiased: %.2f %%)", qPrintable(name),
+                  share, own ? "holds" : "misses", smoothShare);
         }
         qInfo("%d of %d within 1 %%; reference tolerance holds for %d", within, int(cases.size()), ownHolds);
         for (const QString &m : misses)

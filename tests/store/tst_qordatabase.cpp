@@ -1,4 +1,5 @@
 #include "config/logger.h"
+#include "net/records.h"
 #include "store/qordatabase.h"
 
 #include <QFile>
@@ -247,6 +248,22 @@ private Q_SLOTS:
         const QJsonArray stored =
             QJsonDocument::fromJson(row.value(QStringLiteral("tree_path")).toString().toUtf8()).array();
         QCOMPARE(stored, path(lastNodeId));
+    }
+
+    void questionRecordsAreStored()
+    {
+        QTemporaryDir dir;
+        auto db = open(dir.path());
+        QVERIFY(db);
+        const std::optional<QuestionRecord> record =
+            QuestionRecord::fromJson(question(QStringLiteral("12"), QStringLiteral("7")));
+        QVERIFY(record);
+        QVERIFY(!await([&](auto cb) { db->insert_data(*record, path(QStringLiteral("34")), cb); }).failed());
+        const QVariantMap row = await([&](auto cb) { db->check_data(12, cb); }).list().value(0).toMap();
+        QCOMPARE(row.value(QStringLiteral("id")), QVariant(qint64(12)));
+        QCOMPARE(row.value(QStringLiteral("pid")), QVariant(qint64(34)));
+        QCOMPARE(row.value(QStringLiteral("order_no")), QVariant(qint64(7)));
+        QCOMPARE(row.value(QStringLiteral("audio")).toString(), QStringLiteral("http://h/kisa.mp3"));
     }
 
     void missingRowsGiveNull()

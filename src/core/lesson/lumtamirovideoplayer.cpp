@@ -13,18 +13,18 @@ LumTamiroVideoPlayer::LumTamiroVideoPlayer(QNetworkAccessManager *network, const
     , m_network(network)
     , m_storageFolder(storageFolder)
     , m_movieFactory(std::move(movies))
-{
-}
+{}
 
 LumTamiroVideoPlayer::~LumTamiroVideoPlayer() = default;
 
 void LumTamiroVideoPlayer::setData(const QuestionRecord &record)
 {
-    setData(record.video.value_or(QString()), record.audio.value_or(QString()), record.swf.value_or(QString()),
-            record.status);
+    setData(record.video.value_or(QString()), record.audio.value_or(QString()),
+            record.swf.value_or(QString()), record.status);
 }
 
-void LumTamiroVideoPlayer::setData(const QString &video, const QString &audio, const QString &swf, bool stored)
+void LumTamiroVideoPlayer::setData(const QString &video, const QString &audio, const QString &swf,
+                                   bool stored)
 {
     if (m_queue)
         m_queue->release();
@@ -64,8 +64,8 @@ void LumTamiroVideoPlayer::dispose()
 QString LumTamiroVideoPlayer::storedFileName(const QString &address)
 {
     const QString name = address.mid(address.lastIndexOf(u'/') + 1);
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(u'\\')
-        || name.contains(QChar(0)))
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(u'\\') ||
+        name.contains(QChar(0)))
         return {};
     return name;
 }

@@ -6,7 +6,9 @@
 #include <QImageReader>
 #include <QPainter>
 
-ImageMovie::ImageMovie(QObject *parent) : Movie(parent), m_clock(new MovieClock(this))
+ImageMovie::ImageMovie(QObject *parent)
+    : Movie(parent)
+    , m_clock(new MovieClock(this))
 {
     connect(m_clock, &MovieClock::elapsed, this, &ImageMovie::onClock);
 }
@@ -32,11 +34,12 @@ bool ImageMovie::load(const QByteArray &bytes)
     const qint64 pixels = qint64(size.width()) * size.height();
     qint64 budget = maxTotalPixels;
     if (pixels <= 0 || pixels > budget) {
-        setErrorString(QStringLiteral("image of %1 x %2 pixels exceeds the limit").arg(size.width()).arg(size.height()));
+        setErrorString(
+            QStringLiteral("image of %1 x %2 pixels exceeds the limit").arg(size.width()).arg(size.height()));
         return false;
     }
     m_loopCount = reader.supportsAnimation() ? reader.loopCount() : 0;
-    while (budget >= pixels) {
+    while (budget >= pixels && m_frames.size() < maxFrames) {
         QImage frame = reader.read();
         if (frame.isNull())
             break;

@@ -32,6 +32,7 @@ public:
 
     // Decoded pixels of all frames together may not exceed this.
     static constexpr qint64 maxTotalPixels = 64 * 1024 * 1024;
+    static constexpr int maxFrames = 2000;
 
 private:
     void onClock(int ms);

@@ -8,7 +8,9 @@ class MovieClock : public QAbstractAnimation
 {
     Q_OBJECT
 public:
-    explicit MovieClock(QObject *parent = nullptr) : QAbstractAnimation(parent) {}
+    explicit MovieClock(QObject *parent = nullptr)
+        : QAbstractAnimation(parent)
+    {}
     int duration() const override { return -1; }
 
 Q_SIGNALS:

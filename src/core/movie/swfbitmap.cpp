@@ -91,7 +91,8 @@ QImage SwfBitmap::decodeImage(const QByteArray &data, qint64 &pixelBudget, QStri
 std::shared_ptr<SwfBitmap> SwfBitmap::fromJpeg(const QByteArray &tables, const QByteArray &data,
                                                qint64 &pixelBudget, QString *error)
 {
-    const QByteArray joined = data.startsWith("\x89PNG") || data.startsWith("GIF8") ? data : cleanJpeg(tables, data);
+    const QByteArray joined =
+        data.startsWith("\x89PNG") || data.startsWith("GIF8") ? data : cleanJpeg(tables, data);
     QImage image = decodeImage(joined, pixelBudget, error);
     if (image.isNull())
         return nullptr;

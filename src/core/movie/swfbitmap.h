@@ -17,7 +17,9 @@ class SwfReader;
 class SwfBitmap : public SwfCharacter
 {
 public:
-    SwfBitmap() : SwfCharacter(Kind::Bitmap) {}
+    SwfBitmap()
+        : SwfCharacter(Kind::Bitmap)
+    {}
 
     // Each returns null and sets *error when the data is unusable. pixelBudget is what the
     // movie still allows; it is reduced by what this bitmap takes.

@@ -4,14 +4,14 @@
 
 bool SwfColorTransform::isIdentity() const
 {
-    return mult[0] == 1 && mult[1] == 1 && mult[2] == 1 && mult[3] == 1 && add[0] == 0 && add[1] == 0
-           && add[2] == 0 && add[3] == 0;
+    return mult[0] == 1 && mult[1] == 1 && mult[2] == 1 && mult[3] == 1 && add[0] == 0 && add[1] == 0 &&
+           add[2] == 0 && add[3] == 0;
 }
 
 bool SwfColorTransform::isAlphaOnly() const
 {
-    return mult[0] == 1 && mult[1] == 1 && mult[2] == 1 && add[0] == 0 && add[1] == 0 && add[2] == 0
-           && add[3] == 0;
+    return mult[0] == 1 && mult[1] == 1 && mult[2] == 1 && add[0] == 0 && add[1] == 0 && add[2] == 0 &&
+           add[3] == 0;
 }
 
 static int channel(float v)

@@ -8,7 +8,8 @@
 
 bool SwfFile::isSwf(const QByteArray &bytes)
 {
-    return bytes.size() >= 3 && (bytes.startsWith("FWS") || bytes.startsWith("CWS") || bytes.startsWith("ZWS"));
+    return bytes.size() >= 3 &&
+           (bytes.startsWith("FWS") || bytes.startsWith("CWS") || bytes.startsWith("ZWS"));
 }
 
 bool SwfFile::fail(const QString &why)

@@ -100,8 +100,9 @@ QGradientStops SwfFillStyle::gradientStops(const SwfColorTransform &cx) const
         auto mix = [&](qreal x, qreal y) {
             return linearRgb ? fromLinear(toLinear(x) * (1 - t) + toLinear(y) * t) : x * (1 - t) + y * t;
         };
-        table[i] = QColor::fromRgbF(float(mix(a.redF(), c.redF())), float(mix(a.greenF(), c.greenF())),
-                                    float(mix(a.blueF(), c.blueF())), float(a.alphaF() * (1 - t) + c.alphaF() * t));
+        table[i] =
+            QColor::fromRgbF(float(mix(a.redF(), c.redF())), float(mix(a.greenF(), c.greenF())),
+                             float(mix(a.blueF(), c.blueF())), float(a.alphaF() * (1 - t) + c.alphaF() * t));
     }
     QGradientStops out;
     out.reserve(512);
@@ -174,6 +175,8 @@ QImage SwfFillStyle::bitmapFor(const SwfDictionary &dictionary, const SwfColorTr
     const QSize reduced(qBound(1, int(std::lround(full.width() * qMin(sx, 1.0))), full.width()),
                         qBound(1, int(std::lround(full.height() * qMin(sy, 1.0))), full.height()));
     // Scaling back up by the exact ratio keeps a repeating fill's period.
-    *fillMatrix = QTransform::fromScale(qreal(full.width()) / reduced.width(), qreal(full.height()) / reduced.height()) * matrix;
+    *fillMatrix = QTransform::fromScale(qreal(full.width()) / reduced.width(),
+                                        qreal(full.height()) / reduced.height()) *
+                  matrix;
     return bitmap->image(cx, reduced);
 }

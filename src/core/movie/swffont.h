@@ -12,7 +12,9 @@ class SwfReader;
 class SwfFont : public SwfCharacter
 {
 public:
-    SwfFont() : SwfCharacter(Kind::Font) {}
+    SwfFont()
+        : SwfCharacter(Kind::Font)
+    {}
 
     // version 1, 2 or 3; the reader is the tag body after the font id.
     bool read(SwfReader &r, int version, QString *error);
@@ -22,9 +24,13 @@ public:
     // Glyph units per em: the text height divides by this.
     qreal emSize() const { return m_emSize; }
     QString name() const { return m_name; }
+    bool isBold() const { return m_bold; }
+    bool isItalic() const { return m_italic; }
 
 private:
     QVector<QPainterPath> m_glyphs;
     qreal m_emSize = 1024;
     QString m_name;
+    bool m_bold = false;
+    bool m_italic = false;
 };

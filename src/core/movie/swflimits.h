@@ -7,10 +7,11 @@
 struct SwfLimits
 {
     static constexpr qint64 maxUncompressedBytes = 64 * 1024 * 1024;
-    static constexpr int maxStageSide = 8192;            // pixels
-    static constexpr qint64 maxBitmapPixels = 4096 * 4096; // one bitmap
+    static constexpr int maxStageSide = 8192;                        // pixels
+    static constexpr qint64 maxBitmapPixels = 4096 * 4096;           // one bitmap
     static constexpr qint64 maxTotalBitmapPixels = 64 * 1024 * 1024; // all bitmaps of a movie
     static constexpr int maxSpriteNesting = 32;
     static constexpr int maxLiveObjects = 100000; // display objects of all timelines together
     static constexpr int maxGlyphsPerFont = 65535;
+    static constexpr qint64 maxRenderPixels = 8192 * 8192; // one rendered picture
 };

@@ -37,8 +37,8 @@ SwfLineStyle SwfLineStyle::read(SwfReader &r, int shapeVersion)
     return l;
 }
 
-QPen SwfLineStyle::pen(const SwfDictionary &dictionary, const SwfColorTransform &cx, const QTransform &toDevice,
-                       qreal stageScale) const
+QPen SwfLineStyle::pen(const SwfDictionary &dictionary, const SwfColorTransform &cx,
+                       const QTransform &toDevice, qreal stageScale) const
 {
     QPen p;
     if (hasFill)
@@ -48,18 +48,17 @@ QPen SwfLineStyle::pen(const SwfDictionary &dictionary, const SwfColorTransform 
     p.setCapStyle(startCap);
     p.setJoinStyle(join == Qt::MiterJoin ? Qt::SvgMiterJoin : join);
     p.setMiterLimit(miterLimit);
+    // Widths are given in shape units; a stroke is never thinner than one device pixel, and a
+    // non-scaling one keeps its width in stage pixels whatever the object's own scale. The pen
+    // stays geometric (filled as an outline) so that hard-edged drawing puts the pixels where an
+    // outline of that width covers them.
     const qreal scale = std::sqrt(std::abs(toDevice.determinant()));
+    if (!(scale > 0))
+        return p;
     qreal devWidth = width * scale;
     if (noHScale || noVScale)
         devWidth = width / 20.0 * stageScale;
-    if (devWidth < 1 || width == 0) {
-        p.setCosmetic(true);
-        p.setWidthF(1);
-    } else if (noHScale || noVScale) {
-        p.setCosmetic(true);
-        p.setWidthF(devWidth);
-    } else {
-        p.setWidthF(width);
-    }
+    devWidth = qMax<qreal>(devWidth, 1);
+    p.setWidthF(devWidth / scale);
     return p;
 }

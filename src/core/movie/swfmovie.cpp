@@ -2,15 +2,18 @@
 
 #include "movieclock.h"
 #include "swffile.h"
+#include "swflimits.h"
 #include "swfparser.h"
 #include "swfplayhead.h"
 #include "swfrenderer.h"
 
-#include <QPainter>
 #include <QPaintDevice>
+#include <QPainter>
 #include <cmath>
 
-SwfMovie::SwfMovie(QObject *parent) : Movie(parent), m_clock(new MovieClock(this))
+SwfMovie::SwfMovie(QObject *parent)
+    : Movie(parent)
+    , m_clock(new MovieClock(this))
 {
     connect(m_clock, &MovieClock::elapsed, this, &SwfMovie::onClock);
 }
@@ -52,6 +55,16 @@ bool SwfMovie::load(const QByteArray &bytes)
     m_context->dictionary = &m_parser->dictionary();
     m_root = std::make_unique<SwfPlayhead>(m_parser->timeline());
     m_root->start(*m_context);
+    if (m_context->overflowed) {
+        // Sprites that multiply past the object cap on the first frame: refuse the movie rather
+        // than show a part of it.
+        m_root->release(*m_context);
+        m_root.reset();
+        m_context.reset();
+        m_parser.reset();
+        setErrorString(QStringLiteral("movie places more than %1 objects").arg(SwfLimits::maxLiveObjects));
+        return false;
+    }
     setErrorString(QString());
     Q_EMIT frameChanged();
     return true;
@@ -96,7 +109,9 @@ void SwfMovie::play()
         return;
     m_playing = true;
     m_framesShown = 0;
-    m_clock->start();
+    // A movie that cannot change keeps no clock running, so the display can rest.
+    if (m_root->isAnimating())
+        m_clock->start();
 }
 
 void SwfMovie::stop()
@@ -122,6 +137,8 @@ void SwfMovie::onClock(int ms)
     behind = qMin<qint64>(behind, 4);
     m_framesShown = due;
     advance(int(behind));
+    if (m_root && !m_root->isAnimating())
+        m_clock->stop(); // every timeline has stopped itself: nothing more to run
 }
 
 void SwfMovie::advance(int frames)
@@ -141,7 +158,8 @@ void SwfMovie::advance(int frames)
 
 void SwfMovie::render(QImage &target, const QTransform &stageToDevice)
 {
-    const QTransform twipsToStage = QTransform::fromTranslate(-m_stage.x(), -m_stage.y()) * QTransform::fromScale(0.05, 0.05);
+    const QTransform twipsToStage =
+        QTransform::fromTranslate(-m_stage.x(), -m_stage.y()) * QTransform::fromScale(0.05, 0.05);
     const qreal scale = std::sqrt(std::abs(stageToDevice.determinant()));
     SwfRenderer renderer(m_parser->dictionary(), scale, m_antialiased);
     QPainter p(&target);
@@ -154,6 +172,8 @@ void SwfMovie::render(QImage &target, const QTransform &stageToDevice)
 QImage SwfMovie::renderFrame(qreal scale)
 {
     if (!m_root || !(scale > 0))
+        return QImage();
+    if (m_size.width() * scale * m_size.height() * scale > SwfLimits::maxRenderPixels)
         return QImage();
     const QSize size(qMax(1, int(m_size.width() * scale)), qMax(1, int(m_size.height() * scale)));
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -174,12 +194,18 @@ void SwfMovie::paint(QPainter *painter)
     const qreal k = device->devType() == QInternal::Image ? 1 : dpr;
     const QRect deviceRect(0, 0, int(std::ceil(device->width() * k)), int(std::ceil(device->height() * k)));
     const QTransform toDevice = painter->deviceTransform();
-    const QRect area = toDevice.mapRect(QRectF(QPointF(0, 0), m_size)).toAlignedRect().intersected(deviceRect);
+    const QRect area =
+        toDevice.mapRect(QRectF(QPointF(0, 0), m_size)).toAlignedRect().intersected(deviceRect);
     if (area.isEmpty())
         return;
-    if (m_cache.isNull() || m_cacheGeneration != m_generation || m_cacheTransform != toDevice
-        || m_cache.size() != area.size() || m_cacheOrigin != area.topLeft()) {
-        m_cache = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+    if (m_cache.isNull() || m_cacheGeneration != m_generation || m_cacheTransform != toDevice ||
+        m_cache.size() != area.size() || m_cacheOrigin != area.topLeft()) {
+        // A picture that covers its pixels fully with the background is kept without alpha:
+        // drawing it again each display frame is then a plain copy instead of a blend.
+        const QRectF mapped = toDevice.mapRect(QRectF(QPointF(0, 0), m_size));
+        const bool opaque = m_paintsBackground && m_background.alpha() == 255 &&
+                            toDevice.type() <= QTransform::TxScale && QRectF(area) == mapped;
+        m_cache = QImage(area.size(), opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
         if (m_cache.isNull())
             return;
         m_cache.fill(Qt::transparent);
@@ -191,6 +217,7 @@ void SwfMovie::paint(QPainter *painter)
             bg.fillRect(QRectF(QPointF(0, 0), m_size), m_background);
         }
         render(m_cache, shifted);
+        ++m_renderCount;
         m_cacheGeneration = m_generation;
         m_cacheTransform = toDevice;
         m_cacheOrigin = area.topLeft();

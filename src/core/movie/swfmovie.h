@@ -29,6 +29,7 @@ public:
     int currentFrame() const override;
     void play() override;
     void stop() override;
+    // True from play() to stop(), also while nothing is left to animate (the clock then rests).
     bool isPlaying() const override;
     void advance(int frames = 1) override;
     void paint(QPainter *painter) override;
@@ -41,6 +42,8 @@ public:
     void setAntialiased(bool on);
     bool isAntialiased() const { return m_antialiased; }
     int version() const { return m_version; }
+    // How many times paint() had to draw the frame anew instead of reusing its picture.
+    int renderCount() const { return m_renderCount; }
     // Renders the current frame at scale k of the stage, on the background colour.
     QImage renderFrame(qreal scale);
 
@@ -68,4 +71,5 @@ private:
     QTransform m_cacheTransform;
     quint64 m_cacheGeneration = ~quint64(0);
     quint64 m_generation = 0; // counts content changes
+    int m_renderCount = 0;
 };

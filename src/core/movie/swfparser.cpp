@@ -1,9 +1,11 @@
 #include "swfparser.h"
 
 #include "swfbitmap.h"
+#include "swfedittext.h"
 #include "swffile.h"
 #include "swffont.h"
 #include "swflimits.h"
+#include "swfmorphshape.h"
 #include "swfreader.h"
 #include "swfshape.h"
 #include "swfsprite.h"
@@ -41,6 +43,11 @@ enum Tag {
     DefineFont3 = 75,
     DefineShape4 = 83,
     DefineBitsJpeg4 = 90,
+    DefineButton = 7,
+    DefineButton2 = 34,
+    DefineEditText = 37,
+    DefineMorphShape = 46,
+    DefineMorphShape2 = 84,
 };
 
 // True when the action list holds a stop. Only the top level counts: stops inside function
@@ -65,15 +72,21 @@ void readFilters(SwfReader &r, SwfPlaceCommand &c)
     for (int i = 0; i < count && r.ok(); ++i) {
         const int id = r.u8();
         switch (id) {
-        case 0: r.skip(23); break;
+        case 0:
+            r.skip(23);
+            break;
         case 1:
             c.hasBlur = true;
             c.blurX = r.fixed16();
             c.blurY = r.fixed16();
             c.blurPasses = qMax(1, int(r.u8() >> 3));
             break;
-        case 2: r.skip(15); break;
-        case 3: r.skip(27); break;
+        case 2:
+            r.skip(15);
+            break;
+        case 3:
+            r.skip(27);
+            break;
         case 4:
         case 7: {
             const int n = r.u8();
@@ -85,8 +98,12 @@ void readFilters(SwfReader &r, SwfPlaceCommand &c)
             r.skip(8 + 4 * mx * my + 5);
             break;
         }
-        case 6: r.skip(80); break;
-        default: r.skip(r.remaining()); break;
+        case 6:
+            r.skip(80);
+            break;
+        default:
+            r.skip(r.remaining());
+            break;
         }
     }
 }
@@ -122,7 +139,8 @@ bool SwfParser::parseTags(SwfReader &r, SwfTimeline &timeline, int spriteId)
         if (!r.ok())
             return fail(QStringLiteral("tag header truncated"));
         if (length > r.remaining())
-            return fail(QStringLiteral("tag %1 of %2 bytes runs past the end of the file").arg(code).arg(length));
+            return fail(
+                QStringLiteral("tag %1 of %2 bytes runs past the end of the file").arg(code).arg(length));
         SwfReader body = r.sub(length);
         if (code == End) {
             ended = true;
@@ -258,6 +276,60 @@ bool SwfParser::defineCharacter(int code, SwfReader &body)
         m_dictionary.insert(id, shape);
         return true;
     }
+    case DefineMorphShape:
+    case DefineMorphShape2: {
+        const int id = body.u16();
+        auto morph = std::make_shared<SwfMorphShape>();
+        if (!morph->read(body, code == DefineMorphShape ? 1 : 2))
+            return fail(QStringLiteral("morph shape %1 truncated").arg(id));
+        m_dictionary.insert(id, morph);
+        return true;
+    }
+    case DefineEditText: {
+        const int id = body.u16();
+        auto field = std::make_shared<SwfEditText>();
+        if (!field->read(body, m_dictionary))
+            return fail(QStringLiteral("text field %1 truncated").arg(id));
+        m_dictionary.insert(id, field);
+        return true;
+    }
+    case DefineButton:
+    case DefineButton2: {
+        // A button shows its "up" state until pointed at; movies here take no input, so that
+        // state is all it ever shows: a one-frame sprite of those characters.
+        const int id = body.u16();
+        if (code == DefineButton2) {
+            body.u8();
+            body.u16();
+        }
+        auto button = std::make_shared<SwfSprite>();
+        SwfTimeline::Frame frame;
+        while (body.ok()) {
+            const int flags = body.u8();
+            if (flags == 0)
+                break;
+            SwfPlaceCommand c;
+            c.characterId = body.u16();
+            c.depth = body.u16();
+            c.hasMatrix = true;
+            c.matrix = body.matrix();
+            if (code == DefineButton2) {
+                c.hasColorTransform = true;
+                c.colorTransform = body.colorTransform(true);
+                if (flags & 0x10)
+                    readFilters(body, c);
+                if (flags & 0x20)
+                    c.blendMode = body.u8();
+            }
+            if (flags & 0x01)
+                frame.commands.append(c);
+        }
+        if (!body.ok())
+            return fail(QStringLiteral("button %1 truncated").arg(id));
+        button->timeline.frames.append(frame);
+        m_dictionary.insert(id, button);
+        return true;
+    }
     case JpegTables:
         m_jpegTables = body.bytes(body.remaining());
         return true;
@@ -265,7 +337,8 @@ bool SwfParser::defineCharacter(int code, SwfReader &body)
     case DefineBitsJpeg2: {
         const int id = body.u16();
         const QByteArray data = body.bytes(body.remaining());
-        auto bitmap = SwfBitmap::fromJpeg(code == DefineBits ? m_jpegTables : QByteArray(), data, m_pixelBudget, &error);
+        auto bitmap = SwfBitmap::fromJpeg(code == DefineBits ? m_jpegTables : QByteArray(), data,
+                                          m_pixelBudget, &error);
         if (!bitmap)
             return fail(QStringLiteral("bitmap %1: %2").arg(id).arg(error));
         m_dictionary.insert(id, bitmap);
@@ -335,7 +408,8 @@ bool SwfParser::checkSpriteCycles()
         if (s == 2)
             return true;
         if (level > SwfLimits::maxSpriteNesting)
-            return fail(QStringLiteral("sprites nest deeper than %1 levels").arg(SwfLimits::maxSpriteNesting));
+            return fail(
+                QStringLiteral("sprites nest deeper than %1 levels").arg(SwfLimits::maxSpriteNesting));
         state[id] = 1;
         const auto *sprite = static_cast<const SwfSprite *>(it->get());
         for (int child : sprite->timeline.placedCharacters()) {

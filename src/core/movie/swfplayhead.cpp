@@ -4,7 +4,9 @@
 
 #include <vector>
 
-SwfPlayhead::SwfPlayhead(const SwfTimeline &timeline) : m_timeline(timeline) {}
+SwfPlayhead::SwfPlayhead(const SwfTimeline &timeline)
+    : m_timeline(timeline)
+{}
 
 int SwfPlayhead::frameCount() const
 {
@@ -74,8 +76,22 @@ bool SwfPlayhead::advance(SwfPlayContext &context)
     }
     for (auto &entry : m_list.objects()) {
         SwfDisplayObject &o = entry.second;
-        if (o.sprite && o.placedAt != context.tick)
+        if (o.sprite && o.placedAt != context.tick) {
+            ++context.nesting;
             changed |= o.sprite->advance(context);
+            --context.nesting;
+        }
     }
     return changed;
+}
+
+bool SwfPlayhead::isAnimating() const
+{
+    if (m_playing && m_timeline.frameCount() > 1)
+        return true;
+    for (const auto &entry : m_list.objects()) {
+        if (entry.second.sprite && entry.second.sprite->isAnimating())
+            return true;
+    }
+    return false;
 }

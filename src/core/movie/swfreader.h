@@ -16,8 +16,13 @@ class SwfReader
 {
 public:
     SwfReader() = default;
-    SwfReader(const char *data, qsizetype size) : m_data(reinterpret_cast<const uint8_t *>(data)), m_size(size) {}
-    explicit SwfReader(const QByteArray &bytes) : SwfReader(bytes.constData(), bytes.size()) {}
+    SwfReader(const char *data, qsizetype size)
+        : m_data(reinterpret_cast<const uint8_t *>(data))
+        , m_size(size)
+    {}
+    explicit SwfReader(const QByteArray &bytes)
+        : SwfReader(bytes.constData(), bytes.size())
+    {}
 
     bool ok() const { return !m_overrun; }
     bool atEnd() const { return m_pos >= m_size; }
@@ -30,7 +35,7 @@ public:
     uint16_t u16();
     uint32_t u32();
     int16_t s16() { return int16_t(u16()); }
-    qreal fixed8() { return s16() / 256.0; }   // 8.8 signed
+    qreal fixed8() { return s16() / 256.0; } // 8.8 signed
     qreal fixed16() { return int32_t(u32()) / 65536.0; }
     float f32();
     void skip(qsizetype n);

@@ -2,7 +2,9 @@
 
 #include "swfbitmap.h"
 #include "swfdisplaylist.h"
+#include "swfedittext.h"
 #include "swflimits.h"
+#include "swfmorphshape.h"
 #include "swfplayhead.h"
 #include "swfshape.h"
 #include "swftext.h"
@@ -15,17 +17,28 @@ namespace {
 QPainter::CompositionMode compositionFor(int blend)
 {
     switch (blend) {
-    case 3: return QPainter::CompositionMode_Multiply;
-    case 4: return QPainter::CompositionMode_Screen;
-    case 5: return QPainter::CompositionMode_Lighten;
-    case 6: return QPainter::CompositionMode_Darken;
-    case 7: return QPainter::CompositionMode_Difference;
-    case 8: return QPainter::CompositionMode_Plus;
-    case 11: return QPainter::CompositionMode_DestinationIn;
-    case 12: return QPainter::CompositionMode_DestinationOut;
-    case 13: return QPainter::CompositionMode_Overlay;
-    case 14: return QPainter::CompositionMode_HardLight;
-    default: return QPainter::CompositionMode_SourceOver;
+    case 3:
+        return QPainter::CompositionMode_Multiply;
+    case 4:
+        return QPainter::CompositionMode_Screen;
+    case 5:
+        return QPainter::CompositionMode_Lighten;
+    case 6:
+        return QPainter::CompositionMode_Darken;
+    case 7:
+        return QPainter::CompositionMode_Difference;
+    case 8:
+        return QPainter::CompositionMode_Plus;
+    case 11:
+        return QPainter::CompositionMode_DestinationIn;
+    case 12:
+        return QPainter::CompositionMode_DestinationOut;
+    case 13:
+        return QPainter::CompositionMode_Overlay;
+    case 14:
+        return QPainter::CompositionMode_HardLight;
+    default:
+        return QPainter::CompositionMode_SourceOver;
     }
 }
 
@@ -67,9 +80,10 @@ void boxBlur(QImage &image, int radius, bool horizontal)
 } // namespace
 
 SwfRenderer::SwfRenderer(const SwfDictionary &dictionary, qreal stageScale, bool antialiased)
-    : m_dictionary(dictionary), m_stageScale(stageScale), m_antialiased(antialiased)
-{
-}
+    : m_dictionary(dictionary)
+    , m_stageScale(stageScale)
+    , m_antialiased(antialiased)
+{}
 
 void SwfRenderer::render(QPainter &painter, const SwfDisplayList &list, const QTransform &toDevice,
                          const QRect &deviceRect)
@@ -77,7 +91,11 @@ void SwfRenderer::render(QPainter &painter, const SwfDisplayList &list, const QT
     m_deviceRect = deviceRect;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, m_antialiased);
-    renderList(painter, list, toDevice, SwfColorTransform(), 0, false);
+    // Hard edges: a pixel whose centre lies exactly on an outline's left or top edge belongs to
+    // the outline, as players fill; Qt's rule gives it to the neighbour, so nudge the geometry.
+    const QTransform t =
+        m_antialiased ? toDevice : toDevice * QTransform::fromTranslate(-1.0 / 256, -1.0 / 256);
+    renderList(painter, list, t, SwfColorTransform(), 0, false);
     painter.restore();
 }
 
@@ -112,8 +130,10 @@ void SwfRenderer::renderRange(QPainter &p, ObjectIterator begin, ObjectIterator 
         while (rangeEnd != end && rangeEnd->first <= o.clipDepth)
             ++rangeEnd;
         const QRect area = bounds(o, t, nesting).toAlignedRect().intersected(m_deviceRect);
-        if (!area.isEmpty() && std::next(it) != rangeEnd) {
-            QImage content = makeLayer(area);
+        QImage content;
+        if (!area.isEmpty() && std::next(it) != rangeEnd)
+            content = makeLayer(area);
+        if (!content.isNull()) {
             {
                 QPainter lp(&content);
                 lp.setRenderHint(QPainter::Antialiasing, m_antialiased);
@@ -122,7 +142,7 @@ void SwfRenderer::renderRange(QPainter &p, ObjectIterator begin, ObjectIterator 
                 m_deviceRect = QRect(QPoint(0, 0), area.size());
                 renderRange(lp, std::next(it), rangeEnd, shift, cx, nesting, true);
                 QImage mask = makeLayer(m_deviceRect);
-                {
+                if (!mask.isNull()) {
                     QPainter mp(&mask);
                     mp.setRenderHint(QPainter::Antialiasing, m_antialiased);
                     const bool savedMode = m_maskMode;
@@ -154,7 +174,8 @@ void SwfRenderer::renderObject(QPainter &p, const SwfDisplayObject &o, const QTr
     int blend = o.blendMode;
     if ((blend == 11 || blend == 12) && !inLayer)
         return; // alpha and erase act on a layer below them; without one there is nothing to act on
-    const bool needsLayer = !m_maskMode && ((blend >= 2 && blend <= 14 && blend != 9 && blend != 10) || (o.hasBlur && (o.blurX >= 1 || o.blurY >= 1)));
+    const bool needsLayer = !m_maskMode && ((blend >= 2 && blend <= 14 && blend != 9 && blend != 10) ||
+                                            (o.hasBlur && (o.blurX >= 1 || o.blurY >= 1)));
     if (!needsLayer) {
         renderContent(p, o, ot, ocx, nesting, inLayer);
         return;
@@ -173,12 +194,15 @@ void SwfRenderer::renderObject(QPainter &p, const SwfDisplayObject &o, const QTr
     if (area.isEmpty())
         return;
     QImage layer = makeLayer(area);
+    if (layer.isNull())
+        return; // out of memory for the layer: the object is left out rather than the movie
     {
         QPainter lp(&layer);
         lp.setRenderHint(QPainter::Antialiasing, m_antialiased);
         const QRect saved = m_deviceRect;
         m_deviceRect = QRect(QPoint(0, 0), area.size());
-        renderContent(lp, o, ot * QTransform::fromTranslate(-area.x(), -area.y()), ocx, nesting, blend == 2 || inLayer);
+        renderContent(lp, o, ot * QTransform::fromTranslate(-area.x(), -area.y()), ocx, nesting,
+                      blend == 2 || inLayer);
         m_deviceRect = saved;
     }
     if (o.hasBlur) {
@@ -198,9 +222,16 @@ void SwfRenderer::renderContent(QPainter &p, const SwfDisplayObject &o, const QT
                                 const SwfColorTransform &ocx, int nesting, bool inLayer)
 {
     switch (o.character->kind()) {
-    case SwfCharacter::Kind::Shape:
-        renderShape(p, *static_cast<const SwfShape *>(o.character.get()), ot, ocx);
+    case SwfCharacter::Kind::Shape: {
+        const auto *shape = static_cast<const SwfShape *>(o.character.get());
+        renderShape(p, shape->layers(), shape->bounds(), ot, ocx);
         break;
+    }
+    case SwfCharacter::Kind::MorphShape: {
+        const auto *morph = static_cast<const SwfMorphShape *>(o.character.get());
+        renderShape(p, morph->layersAt(o.ratio), morph->boundsAt(o.ratio), ot, ocx);
+        break;
+    }
     case SwfCharacter::Kind::Text: {
         const auto *text = static_cast<const SwfText *>(o.character.get());
         p.setTransform(text->matrix() * ot);
@@ -209,6 +240,10 @@ void SwfRenderer::renderContent(QPainter &p, const SwfDisplayObject &o, const QT
             p.fillPath(run.path, m_maskMode ? QColor(Qt::black) : ocx.apply(run.color));
         break;
     }
+    case SwfCharacter::Kind::EditText:
+        p.setTransform(ot);
+        static_cast<const SwfEditText *>(o.character.get())->paint(p, ocx, m_maskMode);
+        break;
     case SwfCharacter::Kind::Sprite:
         if (o.sprite)
             renderList(p, o.sprite->displayList(), ot, ocx, nesting + 1, inLayer);
@@ -218,14 +253,15 @@ void SwfRenderer::renderContent(QPainter &p, const SwfDisplayObject &o, const QT
     }
 }
 
-void SwfRenderer::renderShape(QPainter &p, const SwfShape &shape, const QTransform &t, const SwfColorTransform &cx)
+void SwfRenderer::renderShape(QPainter &p, const QVector<SwfShape::Layer> &layers, const QRectF &shapeBounds,
+                              const QTransform &t, const SwfColorTransform &cx)
 {
     p.setTransform(t);
     // Shapes wholly outside the target cost nothing; strokes may reach a little beyond bounds.
-    const QRectF dev = t.mapRect(shape.bounds());
+    const QRectF dev = t.mapRect(shapeBounds);
     if (!dev.adjusted(-64, -64, 64, 64).intersects(QRectF(m_deviceRect)))
         return;
-    for (const SwfShape::Layer &layer : shape.layers()) {
+    for (const SwfShape::Layer &layer : layers) {
         for (int i = 0; i < layer.fillPaths.size(); ++i) {
             const QPainterPath &path = layer.fillPaths[i];
             if (path.isEmpty() || i >= layer.fills.size())
@@ -296,6 +332,16 @@ QRectF SwfRenderer::bounds(const SwfDisplayObject &o, const QTransform &t, int n
         }
         return ot.mapRect(shape->bounds().adjusted(-margin, -margin, margin, margin)).adjusted(-2, -2, 2, 2);
     }
+    case SwfCharacter::Kind::MorphShape: {
+        const auto *morph = static_cast<const SwfMorphShape *>(o.character.get());
+        qreal margin = 0;
+        for (const auto &layer : morph->layersAt(o.ratio)) {
+            for (const auto &line : layer.lines)
+                margin = qMax(margin, qreal(line.width));
+        }
+        return ot.mapRect(morph->boundsAt(o.ratio).adjusted(-margin, -margin, margin, margin))
+            .adjusted(-2, -2, 2, 2);
+    }
     case SwfCharacter::Kind::Text: {
         const auto *text = static_cast<const SwfText *>(o.character.get());
         QRectF r;
@@ -303,6 +349,9 @@ QRectF SwfRenderer::bounds(const SwfDisplayObject &o, const QTransform &t, int n
             r |= run.path.boundingRect();
         return (text->matrix() * ot).mapRect(r).adjusted(-2, -2, 2, 2);
     }
+    case SwfCharacter::Kind::EditText:
+        return ot.mapRect(static_cast<const SwfEditText *>(o.character.get())->bounds())
+            .adjusted(-2, -2, 2, 2);
     case SwfCharacter::Kind::Sprite:
         if (o.sprite && nesting <= SwfLimits::maxSpriteNesting)
             return listBounds(o.sprite->displayList(), ot, nesting + 1);

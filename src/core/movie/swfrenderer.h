@@ -3,6 +3,7 @@
 #include "swfcharacter.h"
 #include "swfcolortransform.h"
 #include "swfdisplaylist.h"
+#include "swfshape.h"
 
 #include <QImage>
 #include <QRect>
@@ -10,7 +11,6 @@
 #include <map>
 
 class QPainter;
-class SwfShape;
 
 // Draws display lists with QPainter, antialiased. Masks, blend modes and blur go through layers
 // (offscreen images the size of the affected area), so the target must be a raster device whose
@@ -24,7 +24,8 @@ public:
 
     // toDevice maps the list's twips to the painter's device pixels; the painter's own transform
     // is replaced while drawing. deviceRect is the part of the device to draw into.
-    void render(QPainter &painter, const SwfDisplayList &list, const QTransform &toDevice, const QRect &deviceRect);
+    void render(QPainter &painter, const SwfDisplayList &list, const QTransform &toDevice,
+                const QRect &deviceRect);
 
 private:
     void renderList(QPainter &p, const SwfDisplayList &list, const QTransform &t, const SwfColorTransform &cx,
@@ -32,11 +33,12 @@ private:
     using ObjectIterator = std::map<int, SwfDisplayObject>::const_iterator;
     void renderRange(QPainter &p, ObjectIterator begin, ObjectIterator end, const QTransform &t,
                      const SwfColorTransform &cx, int nesting, bool inLayer);
-    void renderObject(QPainter &p, const SwfDisplayObject &o, const QTransform &t, const SwfColorTransform &cx,
-                      int nesting, bool inLayer);
-    void renderContent(QPainter &p, const SwfDisplayObject &o, const QTransform &t, const SwfColorTransform &cx,
-                       int nesting, bool inLayer);
-    void renderShape(QPainter &p, const SwfShape &shape, const QTransform &t, const SwfColorTransform &cx);
+    void renderObject(QPainter &p, const SwfDisplayObject &o, const QTransform &t,
+                      const SwfColorTransform &cx, int nesting, bool inLayer);
+    void renderContent(QPainter &p, const SwfDisplayObject &o, const QTransform &t,
+                       const SwfColorTransform &cx, int nesting, bool inLayer);
+    void renderShape(QPainter &p, const QVector<SwfShape::Layer> &layers, const QRectF &shapeBounds,
+                     const QTransform &t, const SwfColorTransform &cx);
     // Device-space bounds of an object, for sizing layers.
     QRectF bounds(const SwfDisplayObject &o, const QTransform &t, int nesting) const;
     QRectF listBounds(const SwfDisplayList &list, const QTransform &t, int nesting) const;

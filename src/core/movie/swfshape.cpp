@@ -1,120 +1,9 @@
 #include "swfshape.h"
 
+#include "swfpathbuilder.h"
 #include "swfreader.h"
 
-#include <QHash>
-#include <climits>
-#include <vector>
-
 namespace {
-struct Edge
-{
-    QPoint from, control, to;
-    bool curve = false;
-};
-
-quint64 pointKey(QPoint p)
-{
-    return (quint64(quint32(p.x())) << 32) | quint32(p.y());
-}
-
-// Links the edges of one fill into closed outlines.
-QPainterPath fillPath(const std::vector<Edge> &edges, Qt::FillRule rule)
-{
-    QPainterPath path;
-    path.setFillRule(rule);
-    QHash<quint64, std::vector<int>> byStart;
-    byStart.reserve(qsizetype(edges.size()));
-    for (int i = 0; i < int(edges.size()); ++i)
-        byStart[pointKey(edges[size_t(i)].from)].push_back(i);
-    std::vector<bool> used(edges.size(), false);
-    for (int i = 0; i < int(edges.size()); ++i) {
-        if (used[size_t(i)])
-            continue;
-        const QPoint start = edges[size_t(i)].from;
-        path.moveTo(start);
-        int cur = i;
-        while (cur >= 0) {
-            used[size_t(cur)] = true;
-            const Edge &e = edges[size_t(cur)];
-            if (e.curve)
-                path.quadTo(e.control, e.to);
-            else
-                path.lineTo(e.to);
-            if (e.to == start)
-                break;
-            cur = -1;
-            auto it = byStart.find(pointKey(e.to));
-            if (it != byStart.end()) {
-                for (int j : *it) {
-                    if (!used[size_t(j)]) {
-                        cur = j;
-                        break;
-                    }
-                }
-            }
-        }
-        path.closeSubpath();
-    }
-    return path;
-}
-
-struct LayerBuilder
-{
-    std::vector<std::vector<Edge>> fillEdges;
-    std::vector<QPainterPath> linePaths;
-    std::vector<QPoint> linePen; // where each line path currently ends
-    std::vector<QPoint> lineStart;
-
-    void reset(int fills, int lines)
-    {
-        fillEdges.assign(size_t(fills), {});
-        linePaths.assign(size_t(lines), QPainterPath());
-        linePen.assign(size_t(lines), QPoint(INT_MIN, INT_MIN));
-        lineStart.assign(size_t(lines), QPoint(INT_MIN, INT_MIN));
-    }
-
-    void addEdge(const Edge &e, int fill0, int fill1, int line)
-    {
-        if (fill1 > 0 && fill1 <= int(fillEdges.size()))
-            fillEdges[size_t(fill1 - 1)].push_back(e);
-        if (fill0 > 0 && fill0 <= int(fillEdges.size()))
-            fillEdges[size_t(fill0 - 1)].push_back(Edge{e.to, e.control, e.from, e.curve});
-        if (line > 0 && line <= int(linePaths.size())) {
-            const size_t l = size_t(line - 1);
-            QPainterPath &p = linePaths[l];
-            if (linePen[l] != e.from) {
-                closeIfRound(l);
-                p.moveTo(e.from);
-                lineStart[l] = e.from;
-            }
-            if (e.curve)
-                p.quadTo(e.control, e.to);
-            else
-                p.lineTo(e.to);
-            linePen[l] = e.to;
-        }
-    }
-
-    void closeIfRound(size_t l)
-    {
-        if (linePen[l] == lineStart[l] && linePen[l].x() != INT_MIN && linePaths[l].elementCount() > 2)
-            linePaths[l].closeSubpath();
-    }
-
-    void finish(SwfShape::Layer &layer, Qt::FillRule rule)
-    {
-        for (size_t l = 0; l < linePaths.size(); ++l) {
-            if (!(l < size_t(layer.lines.size()) && layer.lines[qsizetype(l)].noClose))
-                closeIfRound(l);
-        }
-        layer.fillPaths.clear();
-        for (const auto &edges : fillEdges)
-            layer.fillPaths.append(fillPath(edges, rule));
-        layer.linePaths = QVector<QPainterPath>(linePaths.begin(), linePaths.end());
-    }
-};
-
 QVector<SwfFillStyle> readFills(SwfReader &r, int version)
 {
     int count = r.u8();
@@ -170,7 +59,7 @@ bool SwfShape::readRecords(SwfReader &r, int shapeVersion, Layer first)
     int fillBits = int(r.bits(4));
     int lineBits = int(r.bits(4));
     Layer layer = std::move(first);
-    LayerBuilder builder;
+    SwfPathBuilder builder;
     builder.reset(int(layer.fills.size()), int(layer.lines.size()));
     const Qt::FillRule rule = m_winding ? Qt::WindingFill : Qt::OddEvenFill;
     int fill0 = 0, fill1 = 0, line = 0;
@@ -218,7 +107,7 @@ bool SwfShape::readRecords(SwfReader &r, int shapeVersion, Layer first)
         }
         const bool straight = r.flag();
         const int n = int(r.bits(4)) + 2;
-        Edge e;
+        SwfEdge e;
         e.from = pen;
         if (straight) {
             int dx = 0, dy = 0;

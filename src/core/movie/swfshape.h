@@ -10,10 +10,8 @@
 
 class SwfReader;
 
-// A shape: its edge records turned into painter paths. SWF edges carry a fill on each side
-// (fill 0 on the left, fill 1 on the right of the direction of travel); the edges of each fill are
-// turned to run one way round and linked end to start into closed outlines, which gives each fill
-// its region. Records after a change of style arrays start a new layer, drawn above the last.
+// A shape: its edge records turned into painter paths (see SwfPathBuilder). Records after a
+// change of style arrays start a new layer, drawn above the last.
 class SwfShape : public SwfCharacter
 {
 public:
@@ -25,7 +23,9 @@ public:
         QVector<QPainterPath> linePaths; // index i: line i + 1
     };
 
-    SwfShape() : SwfCharacter(Kind::Shape) {}
+    SwfShape()
+        : SwfCharacter(Kind::Shape)
+    {}
 
     // DefineShape 1..4 after the character id.
     bool read(SwfReader &r, int shapeVersion);

@@ -8,7 +8,9 @@
 class SwfSprite : public SwfCharacter
 {
 public:
-    SwfSprite() : SwfCharacter(Kind::Sprite) {}
+    SwfSprite()
+        : SwfCharacter(Kind::Sprite)
+    {}
 
     SwfTimeline timeline;
 };

@@ -20,7 +20,9 @@ public:
         QPainterPath path; // in text coordinates (twips), before the text matrix
     };
 
-    SwfText() : SwfCharacter(Kind::Text) {}
+    SwfText()
+        : SwfCharacter(Kind::Text)
+    {}
 
     // version 1 or 2 (colours with alpha); fonts must already be in the dictionary.
     bool read(SwfReader &r, int version, const SwfDictionary &dictionary);

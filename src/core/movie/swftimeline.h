@@ -13,7 +13,7 @@ struct SwfPlaceCommand
     enum class Kind { Place, Remove };
     Kind kind = Kind::Place;
     int depth = 0;
-    bool move = false;   // modifies (or replaces the character of) the object already at depth
+    bool move = false;    // modifies (or replaces the character of) the object already at depth
     int characterId = -1; // -1: keep the current one
     bool hasMatrix = false;
     QTransform matrix;

@@ -6,6 +6,7 @@
 #include "device/qorpermission.h"
 #include "device/qorstageorientation.h"
 #include "net/qorjson.h"
+#include "net/records.h"
 #include "screens/deeplinksource.h"
 #include "screens/qorevent.h"
 #include "screens/screenids.h"
@@ -156,7 +157,8 @@ void Main::readConfiguration()
     connect(request, &QORJSON::completed, this, [this](const QJsonValue &value) {
         Server::setPublisher(value.toObject());
         Q_EMIT configurationRead();
-        // Push registration joins here when the push service comes: if (Server::STATUS_PUSH) ...
+        if (Server::STATUS_PUSH)
+            Q_EMIT pushRegistrationRequested();
         askPermission();
     });
     connect(request, &QORJSON::failed, this, [this] {
@@ -268,26 +270,18 @@ void Main::runStartCheck()
     Q_EMIT startCheckSent();
 }
 
-static bool truthy(const QJsonValue &v)
-{
-    if (v.isBool())
-        return v.toBool();
-    if (v.isDouble())
-        return v.toDouble() != 0;
-    if (v.isString())
-        return !v.toString().isEmpty();
-    return v.isArray() || v.isObject();
-}
-
 void Main::onStartCheckReply(const QJsonObject &reply)
 {
-    if (truthy(reply.value(QLatin1String("status")))) {
+    const std::optional<AdRecord> check = AdRecord::fromJson(reply);
+    if (!check)
+        return;
+    if (check->status) {
         // The advertisement panel shows it; it comes with the solution screen's panels.
         m_startAd = reply;
         Q_EMIT startAdvertisementChanged();
     }
-    if (truthy(reply.value(QLatin1String("version_status"))))
-        showAlert(reply.value(QLatin1String("version_text")).toVariant().toString());
+    if (check->versionStatus)
+        showAlert(check->versionText);
 }
 
 // ---- overlays ----

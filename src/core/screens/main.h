@@ -128,6 +128,8 @@ Q_SIGNALS:
 
     void permissionRequested();
     void configurationRead();
+    // The publisher wants push notifications: the push service starts on this (connected in main()).
+    void pushRegistrationRequested();
     void firstScreenSet(const QString &screenId);
     void rootScreenChanged();
     void activeScreenChanged();
