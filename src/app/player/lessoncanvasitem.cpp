@@ -31,13 +31,13 @@ void LessonCanvasItem::setCanvas(ViewSWF *canvas)
         // The renderer must not outlive the scene it reads.
         connect(m_canvas, &QObject::destroyed, this, [this] {
             m_renderer.reset();
-            update();
+            updateAll();
         });
         m_renderer = std::make_unique<CanvasRenderer>(m_canvas, m_renderScale);
         setSize(QSizeF(m_canvas->rWidth(), m_canvas->rHeight()));
     }
     applyScale();
-    update();
+    updateAll();
     Q_EMIT canvasChanged();
 }
 
@@ -47,7 +47,7 @@ void LessonCanvasItem::setRenderScale(qreal scale)
         return;
     m_renderScale = scale;
     applyScale();
-    update();
+    updateAll();
     Q_EMIT renderScaleChanged();
 }
 
@@ -70,6 +70,10 @@ void LessonCanvasItem::onCanvasChanged()
 
 void LessonCanvasItem::updatePolish()
 {
+    if (m_paintAll) {
+        m_paintAll = false;
+        updateAll();
+    }
     if (!m_renderer)
         return;
     const QRect dirty = m_renderer->render();
@@ -92,4 +96,21 @@ void LessonCanvasItem::paint(QPainter *painter)
     const QImage &image = m_renderer->image();
     const qreal s = m_renderer->deviceScale();
     painter->drawImage(QRectF(0, 0, image.width() / s, image.height() / s), image);
+}
+
+void LessonCanvasItem::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickPaintedItem::itemChange(change, value);
+    // Taken off the scene and put back (full screen moves the panel into a pop-up), the item gets
+    // a new texture: all of it must be painted again, not only the next change.
+    if (change == ItemSceneChange || (change == ItemVisibleHasChanged && value.boolValue)) {
+        m_paintAll = true;
+        polish();
+    }
+}
+
+void LessonCanvasItem::updateAll()
+{
+    // A plain update() merged with a later partial one would paint only the partial rect.
+    update(boundingRect().toAlignedRect());
 }
