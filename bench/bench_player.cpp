@@ -66,6 +66,8 @@ struct Rig
         // A new canvas needs a renderer of its own, as the view makes one.
         QObject::connect(panel.get(), &PanelTamiroVideo::canvasChanged, [this] { renderer.reset(); });
     }
+    // The panel goes first: its last canvas change still reaches the renderer.
+    ~Rig() { panel.reset(); }
     double fractionOf(double t) const { return t / panel->sound()->duration(); }
     // What the view does in the next frame: bring the canvas picture up to date.
     void render()
@@ -76,10 +78,14 @@ struct Rig
     }
 };
 
+// Made after the application object and destroyed before it (see main).
+std::unique_ptr<Rig> theRig;
+
 Rig &rig()
 {
-    static Rig r;
-    return r;
+    if (!theRig)
+        theRig = std::make_unique<Rig>();
+    return *theRig;
 }
 
 // The synchronisation of one display frame, 30 s in: the whole list is walked, nothing new fires.
@@ -182,6 +188,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    theRig.reset();
     auto ratio = [&](const char *subject, const char *base, const char *goal) {
         if (reporter.cpu.count(subject) && reporter.cpu.count(base) && reporter.cpu[base] > 0)
             std::printf("%-22s / %-18s = %.3f  (goal %s)\n", subject, base,
@@ -192,6 +199,7 @@ int main(int argc, char **argv)
     ratio("BM_SpeedChange/1", "BM_PlainSeek/1", "<= 1.3");
     if (reporter.cpu.count("BM_FrameSync"))
         std::printf("BM_FrameSync: %.1f us per frame (goal < 200 us)\n", reporter.cpu["BM_FrameSync"]);
+    std::fflush(stdout);
     benchmark::Shutdown();
     return 0;
 }
