@@ -1,15 +1,37 @@
 #include "steppeddriver.h"
 
+#include <QAbstractAnimation>
 #include <QCoreApplication>
+
+namespace {
+class KeepAlive : public QAbstractAnimation
+{
+public:
+    int duration() const override { return -1; }
+
+protected:
+    void updateCurrentTime(int) override {}
+};
+} // namespace
 
 SteppedAnimationDriver::SteppedAnimationDriver(QObject *parent) : QAnimationDriver(parent)
 {
     install();
+    m_keepAlive = new KeepAlive;
+    m_keepAlive->start();
+    QCoreApplication::sendPostedEvents();
 }
 
 SteppedAnimationDriver::~SteppedAnimationDriver()
 {
+    delete m_keepAlive;
     uninstall();
+}
+
+void SteppedAnimationDriver::start()
+{
+    m_startedAt = m_elapsed;
+    QAnimationDriver::start();
 }
 
 void SteppedAnimationDriver::step(qint64 ms)
