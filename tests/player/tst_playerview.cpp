@@ -5,6 +5,7 @@
 #include "playerrig.h"
 
 #include <QGuiApplication>
+#include <QPointingDevice>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -26,6 +27,7 @@ private Q_SLOTS:
     void speedMenuByClicks();
     void fullScreenTaps();
     void wheelAndDragOnTheCanvas();
+    void pinchZoomsAboutItsCentre();
     void loadsFromTheContentServer();
     void failedLoadCloses();
 
@@ -225,6 +227,32 @@ void TestPlayerView::wheelAndDragOnTheCanvas()
     QTRY_COMPARE(panel.backgroundZoom(), 1.0);
 }
 
+void TestPlayerView::pinchZoomsAboutItsCentre()
+{
+    PlayerRig rig;
+    Shown s = show(&rig);
+    PanelTamiroVideo &panel = rig.panel();
+    QQuickItem *canvas = item(s, "canvas");
+    static QPointingDevice *touch = QTest::createTouchDevice();
+    // Two fingers 100 points apart about (400, 300) move to 200 apart: the canvas grows about the
+    // centre (by less than 2: the recogniser starts counting once the fingers have moved a little).
+    const QPoint c(400, 300);
+    const QPointF canvasPoint = canvas->mapFromScene(QPointF(c));
+    QTest::touchEvent(s.view.get(), touch).press(0, c - QPoint(50, 0)).press(1, c + QPoint(50, 0));
+    for (int i = 1; i <= 10; ++i) {
+        const int d = 50 + 5 * i;
+        QTest::touchEvent(s.view.get(), touch).move(0, c - QPoint(d, 0)).move(1, c + QPoint(d, 0));
+    }
+    QTest::touchEvent(s.view.get(), touch).release(0, c - QPoint(100, 0)).release(1, c + QPoint(100, 0));
+    QVERIFY(!panel.gestureActive());
+    QVERIFY2(panel.backgroundZoom() > 1.3 && panel.backgroundZoom() <= 2.0 + 1e-9,
+             qPrintable(QString::number(panel.backgroundZoom())));
+    const QPointF after = canvas->mapToScene(canvasPoint);
+    QVERIFY2(qAbs(after.x() - c.x()) < 3 && qAbs(after.y() - c.y()) < 3,
+             qPrintable(QStringLiteral("%1, %2").arg(after.x()).arg(after.y())));
+    QCOMPARE(canvas->scale(), panel.fitScale() * panel.backgroundZoom());
+}
+
 void TestPlayerView::loadsFromTheContentServer()
 {
     ContentServer server;
@@ -280,5 +308,13 @@ void TestPlayerView::failedLoadCloses()
     QVERIFY(!binding.panel());
 }
 
-QTEST_MAIN(TestPlayerView)
+int main(int argc, char *argv[])
+{
+    // Touch moves are otherwise held until the next rendered frame, and frames move only on the
+    // stepped clock here: each move is delivered as it comes.
+    qputenv("QML_NO_TOUCH_COMPRESSION", "1");
+    QGuiApplication app(argc, argv);
+    TestPlayerView test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_playerview.moc"
