@@ -58,6 +58,18 @@ class TestQRViews : public QObject
     {
         return find(app.window()->contentItem(), name);
     }
+    static QStringList alertTexts(QQuickItem *root)
+    {
+        QStringList out;
+        if (!root || !root->isVisible())
+            return out;
+        if (root->objectName() == QLatin1String("alertMessage"))
+            out << root->property("text").toString();
+        const auto children = root->childItems();
+        for (QQuickItem *child : children)
+            out += alertTexts(child);
+        return out;
+    }
     static bool click(Composition &app, const QString &name)
     {
         QQuickItem *item = named(app, name);
@@ -148,13 +160,11 @@ private Q_SLOTS:
         QVERIFY(app.load());
         QTRY_COMPARE_WITH_TIMEOUT(app.main()->activeScreen(), QStringLiteral("SCREEN_QR"), 10000);
         QVERIFY(settled(app));
-        const qsizetype before = app.main()->alerts().size();
+        // The start check may bring an alert of its own at any time: count only the scanner's.
+        const QString refused =
+            QStringLiteral("Kamera izni karekod okuma için gereklidir. Lütfen ayarlardan izin verin.");
         QVERIFY(click(app, QStringLiteral("qrScanButton")));
-        QTRY_COMPARE(app.main()->alerts().size(), before + 1);
-        QQuickItem *message = nullptr;
-        QTRY_VERIFY((message = named(app, QStringLiteral("alertMessage"))) != nullptr);
-        QCOMPARE(message->property("text").toString(),
-                 QStringLiteral("Kamera izni karekod okuma için gereklidir. Lütfen ayarlardan izin verin."));
+        QTRY_COMPARE(alertTexts(app.window()->contentItem()).count(refused), 1);
         QVERIFY(scanner.started().isEmpty());
     }
 
