@@ -1,6 +1,7 @@
 #include "appfixture.h"
 #include "composition.h"
 #include "contentserver.h"
+#include "device/desktopscannerextension.h"
 #include "device/qorscanner.h"
 #include "device/scannerextensionfake.h"
 #include "screens/main.h"
@@ -144,6 +145,44 @@ private Q_SLOTS:
                  ScreenQR::leafTreePath(
                      QJsonObject{{QStringLiteral("id"), 111},
                                  {QStringLiteral("nm"), QStringLiteral("1. Ünite: Çarpanlar ve Katlar")}}));
+    }
+
+    // The desktop's scan view without a camera: it covers the window with the view's texts, and the
+    // chosen image's code is looked up.
+    void desktopScanView()
+    {
+        AppFixture fixture(QJsonObject{{QStringLiteral("BASE"), m_server->serviceBase()},
+                                       {QStringLiteral("STATUS_QR_APP"), true}});
+        QVERIFY(fixture.isValid());
+        Composition app(
+            {fixture.installDir(), fixture.storageDir(), fixture.storeFolder(), nullptr, nullptr, true});
+        app.scanView()->setCameraAllowed(false);
+        QVERIFY(app.load());
+        QTRY_COMPARE_WITH_TIMEOUT(app.main()->activeScreen(), QStringLiteral("SCREEN_QR"), 10000);
+        QVERIFY(settled(app));
+        QVERIFY(!named(app, QStringLiteral("scanView")));
+        QVERIFY(click(app, QStringLiteral("qrScanButton")));
+        QQuickItem *view = nullptr;
+        QTRY_VERIFY((view = named(app, QStringLiteral("scanView"))) != nullptr);
+        const QStringList shown = texts(view);
+        QVERIFY(shown.contains(QStringLiteral("Mavikuş Yayınları")));
+        QVERIFY(shown.contains(QStringLiteral("Karekodu kameraya yaklaştırın.")));
+        QVERIFY(shown.contains(QStringLiteral("KAPAT")));
+        app.scanView()->chooseImage(
+            QUrl::fromLocalFile(QDir(ContentServer::sampleContentDir())
+                                    .filePath(QStringLiteral("files/karekodlar/mvk-hata.png"))));
+        QTRY_VERIFY(!named(app, QStringLiteral("scanView")));
+        const QString expired = QStringLiteral(
+            "Bu karekodun süresi dolmuştur. Lütfen kitabının yeni baskısındaki karekodu tara.");
+        QTRY_COMPARE_WITH_TIMEOUT(alertTexts(app.window()->contentItem()).count(expired), 1, 10000);
+
+        // "KAPAT" ends a scan without a lookup.
+        QVERIFY(click(app, QStringLiteral("qrScanButton")));
+        QTRY_VERIFY(named(app, QStringLiteral("scanView")));
+        QVERIFY(click(app, QStringLiteral("scanCancel")));
+        QTRY_VERIFY(!named(app, QStringLiteral("scanView")));
+        QVERIFY(!app.screenQR()->busy());
+        QCOMPARE(app.main()->activeScreen(), QStringLiteral("SCREEN_QR"));
     }
 
     // Camera refused: the scanner's alert is shown by the main controller.

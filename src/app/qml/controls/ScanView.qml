@@ -18,8 +18,10 @@ Rectangle {
     MouseArea { anchors.fill: parent }
 
     onVisibleChanged: {
-        if (!visible)
+        if (!visible) {
+            imageDialog.close()
             return
+        }
         if (scanner.cameraMode)
             scanner.setPreview(preview)
         else
