@@ -4,6 +4,7 @@
 #include "qrfixture.h"
 #include "screenenv.h"
 #include "screens/screenlist.h"
+#include "screens/screenqr.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -264,6 +265,36 @@ private Q_SLOTS:
         QCOMPARE(
             ScreenEnv::queryItem(m_env.requests(QStringLiteral("source_list")).last(), QStringLiteral("id")),
             QStringLiteral("-1"));
+    }
+
+    // A lookup that drops the entry's update check keeps its loading overlay up until its reply.
+    void lookupDuringUpdateCheck()
+    {
+        const QJsonObject question{{QStringLiteral("id"), 9001},
+                                   {QStringLiteral("nm"), QStringLiteral("Soru")},
+                                   {QStringLiteral("solved_type"), QStringLiteral("tamiro")},
+                                   {QStringLiteral("video"), QStringLiteral("http://h/l/q9001.xml")},
+                                   {QStringLiteral("audio"), QStringLiteral("http://h/l/q9001.mp3")},
+                                   {QStringLiteral("swf"), QString()},
+                                   {QStringLiteral("order"), 1}};
+        QVERIFY(m_env.insertRow(question, ScreenQR::leafTreePath(question)));
+        auto screen = makeScreen();
+        QSignalSpy loading(screen.get(), &ScreenList::loadingRequested);
+        QSignalSpy urls(screen.get(), &ScreenList::openUrlRequested);
+        const qsizetype checks = m_env.requests(QStringLiteral("check_update")).size();
+        QVERIFY(m_env.server->setFault(QStringLiteral("check_update"), ContentServer::Delay, 1500, 1));
+        screen->showing();
+        QTRY_COMPARE_WITH_TIMEOUT(m_env.requests(QStringLiteral("check_update")).size(), checks + 1, 10000);
+        QVERIFY(screen->busy());
+        loading.clear();
+        screen->enterCode(QStringLiteral("MVK-WEB"));
+        QCOMPARE(loading.size(), 2);
+        QCOMPARE(loading.at(0).first().toBool(), false); // the update check's
+        QCOMPARE(loading.at(1).first().toBool(), true);  // the lookup's
+        QVERIFY(settle(*screen));
+        QCOMPARE(urls.size(), 1);
+        QCOMPARE(loading.size(), 3);
+        QCOMPARE(loading.last().first().toBool(), false);
     }
 
     // A catalogue node handed over by the QR start screen: the path starts with it, and a leaf

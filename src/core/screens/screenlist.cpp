@@ -530,8 +530,9 @@ void ScreenList::lookupCode(const QString &code)
         return;
     }
     Logger::log(this, "code lookup");
-    Q_EMIT loadingRequested(true);
+    // Dropped first: a dropped update check takes its own loading overlay with it.
     dropRequest();
+    Q_EMIT loadingRequested(true);
     m_request->start(
         Requests::qrRead(code),
         [this](const QJsonValue &reply) {
