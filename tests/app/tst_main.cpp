@@ -129,6 +129,16 @@ private Q_SLOTS:
         QCOMPARE(removed.last().at(0).toInt(), alerts.last().at(0).toInt());
         QCOMPARE(main.alerts().size(), 1);
 
+        // Once the user has closed the latest alert, hideAlert leaves the older one up.
+        const int older = main.alerts().first();
+        main.showAlert(u"üç"_s);
+        main.alertClosed(alerts.last().at(0).toInt());
+        removed.clear();
+        main.hideAlert();
+        QCOMPARE(removed.count(), 0);
+        QCOMPARE(main.alerts(), QList<int>{older});
+        QCOMPARE(status.last().at(0).toBool(), false);
+
         // Pop-ups: shown raises true; hiding an unknown one raises false and frees nothing.
         QSignalSpy popUps(&main, &Main::popUpRemoved);
         QPointer<QObject> popUp = new QObject;
@@ -473,6 +483,44 @@ private Q_SLOTS:
                      .toMap()
                      .value(u"id"_s),
                  QVariant(u"1002"_s));
+    }
+
+    void deepLinkAfterStartKeepsTheStartCheck()
+    {
+        Harness h(served());
+        HeldLink link;
+        h.main->setDeepLinkSource(&link);
+        QSignalSpy first(h.main.get(), &Main::firstScreenSet);
+        QSignalSpy pushed(h.main.get(), &Main::pushRequested);
+        QSignalSpy checked(h.main.get(), &Main::startCheckSent);
+        h.main->start();
+        QVERIFY(first.wait(10000));
+        QVERIFY(h.main->startCheckScheduled());
+        // No link was pending when the first screen came: the start check still goes out.
+        link.arrive(u"1001"_s);
+        QVERIFY(h.main->startCheckScheduled());
+        QVERIFY(pushed.wait(10000));
+        QCOMPARE(pushed.last().at(0).toString(), u"SCREEN_SOLUTION"_s);
+        QVERIFY(checked.wait(6000));
+    }
+
+    void onlyTheStartUpQuestionIsAnswered()
+    {
+        Harness h(served());
+        QSignalSpy first(h.main.get(), &Main::firstScreenSet);
+        QSignalSpy asked(h.main.get(), &Main::permissionRequested);
+        QSignalSpy alerts(h.main.get(), &Main::alertAdded);
+        h.main->start();
+        QVERIFY(first.wait(10000));
+        QCOMPARE(asked.count(), 1);
+        // Another part of the app asks the same service later and is refused: no storage alert (the
+        // alert and the retry go together).
+        h.permissions.setStatus(u"denied"_s);
+        QSignalSpy refused(&h.permission, &QORPermission::refused);
+        h.permission.checkPermission(u"android.permission.CAMERA"_s);
+        QCOMPARE(refused.count(), 1);
+        QVERIFY(alerts.isEmpty());
+        QCOMPARE(asked.count(), 1);
     }
 
     void failedDeepLinkIsDropped()
