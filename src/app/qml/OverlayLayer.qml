@@ -55,6 +55,7 @@ Item {
                     text: QORMain.alertButton
                     flat: true
                     font.bold: true
+                    font.capitalization: Font.MixedCase
                     DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
                 }
             }
