@@ -523,9 +523,20 @@ private Q_SLOTS:
         QCOMPARE(asked.count(), 1);
     }
 
+    void failedDeepLinkIsDropped_data()
+    {
+        QTest::addColumn<QString>("reply"); // empty: a body that is no JSON
+        QTest::newRow("no JSON") << QString();
+        QTest::newRow("null") << u"null"_s;
+        QTest::newRow("array") << u"[1]"_s;
+    }
     void failedDeepLinkIsDropped()
     {
-        QVERIFY(m_server->setFault(u"get_question"_s, ContentServer::Garbage));
+        QFETCH(QString, reply);
+        if (reply.isEmpty())
+            QVERIFY(m_server->setFault(u"get_question"_s, ContentServer::Garbage));
+        else
+            QVERIFY(m_server->setReply(u"get_question"_s, reply.toUtf8()));
         Harness h(served());
         HeldLink link;
         link.id = u"1001"_s;

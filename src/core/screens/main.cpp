@@ -240,6 +240,9 @@ void Main::deepLinkCheck()
         connect(request, &QORJSON::completed, this, [this, id](const QJsonValue &value) {
             if (m_deepLink)
                 m_deepLink->clearPending();
+            // A reply that is no question (the body "null", say) is dropped like a failed one.
+            if (!value.isObject())
+                return;
             const QJsonObject reply = value.toObject();
             QJsonObject question;
             for (const char *key :
