@@ -143,8 +143,15 @@ private Q_SLOTS:
         QSignalSpy popUps(&main, &Main::popUpRemoved);
         QPointer<QObject> popUp = new QObject;
         QObject stranger;
+        QSignalSpy popUpsAdded(&main, &Main::popUpAdded);
         main.showPopUp(popUp);
         QCOMPARE(status.last().at(0).toBool(), true);
+        // Shown again while up: still one pop-up, which one hide removes.
+        status.clear();
+        main.showPopUp(popUp);
+        QCOMPARE(status.count(), 1);
+        QCOMPARE(status.last().at(0).toBool(), true);
+        QCOMPARE(popUpsAdded.count(), 1);
         main.hidePopUp(&stranger);
         QCOMPARE(status.last().at(0).toBool(), false);
         QCOMPARE(popUps.count(), 0);

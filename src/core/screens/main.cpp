@@ -350,9 +350,11 @@ void Main::showPopUp(QObject *popUp, bool modal, bool centred)
     if (!popUp)
         return;
     m_popUps.removeAll(nullptr);
-    if (!m_popUps.contains(popUp))
+    // Shown once however often it is asked for: a second wrapper would outlive the one hide.
+    if (!m_popUps.contains(popUp)) {
         m_popUps << popUp;
-    Q_EMIT popUpAdded(popUp, modal, centred);
+        Q_EMIT popUpAdded(popUp, modal, centred);
+    }
     raise(true);
 }
 
