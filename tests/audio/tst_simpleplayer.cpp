@@ -1,4 +1,5 @@
 #include "audio/mp3source.h"
+#include "audio/narrationsource.h"
 #include "audio/samplefeeder.h"
 #include "audio/simpleplayer.h"
 #include "audio/virtualaudiodevice.h"
@@ -53,6 +54,9 @@ private Q_SLOTS:
     void completesOnceAtTheEnd();
     void seekBeyondTheEndCompletesAtOnce();
     void historyStaysBounded();
+    void tempoChangeKeepsTheSoundInStep_data();
+    void tempoChangeKeepsTheSoundInStep();
+    void emptyNarrationCompletesAtOnce();
 
 private:
     std::shared_ptr<Mp3Source> m_tone;
@@ -264,6 +268,77 @@ void TestSimplePlayer::historyStaysBounded()
         device.advance(4096);
         QVERIFY(player.filter()->cursor() <= SampleFeeder::HistoryFrames);
     }
+}
+
+void TestSimplePlayer::tempoChangeKeepsTheSoundInStep_data()
+{
+    QTest::addColumn<double>("from");
+    QTest::addColumn<double>("to");
+    QTest::addColumn<bool>("whilePaused");
+    QTest::newRow("0.5 to 2, paused") << 0.5 << 2.0 << true;
+    QTest::newRow("2 to 0.5, paused") << 2.0 << 0.5 << true;
+    QTest::newRow("0.5 to 2, playing") << 0.5 << 2.0 << false;
+    QTest::newRow("1.75 to 0.75, playing") << 1.75 << 0.75 << false;
+}
+
+void TestSimplePlayer::tempoChangeKeepsTheSoundInStep()
+{
+    // The tone starts at 1 s of narration. The speed changes at 0.6 s, with frames stretched at the
+    // old speed already in the buffers: when the onset is heard, position must still read 1000 ms.
+    QFETCH(double, from);
+    QFETCH(double, to);
+    QFETCH(bool, whilePaused);
+    VirtualAudioDevice device(VirtualAudioDevice::Pacing::Manual);
+    Recorder rec;
+    rec.attach(device);
+    SimplePlayer player(m_tone, &device);
+    player.setTempo(from);
+    player.play();
+    const qint64 before = qRound64(600 / from * 44.1);
+    device.advance(before);
+    const double positionBefore = player.position();
+    rec.newChannel(); // what is handed over from the change on
+    if (whilePaused)
+        player.pause();
+    player.setTempo(to);
+    QCOMPARE(player.position(), positionBefore);
+    // Handed over but unheard frames are heard only if the output did not restart.
+    const bool restarted = player.filter()->delivered() == before + qint64(rec.channels[1].size() / 2);
+    if (whilePaused) {
+        device.advance(10000);
+        QCOMPARE(player.position(), positionBefore);
+        player.play();
+    }
+    device.advance(qint64(1.0 / to * 44100));
+    std::vector<float> heard(rec.channels[0].begin(),
+                             restarted ? rec.channels[0].begin() + before * 2 : rec.channels[0].end());
+    heard.insert(heard.end(), rec.channels[1].begin(), rec.channels[1].end());
+    const qint64 onset = firstLoud(heard);
+    QVERIFY(onset > before);
+    // The index of a heard frame is the output position at which it is heard.
+    const double positionAtOnset = positionBefore + (onset - before) / 44.1 * to;
+    QVERIFY2(std::fabs(positionAtOnset - 1000) < 40, qPrintable(QString::number(positionAtOnset)));
+}
+
+void TestSimplePlayer::emptyNarrationCompletesAtOnce()
+{
+    struct Empty : NarrationSource
+    {
+        qint64 length() const override { return 0; }
+        int read(qint64, float *, int) override { return 0; }
+    };
+    VirtualAudioDevice device(VirtualAudioDevice::Pacing::Manual);
+    SimplePlayer player(std::make_shared<Empty>(), &device);
+    QSignalSpy complete(&player, &SimplePlayer::complete);
+    player.play();
+    device.advance(1);
+    QCOMPARE(complete.size(), 1);
+    QVERIFY(!player.playing());
+    QCOMPARE(player.position(), 0.0);
+    player.setPosition(0);
+    player.play();
+    device.advance(1);
+    QCOMPARE(complete.size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestSimplePlayer)
