@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
+#include <soundtouch/SoundTouch.h>
 
 using namespace AudioFixtures;
 
@@ -43,6 +44,8 @@ class TestSimplePlayer : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
+    void stretchSettings_data();
+    void stretchSettings();
     void positionFollowsTheSound_data();
     void positionFollowsTheSound();
     void pauseHandsOverTheUnheardFrames_data();
@@ -66,6 +69,35 @@ void TestSimplePlayer::initTestCase()
 {
     m_tone = Mp3Source::load(bytes(QStringLiteral("tone-44k-stereo.mp3")));
     QVERIFY(m_tone);
+}
+
+void TestSimplePlayer::stretchSettings_data()
+{
+    QTest::addColumn<double>("tempo");
+    for (double t : {0.5, 0.75, 1.0, 1.25, 1.5, 1.75, 2.0})
+        QTest::newRow(qPrintable(QString::number(t))) << t;
+}
+
+void TestSimplePlayer::stretchSettings()
+{
+    // Overlap 8 ms and quick seek; sequence and seek window follow the tempo as SoundTouch's own
+    // automatic choice does.
+    QFETCH(double, tempo);
+    soundtouch::SoundTouch configured;
+    SimplePlayer::configure(configured);
+    configured.setTempo(tempo);
+    soundtouch::SoundTouch automatic;
+    automatic.setSampleRate(44100);
+    automatic.setChannels(2);
+    automatic.setSetting(SETTING_SEQUENCE_MS, 0);
+    automatic.setSetting(SETTING_SEEKWINDOW_MS, 0);
+    automatic.setTempo(tempo);
+    QCOMPARE(configured.getSetting(SETTING_OVERLAP_MS), 8);
+    QCOMPARE(configured.getSetting(SETTING_USE_QUICKSEEK), 1);
+    QCOMPARE(configured.getSetting(SETTING_SEQUENCE_MS), automatic.getSetting(SETTING_SEQUENCE_MS));
+    QCOMPARE(configured.getSetting(SETTING_SEEKWINDOW_MS), automatic.getSetting(SETTING_SEEKWINDOW_MS));
+    // Rate and pitch 1: the stretch changes duration by the tempo alone.
+    QVERIFY(std::fabs(configured.getInputOutputSampleRatio() - 1 / tempo) < 1e-6);
 }
 
 void TestSimplePlayer::positionFollowsTheSound_data()
