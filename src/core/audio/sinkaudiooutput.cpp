@@ -4,6 +4,8 @@
 #include "sinkpullstream.h"
 
 #include <QAudioSink>
+#include <utility>
+#include <vector>
 
 namespace {
 // How far the position may run on the wall clock past the device's last report: about the
@@ -35,38 +37,65 @@ SinkAudioOutput::~SinkAudioOutput()
 
 void SinkAudioOutput::start()
 {
-    if (m_sink)
+    if (isPlaying())
         return;
     m_completed = false;
+    m_lost = false;
     m_reportedUs = -1;
     m_lastPosition = 0;
     m_stream = new SinkPullStream([this](float *out, int frames) { return request(out, frames); }, this);
     m_stream->open(QIODevice::ReadOnly);
     m_sink = new QAudioSink(m_device, floatStereo(), this);
     connect(m_sink, &QAudioSink::stateChanged, this, [this](QAudio::State state) {
-        if (state == QAudio::IdleState || state == QAudio::StoppedState)
+        if (state == QAudio::StoppedState && m_sink && m_sink->error() != QAudio::NoError)
+            loseDevice();
+        else if (state == QAudio::IdleState || state == QAudio::StoppedState)
             checkEnd();
     });
     m_sink->start(m_stream);
-    if (m_sink->error() != QAudio::NoError)
-        Logger::log(this, "sink error", int(m_sink->error()));
     m_endTimer.start();
+    if (m_sink && m_sink->state() == QAudio::StoppedState) // it could not start
+        loseDevice();
 }
 
 void SinkAudioOutput::stop()
 {
     m_endTimer.stop();
-    if (!m_sink)
-        return;
+    m_lost = false;
     // Stopping may happen inside the sink's own signal: let the objects go when it has returned.
-    QAudioSink *sink = m_sink;
-    SinkPullStream *stream = m_stream;
-    m_sink = nullptr;
-    m_stream = nullptr;
+    if (QAudioSink *sink = std::exchange(m_sink, nullptr)) {
+        sink->disconnect(this);
+        sink->stop();
+        sink->deleteLater();
+    }
+    if (SinkPullStream *stream = std::exchange(m_stream, nullptr))
+        stream->deleteLater();
+}
+
+void SinkAudioOutput::loseDevice()
+{
+    if (!m_sink || m_lost)
+        return;
+    Logger::log(this, "device lost, playing on the wall clock", int(m_sink->error()));
+    m_lostAt = position();
+    m_lost = true;
+    m_sinceLost.start();
+    QAudioSink *sink = std::exchange(m_sink, nullptr);
     sink->disconnect(this);
     sink->stop();
     sink->deleteLater();
-    stream->deleteLater();
+    m_endTimer.start();
+    pullSilently();
+}
+
+void SinkAudioOutput::pullSilently()
+{
+    // Stay a little ahead of the clock, as a device's buffer would.
+    std::vector<char> scratch(size_t(BlockFrames) * Channels * sizeof(float));
+    while (m_stream && !m_stream->drained() && m_stream->pulledFrames() < position() + 2 * BlockFrames) {
+        if (m_stream->read(scratch.data(), qint64(scratch.size())) <= 0)
+            break;
+    }
 }
 
 qint64 SinkAudioOutput::pulledFrames() const
@@ -76,6 +105,11 @@ qint64 SinkAudioOutput::pulledFrames() const
 
 qint64 SinkAudioOutput::position() const
 {
+    if (m_lost) {
+        const qint64 frames = m_lostAt + m_sinceLost.nsecsElapsed() * Rate / 1000000000;
+        m_lastPosition = std::max(m_lastPosition, std::min(frames, m_stream->pulledFrames()));
+        return m_lastPosition;
+    }
     if (!m_sink)
         return 0;
     const qint64 reported = m_sink->processedUSecs();
@@ -93,8 +127,25 @@ qint64 SinkAudioOutput::position() const
 
 void SinkAudioOutput::checkEnd()
 {
-    if (!m_sink || m_completed || !m_stream->drained())
+    if (m_lost) {
+        pullSilently();
+        if (m_completed || !m_stream->drained() || position() < m_stream->pulledFrames())
+            return;
+        m_completed = true;
+        m_endTimer.stop();
+        Q_EMIT complete();
         return;
+    }
+    if (!m_sink || m_completed)
+        return;
+    if (!m_stream->drained()) {
+        // Playing, yet no progress reported for long: the device is gone without saying so.
+        position();
+        if (m_sink->state() == QAudio::ActiveState && m_sinceReport.isValid() &&
+            m_sinceReport.nsecsElapsed() / 1000 > StallUs)
+            loseDevice();
+        return;
+    }
     const bool idle = m_sink->state() == QAudio::IdleState || m_sink->state() == QAudio::StoppedState;
     if (!idle && m_sink->processedUSecs() * Rate / 1000000 < m_stream->pulledFrames())
         return;
