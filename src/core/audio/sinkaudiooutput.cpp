@@ -138,20 +138,21 @@ void SinkAudioOutput::checkEnd()
     }
     if (!m_sink || m_completed)
         return;
-    if (!m_stream->drained()) {
-        // Playing, yet no progress reported for long: the device is gone without saying so.
-        position();
-        if (m_sink->state() == QAudio::ActiveState && m_sinceReport.isValid() &&
-            m_sinceReport.nsecsElapsed() / 1000 > StallUs)
-            loseDevice();
-        return;
+    const QAudio::State state = m_sink->state();
+    if (m_stream->drained()) {
+        const bool idle = state == QAudio::IdleState || state == QAudio::StoppedState;
+        if (idle || m_sink->processedUSecs() * Rate / 1000000 >= m_stream->pulledFrames()) {
+            // Everything pulled has been played.
+            m_lastPosition = m_stream->pulledFrames();
+            m_completed = true;
+            m_endTimer.stop();
+            Q_EMIT complete();
+            return;
+        }
     }
-    const bool idle = m_sink->state() == QAudio::IdleState || m_sink->state() == QAudio::StoppedState;
-    if (!idle && m_sink->processedUSecs() * Rate / 1000000 < m_stream->pulledFrames())
-        return;
-    // Everything pulled has been played.
-    m_lastPosition = m_stream->pulledFrames();
-    m_completed = true;
-    m_endTimer.stop();
-    Q_EMIT complete();
+    // Playing, yet no progress reported for long: the device is gone without saying so.
+    position();
+    if ((state == QAudio::ActiveState || state == QAudio::IdleState) && m_sinceReport.isValid() &&
+        m_sinceReport.nsecsElapsed() / 1000 > StallUs)
+        loseDevice();
 }
