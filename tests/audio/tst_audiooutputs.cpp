@@ -214,6 +214,11 @@ void TestAudioOutputs::deviceLostMidLesson()
     QVERIFY(!sound.playing());
     QVERIFY2(std::fabs(sound.soundTime() - sound.duration()) < 0.03,
              qPrintable(QString::number(sound.soundTime())));
+    // Played again while the device is still gone, the lesson still comes to its end.
+    sound.setSoundTime(sound.duration() - 1.0);
+    sound.play();
+    QTRY_COMPARE_WITH_TIMEOUT(completions, 2, 8000);
+    QVERIFY(std::fabs(sound.soundTime() - sound.duration()) < 0.03);
 }
 
 QTEST_GUILESS_MAIN(TestAudioOutputs)

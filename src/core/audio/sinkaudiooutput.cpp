@@ -1,9 +1,11 @@
 #include "sinkaudiooutput.h"
 
 #include "config/logger.h"
+#include "sinkaudiodevice.h"
 #include "sinkpullstream.h"
 
 #include <QAudioSink>
+#include <QMediaDevices>
 #include <utility>
 #include <vector>
 
@@ -45,7 +47,12 @@ void SinkAudioOutput::start()
     m_lastPosition = 0;
     m_stream = new SinkPullStream([this](float *out, int frames) { return request(out, frames); }, this);
     m_stream->open(QIODevice::ReadOnly);
-    m_sink = new QAudioSink(m_device, floatStereo(), this);
+    const QAudioDevice device = playableDevice();
+    if (device.isNull()) {
+        loseDevice();
+        return;
+    }
+    m_sink = new QAudioSink(device, floatStereo(), this);
     connect(m_sink, &QAudioSink::stateChanged, this, [this](QAudio::State state) {
         if (state == QAudio::StoppedState && m_sink && m_sink->error() != QAudio::NoError)
             loseDevice();
@@ -72,18 +79,30 @@ void SinkAudioOutput::stop()
         stream->deleteLater();
 }
 
+QAudioDevice SinkAudioOutput::playableDevice() const
+{
+    // A sink opened on a device that has gone may wait for it for ever: never open one.
+    for (const QAudioDevice &device : QMediaDevices::audioOutputs()) {
+        if (device.id() == m_device.id())
+            return m_device;
+    }
+    const QAudioDevice fallback = QMediaDevices::defaultAudioOutput();
+    return SinkAudioDevice::supports(fallback) ? fallback : QAudioDevice();
+}
+
 void SinkAudioOutput::loseDevice()
 {
-    if (!m_sink || m_lost)
+    if (!m_stream || m_lost)
         return;
-    Logger::log(this, "device lost, playing on the wall clock", int(m_sink->error()));
-    m_lostAt = position();
+    Logger::log(this, "device lost, playing on the wall clock", m_sink ? int(m_sink->error()) : -1);
+    m_lostAt = m_sink ? position() : 0;
     m_lost = true;
     m_sinceLost.start();
-    QAudioSink *sink = std::exchange(m_sink, nullptr);
-    sink->disconnect(this);
-    sink->stop();
-    sink->deleteLater();
+    if (QAudioSink *sink = std::exchange(m_sink, nullptr)) {
+        sink->disconnect(this);
+        sink->stop();
+        sink->deleteLater();
+    }
     m_endTimer.start();
     pullSilently();
 }

@@ -19,7 +19,7 @@ class SinkPullStream;
 // (it stops with an error, or cannot start) or stalls (no progress reported for StallUs while it
 // should be playing), the channel carries on silently on the wall clock from what was heard,
 // pulling its blocks as a device would, and completes at the end as usual. The next start() tries
-// the device again.
+// the device again; if it has gone, the system's default output; if there is none, the wall clock.
 class SinkAudioOutput : public AudioOutput
 {
     Q_OBJECT
@@ -39,6 +39,7 @@ public:
 
 private:
     void checkEnd();
+    QAudioDevice playableDevice() const; // the device, else the default output, else none
     void loseDevice();
     void pullSilently();
 
