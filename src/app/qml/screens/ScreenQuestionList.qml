@@ -1,8 +1,233 @@
 import QtQuick
+import QtQuick.Controls
+import QOR
 import QOR.Services
 
-// The question list of one source. Its content comes with its own issue; until then it shows its header only.
+// The questions of one source. Loading, the row buttons, downloads and deletions are
+// ScreenQuestionListController's; this view lays them out and forwards the user's input.
 QORScreen {
+    id: screen
     objectName: "ScreenQuestionList"
-    title: screenData && screenData.nm !== undefined ? String(screenData.nm) : ""
+    title: controller.title
+    header.wrapTitle: true
+    // The header's back arrow and the device back button close the screen; leaving (the request
+    // dropped, the list emptied) runs once whichever side started it.
+    property bool closing: false
+    onClose: {
+        if (closing)
+            return
+        closing = true
+        controller.back()
+        closing = false
+    }
+    readonly property var controller: ScreenQuestionListController
+    property Item panelView: null
+    property Item confirmView: null
+    property Item extraView: null
+
+    onScreenDataChanged: if (screenData) controller.setSourceData(screenData)
+    focus: true
+    Keys.onReleased: event => {
+        if (event.key === Qt.Key_Back || event.key === Qt.Key_Escape) {
+            event.accepted = true
+            screen.close()
+        }
+    }
+    StackView.onActivating: { if (screenData) controller.setSourceData(screenData); controller.showing() }
+    StackView.onActivated: controller.entranceFinished()
+
+    Connections {
+        target: screen.controller
+        function onOpen(list, index, ads) { screen.open({ list: list, index: index, ads: ads }) }
+        function onOpenInfoRequested() { screen.screenEvent("OPEN_INFO", undefined) }
+        function onComplete() {
+            if (screen.closing)
+                return
+            screen.closing = true
+            screen.close()
+            screen.closing = false
+        }
+        function onAlertRequested(message) { QORMain.showAlert(message) }
+        function onHideAlertRequested() { QORMain.hideAlert() }
+        function onLoadingRequested(shown) { if (shown) QORMain.showLoading(); else QORMain.hideLoading() }
+        function onSelectionCleared() { list.currentIndex = -1 }
+        function onPanelChanged() {
+            if (screen.controller.panel && !screen.panelView) {
+                screen.panelView = panelComponent.createObject(null, { panel: screen.controller.panel })
+                QORMain.showPopUp(screen.panelView)
+            } else if (!screen.controller.panel && screen.panelView) {
+                const view = screen.panelView
+                screen.panelView = null
+                QORMain.hidePopUp(view, false)
+                view.destroy()
+            }
+        }
+        function onConfirmRequested(message) {
+            screen.confirmView = confirmComponent.createObject(null, { message: message })
+            QORMain.showPopUp(screen.confirmView)
+        }
+        function onExtraPanelRequested(type, content) {
+            screen.extraView = extraComponent.createObject(null, { type: type, content: content })
+            QORMain.showPopUp(screen.extraView, true, true)
+        }
+    }
+
+    Component { id: panelComponent; PanelDownloaderView {} }
+    Component {
+        id: confirmComponent
+        ConfirmBox {
+            id: box
+            onAnswered: yes => {
+                QORMain.hidePopUp(box, false)
+                screen.confirmView = null
+                box.destroy()
+                screen.controller.confirm(yes)
+            }
+        }
+    }
+    Component {
+        id: extraComponent
+        ExtraButtonPanel {
+            id: extra
+            onClosed: {
+                QORMain.hidePopUp(extra, false)
+                screen.extraView = null
+                extra.destroy()
+            }
+        }
+    }
+
+    // "İndir / İzle" at the right end of the header, as high as the header.
+    ToolButton {
+        objectName: "downloadWatchButton"
+        parent: screen.header.rightRow
+        visible: screen.controller.downloadsEnabled
+        height: screen.header.height
+        flat: true
+        onClicked: screen.controller.openInfo()
+        contentItem: Column {
+            QORIcon { name: "download-cloud"; anchors.horizontalCenter: parent.horizontalCenter; size: 20 }
+            Label {
+                text: QORTexts.get("DOWNLOAD_WATCH")
+                font.pixelSize: QORTheme.fontSize(QORTheme.FONT_SIZE_XSMALL)
+                color: QORTheme.black
+            }
+        }
+    }
+
+    QORAutoCompleteField {
+        id: search
+        objectName: "questionSearch"
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        model: screen.controller.search
+    }
+
+    ListView {
+        id: list
+        objectName: "questionList"
+        anchors.top: search.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: bottomButtons.visible ? bottomButtons.top : parent.bottom
+        clip: true
+        model: screen.controller.model
+        currentIndex: -1
+        readonly property real threshold: QORTheme.minTouchSize * 1.5
+        readonly property real pulled: Math.max(0, -contentY - originY)
+        onDragEnded: if (pulled > threshold) screen.controller.refresh()
+        header: Item {
+            width: list.width
+            height: screen.controller.refreshing ? QORTheme.minTouchSize : 0
+        }
+        delegate: ItemDelegate {
+            id: row
+            readonly property int rowIndex: index
+            width: list.width
+            padding: QORTheme.VAL_SPACE_1
+            onClicked: { list.currentIndex = index; screen.controller.select(index) }
+            contentItem: Item {
+                implicitHeight: Math.max(label.implicitHeight, QORTheme.minTouchSize)
+                Label {
+                    id: label
+                    anchors.left: parent.left
+                    anchors.right: buttons.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: model.nm
+                    wrapMode: Text.Wrap
+                    color: QORTheme.black
+                }
+                Row {
+                    id: buttons
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    ToolButton {
+                        objectName: "storeButton"
+                        visible: model.storeButton !== "" && screen.controller.downloadsEnabled
+                        flat: true
+                        contentItem: QORIcon {
+                            name: model.storeButton === "delete" ? "delete" : "download-cloud"
+                            color: QORTheme.blackLight
+                        }
+                        onClicked: model.storeButton === "delete" ? screen.controller.deleteRow(index)
+                                                                  : screen.controller.downloadRow(index)
+                    }
+                    Repeater {
+                        model: extraButtons
+                        ToolButton {
+                            flat: true
+                            // As high as the play icon, smoothly scaled; empty until the icon is ready.
+                            contentItem: Item {
+                                implicitHeight: playIcon.size
+                                implicitWidth: playIcon.size
+                                Image {
+                                    anchors.fill: parent
+                                    source: modelData.icon
+                                    sourceSize.height: playIcon.size * 2
+                                    fillMode: Image.PreserveAspectFit
+                                    smooth: true
+                                }
+                            }
+                            onClicked: screen.controller.openExtra(row.rowIndex, index)
+                        }
+                    }
+                    ToolButton {
+                        flat: true
+                        contentItem: QORIcon { id: playIcon; name: "play-circle"; color: QORTheme.blackLight }
+                        onClicked: { list.currentIndex = row.rowIndex; screen.controller.select(row.rowIndex) }
+                    }
+                }
+            }
+        }
+    }
+    PullSpinner {
+        anchors.horizontalCenter: list.horizontalCenter
+        anchors.top: list.top
+        anchors.topMargin: QORTheme.VAL_SPACE_1
+        visible: screen.controller.refreshing || list.pulled > 0
+        playing: screen.controller.refreshing
+        ratio: list.pulled / list.threshold
+        color: QORTheme.packedColor(Server.COLOR)
+    }
+
+    Row {
+        id: bottomButtons
+        visible: screen.controller.downloadsEnabled
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        QORButtonBotttom {
+            objectName: "downloadAllButton"
+            width: parent.width / 2
+            text: QORTexts.get("BUTTON_DOWNLOAD_ALL")
+            onClicked: screen.controller.downloadAll()
+        }
+        QORButtonBotttom {
+            objectName: "deleteAllButton"
+            width: parent.width / 2
+            text: QORTexts.get("BUTTON_DELETE_ALL")
+            onClicked: screen.controller.deleteAll()
+        }
+    }
 }
