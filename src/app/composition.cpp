@@ -10,6 +10,9 @@
 #include "device/qorpermissiondesktop.h"
 #include "device/qorstageorientation.h"
 #include "screens/main.h"
+#include "screens/screendownloadedlist.h"
+#include "screens/screendownloadedquestionlist.h"
+#include "screens/screendownloadinfo.h"
 #include "screens/screenlist.h"
 #include "screens/screenquestionlist.h"
 #include "store/filemanager.h"
@@ -81,6 +84,9 @@ Composition::Composition(Options options, QObject *parent)
     m_screenList = new ScreenList(catalogue, this);
     m_questionList = new ScreenQuestionList(
         catalogue, [list = m_screenList]() { return list->mainTreePath(); }, this);
+    m_downloadedList = new ScreenDownloadedList(m_database, this);
+    m_downloadedQuestionList = new ScreenDownloadedQuestionList(m_database, this);
+    m_downloadInfo = new ScreenDownloadInfo(this);
 
     m_server = new ServerValues(this);
     m_texts = new TextsBridge(this);
@@ -127,6 +133,9 @@ void Composition::registerServices()
     registerService("QORTexts", &Composition::texts);
     registerService("ScreenListController", &Composition::screenList);
     registerService("ScreenQuestionListController", &Composition::questionList);
+    registerService("ScreenDownloadedListController", &Composition::downloadedList);
+    registerService("ScreenDownloadedQuestionListController", &Composition::downloadedQuestionList);
+    registerService("ScreenDownloadInfoController", &Composition::downloadInfo);
 }
 
 bool Composition::load()

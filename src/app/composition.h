@@ -16,6 +16,9 @@ class QORPermission;
 class QORTheme;
 class QQmlApplicationEngine;
 class QQuickWindow;
+class ScreenDownloadInfo;
+class ScreenDownloadedList;
+class ScreenDownloadedQuestionList;
 class ScreenList;
 class ScreenQuestionList;
 class ServerValues;
@@ -56,6 +59,9 @@ public:
     TextsBridge *texts() const { return m_texts; }
     ScreenList *screenList() const { return m_screenList; }
     ScreenQuestionList *questionList() const { return m_questionList; }
+    ScreenDownloadedList *downloadedList() const { return m_downloadedList; }
+    ScreenDownloadedQuestionList *downloadedQuestionList() const { return m_downloadedQuestionList; }
+    ScreenDownloadInfo *downloadInfo() const { return m_downloadInfo; }
 
 private:
     static void registerServices();
@@ -73,6 +79,9 @@ private:
     TextsBridge *m_texts = nullptr;
     ScreenList *m_screenList = nullptr;
     ScreenQuestionList *m_questionList = nullptr;
+    ScreenDownloadedList *m_downloadedList = nullptr;
+    ScreenDownloadedQuestionList *m_downloadedQuestionList = nullptr;
+    ScreenDownloadInfo *m_downloadInfo = nullptr;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QPointer<QQuickWindow> m_window;
 };
