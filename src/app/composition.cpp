@@ -15,11 +15,11 @@
 #include "screens/screendownloadinfo.h"
 #include "screens/screenlist.h"
 #include "screens/screenquestionlist.h"
+#include "serverbridge.h"
 #include "store/filemanager.h"
 #include "store/localstore.h"
-#include "store/storenames.h"
-#include "serverbridge.h"
 #include "store/qordatabase.h"
+#include "store/storenames.h"
 #include "textsbridge.h"
 #include "theme/qortheme.h"
 

@@ -4,8 +4,8 @@
 #include "device/qorstageorientation.h"
 #include "screens/main.h"
 #include "screens/qorevent.h"
-#include "store/qordatabase.h"
 #include "steppeddriver.h"
+#include "store/qordatabase.h"
 #include "theme/qortheme.h"
 
 #include <QGuiApplication>
@@ -190,7 +190,8 @@ private Q_SLOTS:
             bool stored = false;
             m_app->database()->insert_data(
                 QJsonObject{{u"id"_s, 7}, {u"nm"_s, u"Soru 7"_s}, {u"order"_s, 1}},
-                QJsonArray{QJsonObject{{u"id"_s, 70}, {u"pid"_s, u"-1"_s}, {u"nm"_s, u"Kaynak"_s}, {u"status"_s, true}}},
+                QJsonArray{QJsonObject{
+                    {u"id"_s, 70}, {u"pid"_s, u"-1"_s}, {u"nm"_s, u"Kaynak"_s}, {u"status"_s, true}}},
                 [&](const QORDatabase::Result &) { stored = true; });
             QTRY_VERIFY(stored);
         }

@@ -59,31 +59,33 @@ QORScreen {
         }
     }
 
-    // "TEMİZLE" (the icon at half its size over the label) and the close button.
-    ToolButton {
-        objectName: "clearAllButton"
+    // "TEMİZLE" (the icon at half its size over the label), then the close button at the far right.
+    Row {
         parent: screen.header.rightRow
         height: screen.header.height
-        flat: true
-        onClicked: screen.controller.deleteAll()
-        contentItem: Column {
-            QORIcon { name: "delete"; anchors.horizontalCenter: parent.horizontalCenter; size: 12 }
-            Label {
-                text: QORTexts.get("CLEAR_ALL")
-                font.pixelSize: QORTheme.fontSize(QORTheme.FONT_SIZE_XSMALL)
-                font.bold: true
-                color: QORTheme.black
+        ToolButton {
+            objectName: "clearAllButton"
+            height: parent.height
+            flat: true
+            onClicked: screen.controller.deleteAll()
+            contentItem: Column {
+                QORIcon { name: "delete"; anchors.horizontalCenter: parent.horizontalCenter; size: 12 }
+                Label {
+                    text: QORTexts.get("CLEAR_ALL")
+                    font.pixelSize: QORTheme.fontSize(QORTheme.FONT_SIZE_XSMALL)
+                    font.bold: true
+                    color: QORTheme.black
+                }
             }
         }
-    }
-    ToolButton {
-        objectName: "closeButton"
-        parent: screen.header.rightRow
-        width: QORTheme.minTouchSize
-        height: screen.header.height
-        flat: true
-        onClicked: screen.controller.close()
-        contentItem: QORIcon { name: "close"; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+        ToolButton {
+            objectName: "closeButton"
+            width: QORTheme.minTouchSize
+            height: parent.height
+            flat: true
+            onClicked: screen.controller.close()
+            contentItem: QORIcon { name: "close"; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+        }
     }
 
     ToolButton {
