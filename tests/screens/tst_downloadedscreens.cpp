@@ -296,6 +296,17 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return screen.title().isEmpty() && screen.model()->rowCount() == 1; },
                                 5000));
         QCOMPARE(shown(screen), QStringList{QStringLiteral("Seri A")});
+
+        // Taken off the stack by the navigator: the next opening reads the table again.
+        screen.select(0);
+        QCOMPARE(screen.title(), QStringLiteral("Seri A"));
+        QSignalSpy complete(&screen, &ScreenDownloadedList::complete);
+        screen.forget();
+        QVERIFY(!screen.loaded());
+        QCOMPARE(complete.count(), 0);
+        screen.showing();
+        QVERIFY(QTest::qWaitFor([&] { return screen.model()->rowCount() == 1; }, 5000));
+        QCOMPARE(screen.title(), QString());
     }
 
     // "TEMİZLE": "HAYIR" changes nothing; "EVET" empties the table and the storage folder and closes.

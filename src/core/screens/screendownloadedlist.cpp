@@ -195,6 +195,14 @@ void ScreenDownloadedList::close()
     reset();
 }
 
+void ScreenDownloadedList::forget()
+{
+    if (!m_loaded)
+        return;
+    m_loaded = false;
+    reset();
+}
+
 void ScreenDownloadedList::deleteAll()
 {
     if (m_clearing)

@@ -45,6 +45,8 @@ public:
     Q_INVOKABLE void back();
     // The close button and the device back key.
     Q_INVOKABLE void close();
+    // The navigator took the screen off the stack without its close: the next opening loads afresh.
+    Q_INVOKABLE void forget();
     // "TEMİZLE": asks first, answered through confirm().
     Q_INVOKABLE void deleteAll();
     Q_INVOKABLE void confirm(bool yes);

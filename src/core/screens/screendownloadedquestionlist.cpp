@@ -134,9 +134,13 @@ void ScreenDownloadedQuestionList::openInfo()
 void ScreenDownloadedQuestionList::back()
 {
     Q_EMIT complete();
+    forget();
+}
+
+void ScreenDownloadedQuestionList::forget()
+{
     m_model->clear();
     m_search->clearSource();
-    m_data.clear();
     m_pending = Pending::None;
     m_buildArmed = true;
 }

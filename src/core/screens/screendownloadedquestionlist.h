@@ -50,6 +50,8 @@ public:
     Q_INVOKABLE void openInfo();
     // The header's back button and the device back key.
     Q_INVOKABLE void back();
+    // The navigator took the screen off the stack without its back: the next opening builds again.
+    Q_INVOKABLE void forget();
 
 Q_SIGNALS:
     // The list's rows and the position of the one to play; the rows are local.

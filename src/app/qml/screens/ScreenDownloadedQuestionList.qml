@@ -29,6 +29,8 @@ QORScreen {
         }
     }
     StackView.onActivating: { if (screenData) controller.setData(screenData); controller.showing() }
+    // Off the stack without its own close (the navigator went below it); not when it is back on top.
+    StackView.onRemoved: if (StackView.status === StackView.Inactive) controller.forget()
 
     Connections {
         target: screen.controller
