@@ -7,6 +7,7 @@
 #include "store/filemanager.h"
 #include "store/qordatabase.h"
 
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -153,6 +154,8 @@ private Q_SLOTS:
         QVERIFY(insert(lesson(21, QStringLiteral("QR Soru"), 1, QStringLiteral("d"), {}), QJsonArray{m_qr}));
 
         ScreenDownloadedList screen(m_db.get());
+        QAbstractItemModelTester tester(screen.model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy opened(&screen, &ScreenDownloadedList::openQuestionList);
         QSignalSpy cleared(&screen, &ScreenDownloadedList::selectionCleared);
         screen.showing();
@@ -416,6 +419,8 @@ private Q_SLOTS:
                    QJsonArray{m_qr}));
         ScreenDownloadedList catalogue(m_db.get());
         ScreenDownloadedQuestionList screen(m_db.get());
+        QAbstractItemModelTester tester(screen.model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         screen.setData(openDeneme(catalogue));
         screen.showing();
         QCOMPARE(screen.model()->rowCount(), 2);
