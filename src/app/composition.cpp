@@ -12,6 +12,9 @@
 #include "device/qorscanner.h"
 #include "device/qorstageorientation.h"
 #include "screens/main.h"
+#include "screens/screendownloadedlist.h"
+#include "screens/screendownloadedquestionlist.h"
+#include "screens/screendownloadinfo.h"
 #include "screens/screenlist.h"
 #include "screens/screenqr.h"
 #include "screens/screenquestionlist.h"
@@ -91,6 +94,9 @@ Composition::Composition(Options options, QObject *parent)
     connect(m_scanner, &QORScanner::alertRequested, m_main, &Main::showAlert);
     m_questionList = new ScreenQuestionList(
         catalogue, [list = m_screenList]() { return list->mainTreePath(); }, this);
+    m_downloadedList = new ScreenDownloadedList(m_database, this);
+    m_downloadedQuestionList = new ScreenDownloadedQuestionList(m_database, this);
+    m_downloadInfo = new ScreenDownloadInfo(this);
 
     m_server = new ServerValues(this);
     m_texts = new TextsBridge(this);
@@ -139,6 +145,9 @@ void Composition::registerServices()
     registerService("ScreenQuestionListController", &Composition::questionList);
     registerService("ScreenQRController", &Composition::screenQR);
     registerService("QORScanView", &Composition::scanView);
+    registerService("ScreenDownloadedListController", &Composition::downloadedList);
+    registerService("ScreenDownloadedQuestionListController", &Composition::downloadedQuestionList);
+    registerService("ScreenDownloadInfoController", &Composition::downloadInfo);
 }
 
 bool Composition::load()

@@ -20,6 +20,9 @@ class QORPermission;
 class QORTheme;
 class QQmlApplicationEngine;
 class QQuickWindow;
+class ScreenDownloadInfo;
+class ScreenDownloadedList;
+class ScreenDownloadedQuestionList;
 class ScreenList;
 class ScreenQuestionList;
 class ServerValues;
@@ -65,6 +68,9 @@ public:
     QORScanner *scanner() const { return m_scanner; }
     // The desktop scanner's view state; inactive when another scanner was given.
     DesktopScannerExtension *scanView() const { return m_scanView; }
+    ScreenDownloadedList *downloadedList() const { return m_downloadedList; }
+    ScreenDownloadedQuestionList *downloadedQuestionList() const { return m_downloadedQuestionList; }
+    ScreenDownloadInfo *downloadInfo() const { return m_downloadInfo; }
 
 private:
     static void registerServices();
@@ -85,6 +91,9 @@ private:
     ScreenQR *m_screenQR = nullptr;
     DesktopScannerExtension *m_scanView = nullptr;
     QORScanner *m_scanner = nullptr;
+    ScreenDownloadedList *m_downloadedList = nullptr;
+    ScreenDownloadedQuestionList *m_downloadedQuestionList = nullptr;
+    ScreenDownloadInfo *m_downloadInfo = nullptr;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QPointer<QQuickWindow> m_window;
 };

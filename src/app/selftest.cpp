@@ -5,9 +5,12 @@
 #include "screens/main.h"
 #include "screens/qorevent.h"
 #include "screens/screenids.h"
+#include "store/qordatabase.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -84,6 +87,17 @@ int run(Composition &composition)
     // request would close its screen in the middle of the walk).
     Network::init([] { return std::optional<bool>(false); });
     const QString root = main->rootScreen();
+    // One downloaded lesson, so the downloaded content screen has something to show and stays.
+    bool stored = false;
+    composition.database()->insert_data(
+        QJsonObject{{QStringLiteral("id"), 5}, {QStringLiteral("nm"), QStringLiteral("Soru 5")}},
+        QJsonArray{QJsonObject{{QStringLiteral("id"), 1},
+                               {QStringLiteral("pid"), QStringLiteral("-1")},
+                               {QStringLiteral("nm"), QStringLiteral("Deneme")},
+                               {QStringLiteral("status"), true}}},
+        [&](const QORDatabase::Result &) { stored = true; });
+    if (!waitFor([&] { return stored; }))
+        return fail("the offline table took no lesson");
 
     // Every screen through its wiring, so every transition runs once in each direction.
     struct Step

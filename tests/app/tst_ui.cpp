@@ -5,9 +5,12 @@
 #include "screens/main.h"
 #include "screens/qorevent.h"
 #include "steppeddriver.h"
+#include "store/qordatabase.h"
 #include "theme/qortheme.h"
 
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -182,6 +185,16 @@ private Q_SLOTS:
         QQuickItem *leaving = current();
         SteppedAnimationDriver driver;
         const bool popping = event == QLatin1String("close");
+        // The downloaded content screen closes itself when nothing is downloaded: store a lesson.
+        if (target == QLatin1String("SCREEN_DOWNLOADED_LIST")) {
+            bool stored = false;
+            m_app->database()->insert_data(
+                QJsonObject{{u"id"_s, 7}, {u"nm"_s, u"Soru 7"_s}, {u"order"_s, 1}},
+                QJsonArray{QJsonObject{
+                    {u"id"_s, 70}, {u"pid"_s, u"-1"_s}, {u"nm"_s, u"Kaynak"_s}, {u"status"_s, true}}},
+                [&](const QORDatabase::Result &) { stored = true; });
+            QTRY_VERIFY(stored);
+        }
         if (event == QLatin1String("open"))
             main->screenOpen(from, QVariantMap{{u"id"_s, u"1"_s}, {u"nm"_s, u"Deneme Kitabı"_s}});
         else if (popping)
@@ -206,10 +219,12 @@ private Q_SLOTS:
         QCOMPARE(current()->y(), 0.0);
         QCOMPARE(current()->property("turn").toDouble(), 0.0);
         QCOMPARE(current()->property("iris").toDouble(), 1.0);
-        // The header's back button shows on every screen but the root.
+        // The header's back button shows on every screen but the root and those closed by a button
+        // on the right.
         auto *back = current()->findChild<QQuickItem *>(u"headerBack"_s);
         QVERIFY(back);
-        QCOMPARE(back->isVisible(), target != QLatin1String("SCREEN_LIST"));
+        QCOMPARE(back->isVisible(),
+                 target != QLatin1String("SCREEN_LIST") && target != QLatin1String("SCREEN_DOWNLOADED_LIST"));
     }
 
     void commonControls()

@@ -1,8 +1,126 @@
 import QtQuick
+import QtQuick.Controls
+import QOR
 import QOR.Services
 
-// The download help screen. Its content comes with its own issue; until then it shows its header only.
+// How downloading works: ScreenDownloadInfoController's column of texts and inert samples, scrolling
+// when it is taller than the screen.
 QORScreen {
+    id: screen
     objectName: "ScreenDownloadInfo"
-    title: QORTexts.get("DOWNLOAD_WATCH")
+    readonly property var controller: ScreenDownloadInfoController
+    title: controller.title
+    showBack: false
+
+    focus: true
+    Keys.onReleased: event => {
+        if (event.key === Qt.Key_Back || event.key === Qt.Key_Escape) {
+            event.accepted = true
+            screen.controller.close()
+        }
+    }
+    Connections {
+        target: screen.controller
+        function onComplete() { screen.close() }
+    }
+
+    // The picture on the left of the title, and the close button on the right.
+    QORIcon {
+        parent: screen.header
+        anchors.left: parent.left
+        anchors.verticalCenter: parent.verticalCenter
+        width: QORTheme.minTouchSize
+        name: "download-cloud"
+        horizontalAlignment: Text.AlignHCenter
+    }
+    ToolButton {
+        objectName: "closeButton"
+        parent: screen.header.rightRow
+        width: QORTheme.minTouchSize
+        height: screen.header.height
+        flat: true
+        onClicked: screen.controller.close()
+        contentItem: QORIcon { name: "close"; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+    }
+
+    Flickable {
+        id: flick
+        objectName: "downloadInfoColumn"
+        anchors.fill: parent
+        clip: true
+        contentWidth: width
+        contentHeight: column.height + 2 * QORTheme.VAL_SPACE_2
+        flickableDirection: Flickable.VerticalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollIndicator.vertical: ScrollIndicator {}
+
+        Column {
+            id: column
+            x: QORTheme.VAL_SPACE_2
+            y: QORTheme.VAL_SPACE_2
+            width: flick.width - 2 * QORTheme.VAL_SPACE_2
+            spacing: QORTheme.VAL_SPACE_2
+            Repeater {
+                model: screen.controller.items
+                // One of the three kinds; the hidden ones take no room in the column.
+                delegate: Column {
+                    width: column.width
+                    Label {
+                        visible: modelData.kind === "text"
+                        width: parent.width
+                        text: modelData.text || ""
+                        wrapMode: Text.WordWrap
+                        color: QORTheme.black
+                    }
+                    // A list row as the list screens draw it: a grey block for the text, the icon at its end.
+                    Rectangle {
+                        objectName: "sampleRow"
+                        visible: modelData.kind === "row"
+                        width: parent.width
+                        height: QORTheme.minTouchSize
+                        color: QORTheme.whiteDark
+                        Rectangle {
+                            anchors.left: parent.left
+                            anchors.leftMargin: QORTheme.VAL_SPACE_1
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width * 0.6
+                            height: parent.height * 0.35
+                            color: QORTheme.whiteDisabled
+                        }
+                        QORIcon {
+                            anchors.right: parent.right
+                            anchors.rightMargin: QORTheme.VAL_SPACE_1
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: modelData.icon || ""
+                            color: QORTheme.blackLight
+                        }
+                    }
+                    QORButtonBotttom {
+                        objectName: "sampleButton"
+                        visible: modelData.kind === "button"
+                        width: parent.width
+                        enabled: false
+                        text: modelData.label || ""
+                        contentItem: Item {
+                            Row {
+                                anchors.centerIn: parent
+                                spacing: QORTheme.VAL_SPACE_1
+                                QORIcon {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    name: modelData.icon || ""
+                                    color: QORTheme.blackDisabled
+                                }
+                                Label {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: modelData.label || ""
+                                    font.bold: true
+                                    color: QORTheme.blackDisabled
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
 }

@@ -1,8 +1,149 @@
 import QtQuick
+import QtQuick.Controls
+import QOR
 import QOR.Services
 
-// The downloaded content screen. Its content comes with its own issue; until then it shows its header only.
+// The downloaded part of the catalogue. The walk over the stored tree paths and the deletion are
+// ScreenDownloadedListController's; this view lays them out and forwards the user's input.
 QORScreen {
+    id: screen
     objectName: "ScreenDownloadedList"
-    title: QORTexts.get("BUTTON_DOWNLOADED")
+    title: controller.title
+    showBack: false
+    header.wrapTitle: true
+    readonly property var controller: ScreenDownloadedListController
+    property Item confirmView: null
+    // The controller's complete() and the view's close run once whichever side started it.
+    property bool closing: false
+
+    focus: true
+    Keys.onReleased: event => {
+        if (event.key === Qt.Key_Back || event.key === Qt.Key_Escape) {
+            event.accepted = true
+            screen.controller.close()
+        }
+    }
+    StackView.onActivating: controller.showing()
+    // Off the stack without its own close (the navigator went below it); not when it is back on top.
+    StackView.onRemoved: if (StackView.status === StackView.Inactive) controller.forget()
+
+    Connections {
+        target: screen.controller
+        function onComplete() {
+            if (screen.closing)
+                return
+            screen.closing = true
+            screen.close()
+            screen.closing = false
+        }
+        function onOpenQuestionList(list, parent) {
+            screen.screenEvent("OPEN_DOWNLOADED_QUESTION_LIST", { list: list, parent: parent })
+        }
+        function onAlertRequested(message) { QORMain.showAlert(message) }
+        function onLoadingRequested(shown) { if (shown) QORMain.showLoading(); else QORMain.hideLoading() }
+        function onSelectionCleared() { list.currentIndex = -1 }
+        function onConfirmRequested(message) {
+            screen.confirmView = confirmComponent.createObject(null, { message: message })
+            QORMain.showPopUp(screen.confirmView)
+        }
+    }
+
+    Component {
+        id: confirmComponent
+        ConfirmBox {
+            id: box
+            onAnswered: yes => {
+                QORMain.hidePopUp(box, false)
+                screen.confirmView = null
+                box.destroy()
+                screen.controller.confirm(yes)
+            }
+        }
+    }
+
+    // "TEMİZLE" (the icon at half its size over the label), then the close button at the far right.
+    Row {
+        parent: screen.header.rightRow
+        height: screen.header.height
+        ToolButton {
+            objectName: "clearAllButton"
+            height: parent.height
+            flat: true
+            onClicked: screen.controller.deleteAll()
+            contentItem: Column {
+                QORIcon { name: "delete"; anchors.horizontalCenter: parent.horizontalCenter; size: 12 }
+                Label {
+                    text: QORTexts.get("CLEAR_ALL")
+                    font.pixelSize: QORTheme.fontSize(QORTheme.FONT_SIZE_XSMALL)
+                    font.bold: true
+                    color: QORTheme.black
+                }
+            }
+        }
+        ToolButton {
+            objectName: "closeButton"
+            width: QORTheme.minTouchSize
+            height: parent.height
+            flat: true
+            onClicked: screen.controller.close()
+            contentItem: QORIcon { name: "close"; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+        }
+    }
+
+    ToolButton {
+        id: backArrow
+        objectName: "downloadedBack"
+        visible: screen.controller.backVisible
+        anchors.left: parent.left
+        anchors.top: parent.top
+        width: visible ? QORTheme.minTouchSize : 0
+        height: QORTheme.minTouchSize
+        contentItem: QORIcon { name: "arrow-back"; color: QORTheme.blackLight }
+        onClicked: screen.controller.back()
+    }
+    QORAutoCompleteField {
+        id: search
+        objectName: "downloadedSearch"
+        anchors.left: backArrow.right
+        anchors.right: parent.right
+        anchors.top: parent.top
+        model: screen.controller.search
+    }
+
+    ListView {
+        id: list
+        objectName: "downloadedNodes"
+        anchors.top: search.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        clip: true
+        model: screen.controller.model
+        currentIndex: -1
+        delegate: ItemDelegate {
+            width: list.width
+            padding: QORTheme.VAL_SPACE_1
+            onClicked: { list.currentIndex = index; screen.controller.select(index) }
+            contentItem: Item {
+                implicitHeight: Math.max(label.implicitHeight, QORTheme.minTouchSize)
+                Label {
+                    id: label
+                    anchors.left: parent.left
+                    anchors.right: arrow.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: model.nm
+                    wrapMode: Text.Wrap
+                    color: QORTheme.black
+                }
+                QORIcon {
+                    id: arrow
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "navigate-next"
+                    size: 36
+                    color: QORTheme.blackLight
+                }
+            }
+        }
+    }
 }

@@ -1,0 +1,253 @@
+#include "screens/screendownloadedlist.h"
+
+#include "config/logger.h"
+#include "config/texts.h"
+#include "screens/recordids.h"
+#include "screens/screendownloadedquestionlist.h"
+#include "store/filemanager.h"
+#include "store/lessonfiles.h"
+#include "store/qordatabase.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <algorithm>
+
+namespace {
+const QLatin1String ID("id");
+const QLatin1String PID("pid");
+const QLatin1String NM("nm");
+const QLatin1String STATUS("status");
+const QString TOP_ID = QStringLiteral("-1");
+} // namespace
+
+QJsonObject ScreenDownloadedList::topNode()
+{
+    return QJsonObject{{ID, TOP_ID}, {NM, QStringLiteral("root")}};
+}
+
+ScreenDownloadedList::ScreenDownloadedList(QORDatabase *db, QObject *parent)
+    : QObject(parent)
+    , m_db(db)
+    , m_model(new SourceListModel(this))
+    , m_search(new QORAutoComplete(this))
+    , m_current(topNode())
+{
+    connect(m_search, &QORAutoComplete::popupClosed, this, &ScreenDownloadedList::openByName);
+}
+
+ScreenDownloadedList::~ScreenDownloadedList() = default;
+
+void ScreenDownloadedList::showing()
+{
+    if (!m_loaded) {
+        m_loaded = true;
+        reset();
+        load();
+    } else if (ScreenDownloadedQuestionList::deleteStatus) {
+        ScreenDownloadedQuestionList::deleteStatus = false;
+        reset();
+        load();
+    }
+}
+
+void ScreenDownloadedList::reset()
+{
+    setTitle(QString());
+    m_model->clear();
+    m_search->clearSource();
+    m_rows = {};
+    m_nodes.clear();
+    m_nodeOrder.clear();
+    m_path = {};
+    setBackVisible(false);
+    m_current = topNode();
+}
+
+void ScreenDownloadedList::load()
+{
+    const quint64 load = ++m_load;
+    m_db->select_data([this, load](const QORDatabase::Result &result) {
+        // A closed screen or a newer read: this result is stale.
+        if (!m_loaded || load != m_load)
+            return;
+        rowsRead(result.list());
+    });
+}
+
+void ScreenDownloadedList::rowsRead(const QVariantList &rows)
+{
+    for (const QVariant &value : rows) {
+        QJsonObject row = QJsonObject::fromVariantMap(value.toMap());
+        const QJsonDocument doc =
+            QJsonDocument::fromJson(row.value(QLatin1String("tree_path")).toString().toUtf8());
+        // A row whose tree path cannot be read has no place in the catalogue: it is left out.
+        if (!doc.isArray()) {
+            Logger::log(this, QStringLiteral("tree path unreadable for"),
+                        row.value(ID).toVariant().toString());
+            continue;
+        }
+        row.insert(QLatin1String("solved_type"), QStringLiteral("tamiro"));
+        row.insert(QLatin1String("local"), true);
+        m_rows.append(row);
+        for (const QJsonValue &n : doc.array()) {
+            const QJsonObject node = n.toObject();
+            if (!node.contains(ID))
+                continue;
+            const QString key = RecordIds::text(node.value(ID));
+            if (!m_nodes.contains(key))
+                m_nodeOrder.append(key);
+            m_nodes.insert(key, node); // the row read last names the node
+        }
+    }
+    if (m_rows.isEmpty()) {
+        close();
+        Q_EMIT alertRequested(Texts::DOWNLOADED_EMPTY_ALERT);
+        return;
+    }
+    showLevel();
+}
+
+QJsonArray ScreenDownloadedList::levelNodes() const
+{
+    const QString current = RecordIds::text(m_current.value(ID));
+    const bool top = current == TOP_ID;
+    QJsonArray out;
+    for (const QString &key : m_nodeOrder) {
+        const QJsonObject node = m_nodes.value(key);
+        const QString pid = RecordIds::text(node.value(PID));
+        // A path that does not start at the top of the catalogue (a source reached by a scanned
+        // code) starts at its first node whose parent is not stored: that node is listed at the top.
+        if (pid == current || (top && !m_nodes.contains(pid)))
+            out.append(node);
+    }
+    return out;
+}
+
+void ScreenDownloadedList::showLevel()
+{
+    m_search->setText(QString());
+    const QJsonArray nodes = levelNodes();
+    m_model->setNodes(nodes);
+    m_search->setSource(m_model->names());
+    const bool top = RecordIds::text(m_current.value(ID)) == TOP_ID;
+    setBackVisible(!top);
+    m_path.append(m_current);
+    setTitle(top ? QString() : m_current.value(NM).toString());
+}
+
+void ScreenDownloadedList::select(int row)
+{
+    const QJsonObject node = m_model->node(row);
+    if (!node.isEmpty())
+        selectNode(node);
+    Q_EMIT selectionCleared();
+}
+
+void ScreenDownloadedList::selectNode(const QJsonObject &node)
+{
+    m_current = node;
+    if (node.value(STATUS) != QJsonValue(true)) {
+        showLevel();
+        return;
+    }
+    QList<QJsonObject> lessons;
+    for (const QJsonValue &row : std::as_const(m_rows)) {
+        const QJsonObject r = row.toObject();
+        if (RecordIds::same(node.value(ID), r.value(PID).toVariant()))
+            lessons.append(r);
+    }
+    std::stable_sort(lessons.begin(), lessons.end(), [](const QJsonObject &a, const QJsonObject &b) {
+        return QORDatabase::wholeNumber(a.value(QLatin1String("order_no"))) <
+               QORDatabase::wholeNumber(b.value(QLatin1String("order_no")));
+    });
+    QJsonArray list;
+    for (const QJsonObject &r : lessons)
+        list.append(r);
+    Q_EMIT openQuestionList(list, node);
+}
+
+void ScreenDownloadedList::openByName()
+{
+    const QString text = m_search->text();
+    if (text.isEmpty())
+        return;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (m_model->node(row).value(NM).toString() == text) {
+            select(row);
+            return;
+        }
+    }
+}
+
+void ScreenDownloadedList::back()
+{
+    if (RecordIds::text(m_current.value(ID)) == TOP_ID || m_path.size() < 2)
+        return;
+    m_path.removeLast();
+    m_current = m_path.takeAt(m_path.size() - 1).toObject();
+    showLevel();
+}
+
+void ScreenDownloadedList::close()
+{
+    m_loaded = false;
+    Q_EMIT complete();
+    reset();
+}
+
+void ScreenDownloadedList::forget()
+{
+    if (!m_loaded)
+        return;
+    m_loaded = false;
+    reset();
+}
+
+void ScreenDownloadedList::deleteAll()
+{
+    if (m_clearing)
+        return;
+    m_confirming = true;
+    Q_EMIT confirmRequested(Texts::DOWNLOAD_CLEAR_ALL);
+}
+
+void ScreenDownloadedList::confirm(bool yes)
+{
+    if (!m_confirming)
+        return;
+    m_confirming = false;
+    if (!yes || m_rows.isEmpty() || m_clearing)
+        return;
+    m_clearing = true;
+    Q_EMIT loadingRequested(true);
+    m_db->truncate_data([this](const QORDatabase::Result &result) {
+        // Rows that stay must keep their files: the folder goes only once the table is empty.
+        if (result.failed()) {
+            m_clearing = false;
+            Q_EMIT loadingRequested(false);
+            return;
+        }
+        FileManager::deleteDirectoryAsync(LessonFiles::folder(), [this] {
+            QDir().mkpath(FileManager::resolve(LessonFiles::folder()));
+            m_clearing = false;
+            Q_EMIT loadingRequested(false);
+            close();
+        });
+    });
+}
+
+void ScreenDownloadedList::setTitle(const QString &title)
+{
+    if (title == m_title)
+        return;
+    m_title = title;
+    Q_EMIT titleChanged();
+}
+
+void ScreenDownloadedList::setBackVisible(bool on)
+{
+    if (on == m_backVisible)
+        return;
+    m_backVisible = on;
+    Q_EMIT backVisibleChanged();
+}

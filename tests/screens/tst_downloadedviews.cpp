@@ -1,0 +1,227 @@
+#include "appfixture.h"
+#include "composition.h"
+#include "config/texts.h"
+#include "contentserver.h"
+#include "screens/main.h"
+#include "screens/screendownloadedlist.h"
+#include "screens/screendownloadedquestionlist.h"
+#include "store/qordatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+// The downloaded content screens in the whole app: stored lessons browsed, one played (the solution
+// screen gets local records), the help opened, and a lesson deleted through the confirmation.
+class TestDownloadedViews : public QObject
+{
+    Q_OBJECT
+    QString m_out;
+
+    static QStringList texts(QQuickItem *root)
+    {
+        QStringList out;
+        if (!root || !root->isVisible())
+            return out;
+        const QVariant text = root->property("text");
+        if (text.metaType() == QMetaType::fromType<QString>() && !text.toString().isEmpty())
+            out.append(text.toString());
+        const auto children = root->childItems();
+        for (QQuickItem *child : children)
+            out += texts(child);
+        return out;
+    }
+    static QQuickItem *find(QQuickItem *root, const QString &name)
+    {
+        if (!root || !root->isVisible())
+            return nullptr;
+        if (root->objectName() == name)
+            return root;
+        const auto children = root->childItems();
+        for (QQuickItem *child : children) {
+            if (QQuickItem *found = find(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    static QQuickItem *current(Composition &app)
+    {
+        auto *stack = app.window()->findChild<QQuickItem *>(QStringLiteral("stack"));
+        return stack ? qvariant_cast<QQuickItem *>(stack->property("currentItem")) : nullptr;
+    }
+    static QQuickItem *named(Composition &app, const QString &name)
+    {
+        return find(app.window()->contentItem(), name);
+    }
+    static bool settled(Composition &app)
+    {
+        auto *stack = app.window()->findChild<QQuickItem *>(QStringLiteral("stack"));
+        return QTest::qWaitFor([&] { return stack && !stack->property("busy").toBool(); }, 10000);
+    }
+    static bool store(QORDatabase *db, const QJsonObject &lesson, const QJsonArray &path)
+    {
+        bool done = false;
+        db->insert_data(lesson, path, [&](const QORDatabase::Result &) { done = true; });
+        return QTest::qWaitFor([&] { return done; }, 5000);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_out =
+            QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../screenshots"));
+        QVERIFY(QDir().mkpath(m_out));
+    }
+
+    void browsePlayAndDelete()
+    {
+        ContentServer server;
+        QVERIFY2(server.isRunning(), qPrintable(server.errorString()));
+        AppFixture fixture(QJsonObject{{QStringLiteral("BASE"), server.serviceBase()}});
+        QVERIFY(fixture.isValid());
+        Composition app(
+            {fixture.installDir(), fixture.storageDir(), fixture.storeFolder(), nullptr, nullptr, true});
+        QVERIFY(app.load());
+        QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+        Main *main = app.main();
+        QTRY_COMPARE_WITH_TIMEOUT(main->activeScreen(), QStringLiteral("SCREEN_LIST"), 10000);
+        QVERIFY(settled(app));
+
+        const QString qor = QDir(fixture.storageDir()).filePath(QStringLiteral("qor"));
+        for (const QString &name : {QStringLiteral("a.xml"), QStringLiteral("a.mp3"), QStringLiteral("b.xml"),
+                                    QStringLiteral("b.mp3"), QStringLiteral("m.png")}) {
+            QFile f(QDir(qor).filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("stored");
+        }
+        const QString host = server.baseUrl().toString() + QStringLiteral("files/");
+        const QJsonArray path{QJsonObject{{QStringLiteral("id"), 1},
+                                          {QStringLiteral("pid"), QStringLiteral("-1")},
+                                          {QStringLiteral("nm"), QStringLiteral("Seri A")}},
+                              QJsonObject{{QStringLiteral("id"), 50},
+                                          {QStringLiteral("pid"), 1},
+                                          {QStringLiteral("nm"), QStringLiteral("Deneme Kaynağı")},
+                                          {QStringLiteral("status"), true}}};
+        auto lesson = [&](int id, const QString &nm, int order, const QString &stem) {
+            return QJsonObject{{QStringLiteral("id"), id},
+                               {QStringLiteral("nm"), nm},
+                               {QStringLiteral("order"), order},
+                               {QStringLiteral("video"), host + stem + QStringLiteral(".xml")},
+                               {QStringLiteral("audio"), host + stem + QStringLiteral(".mp3")},
+                               {QStringLiteral("swf"), host + QStringLiteral("m.png")}};
+        };
+        QVERIFY(store(app.database(), lesson(601, QStringLiteral("Soru 2"), 2, QStringLiteral("b")), path));
+        QVERIFY(store(app.database(), lesson(600, QStringLiteral("Soru 1"), 1, QStringLiteral("a")), path));
+
+        // "İndirilmiş İçerikler" on the catalogue.
+        main->screenEvent(QStringLiteral("SCREEN_LIST"), QStringLiteral("OPEN_DOWNLOADED_CONTENTS"));
+        QTRY_COMPARE(main->activeScreen(), QStringLiteral("SCREEN_DOWNLOADED_LIST"));
+        QVERIFY(settled(app));
+        QTRY_VERIFY(texts(current(app)).contains(QStringLiteral("Seri A")));
+        QVERIFY(texts(current(app)).contains(Texts::CLEAR_ALL));
+        QVERIFY(!named(app, QStringLiteral("downloadedBack")));
+        ScreenDownloadedList *catalogue = app.downloadedList();
+        catalogue->select(0);
+        QTRY_VERIFY(texts(current(app)).contains(QStringLiteral("Deneme Kaynağı")));
+        QVERIFY(named(app, QStringLiteral("downloadedBack")));
+        QVERIFY(app.window()->grabWindow().save(QDir(m_out).filePath(QStringLiteral("downloaded-list.png"))));
+
+        catalogue->select(0);
+        QTRY_COMPARE(main->activeScreen(), QStringLiteral("SCREEN_DOWNLOADED_QUESTION_LIST"));
+        QVERIFY(settled(app));
+        ScreenDownloadedQuestionList *lessons = app.downloadedQuestionList();
+        QCOMPARE(lessons->model()->names(),
+                 (QStringList{QStringLiteral("Soru 1"), QStringLiteral("Soru 2")}));
+        QTRY_VERIFY(texts(current(app)).contains(QStringLiteral("Soru 2")));
+        QVERIFY(texts(current(app)).contains(Texts::BUTTON_DELETE_ALL));
+        QVERIFY(texts(current(app)).contains(QStringLiteral("Deneme Kaynağı")));
+        QVERIFY(app.window()->grabWindow().save(
+            QDir(m_out).filePath(QStringLiteral("downloaded-question-list.png"))));
+
+        // Played from storage: the solution screen gets the list of local records and the position.
+        lessons->select(1);
+        QTRY_COMPARE(main->activeScreen(), QStringLiteral("SCREEN_SOLUTION"));
+        const QVariantMap data = main->screenData(QStringLiteral("SCREEN_SOLUTION")).toMap();
+        QCOMPARE(data.value(QStringLiteral("index")).toInt(), 1);
+        QVERIFY(!data.contains(QStringLiteral("ads")));
+        const QVariantList list = data.value(QStringLiteral("list")).toList();
+        QCOMPARE(list.size(), 2);
+        const QVariantMap played = list.at(1).toMap();
+        QCOMPARE(played.value(QStringLiteral("nm")).toString(), QStringLiteral("Soru 2"));
+        QCOMPARE(played.value(QStringLiteral("local")).toBool(), true);
+        QCOMPARE(played.value(QStringLiteral("status")).toBool(), true);
+        QCOMPARE(played.value(QStringLiteral("solved_type")).toString(), QStringLiteral("tamiro"));
+        QVERIFY(settled(app));
+        main->screenClose(QStringLiteral("SCREEN_SOLUTION"));
+        QTRY_COMPARE(main->activeScreen(), QStringLiteral("SCREEN_DOWNLOADED_QUESTION_LIST"));
+        QVERIFY(settled(app));
+        QCOMPARE(lessons->model()->rowCount(), 2);
+
+        // The help, and back.
+        lessons->openInfo();
+        QTRY_COMPARE(main->activeScreen(), QStringLiteral("SCREEN_DOWNLOAD_INFO"));
+        QVERIFY(settled(app));
+        const QStringList help = texts(current(app));
+        QVERIFY(help.contains(Texts::DOWNLOAD_INFO_LABEL_1));
+        QVERIFY(help.contains(Texts::DOWNLOAD_INFO_LABEL_7));
+        QVERIFY(help.contains(Texts::BUTTON_DOWNLOAD_ALL));
+        QVERIFY(app.window()->grabWindow().save(QDir(m_out).filePath(QStringLiteral("download-info.png"))));
+        // A small screen in landscape: the column scrolls under the header, which keeps its button.
+        const QSize size = app.window()->size();
+        app.window()->resize(480, 320);
+        QQuickItem *column = named(app, QStringLiteral("downloadInfoColumn"));
+        QVERIFY(column);
+        QTRY_VERIFY(column->property("contentHeight").toDouble() > column->height());
+        QVERIFY(column->property("interactive").toBool());
+        QQuickItem *close = named(app, QStringLiteral("closeButton"));
+        QVERIFY(close);
+        QVERIFY(close->mapToScene(QPointF(close->width(), 0)).x() <= 480);
+        app.window()->resize(size);
+        QVERIFY(QMetaObject::invokeMethod(named(app, QStringLiteral("closeButton")), "clicked"));
+        QTRY_COMPARE(main->activeScreen(), QStringLiteral("SCREEN_DOWNLOADED_QUESTION_LIST"));
+        QVERIFY(settled(app));
+
+        // One lesson deleted through the confirmation: its own files go, the shared movie stays.
+        lessons->deleteRow(0);
+        QQuickItem *message = nullptr;
+        QTRY_VERIFY((message = named(app, QStringLiteral("confirmMessage"))) != nullptr);
+        QCOMPARE(message->property("text").toString(), Texts::DOWNLOAD_DELETE);
+        QVERIFY(QMetaObject::invokeMethod(named(app, QStringLiteral("confirmYes")), "clicked"));
+        QTRY_COMPARE(lessons->model()->names(), QStringList{QStringLiteral("Soru 2")});
+        QTRY_VERIFY(!QFile::exists(QDir(qor).filePath(QStringLiteral("a.xml"))));
+        QVERIFY(QFile::exists(QDir(qor).filePath(QStringLiteral("m.png"))));
+        QTRY_VERIFY(!named(app, QStringLiteral("confirmMessage")));
+
+        // Back: the catalogue reloads from its top level.
+        QVERIFY(QMetaObject::invokeMethod(named(app, QStringLiteral("headerBack")), "clicked"));
+        QTRY_COMPARE(main->activeScreen(), QStringLiteral("SCREEN_DOWNLOADED_LIST"));
+        QTRY_VERIFY(catalogue->title().isEmpty() && catalogue->model()->rowCount() == 1);
+        QVERIFY(settled(app));
+        // "TEMİZLE", "EVET": everything goes and the screen closes.
+        QVERIFY(QMetaObject::invokeMethod(named(app, QStringLiteral("clearAllButton")), "clicked"));
+        QTRY_VERIFY((message = named(app, QStringLiteral("confirmMessage"))) != nullptr);
+        QCOMPARE(message->property("text").toString(), Texts::DOWNLOAD_CLEAR_ALL);
+        QVERIFY(QMetaObject::invokeMethod(named(app, QStringLiteral("confirmYes")), "clicked"));
+        QTRY_COMPARE_WITH_TIMEOUT(main->activeScreen(), QStringLiteral("SCREEN_LIST"), 10000);
+        QVERIFY(!main->loadingShown());
+        QVERIFY(QDir(qor).exists());
+        QVERIFY(QDir(qor).isEmpty());
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsSet("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QGuiApplication app(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    TestDownloadedViews test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_downloadedviews.moc"
