@@ -10,6 +10,8 @@
 #include "device/qorpermissiondesktop.h"
 #include "device/qorstageorientation.h"
 #include "screens/main.h"
+#include "screens/screencode.h"
+#include "screens/screencomment.h"
 #include "screens/screenlist.h"
 #include "screens/screenquestionlist.h"
 #include "store/filemanager.h"
@@ -81,6 +83,8 @@ Composition::Composition(Options options, QObject *parent)
     m_screenList = new ScreenList(catalogue, this);
     m_questionList = new ScreenQuestionList(
         catalogue, [list = m_screenList]() { return list->mainTreePath(); }, this);
+    m_screenCode = new ScreenCode(m_options.storeFolder, this);
+    m_screenComment = new ScreenComment(catalogue, this);
 
     m_server = new ServerValues(this);
     m_texts = new TextsBridge(this);
@@ -127,6 +131,8 @@ void Composition::registerServices()
     registerService("QORTexts", &Composition::texts);
     registerService("ScreenListController", &Composition::screenList);
     registerService("ScreenQuestionListController", &Composition::questionList);
+    registerService("ScreenCodeController", &Composition::codeScreen);
+    registerService("ScreenCommentController", &Composition::commentScreen);
 }
 
 bool Composition::load()

@@ -16,6 +16,8 @@ class QORPermission;
 class QORTheme;
 class QQmlApplicationEngine;
 class QQuickWindow;
+class ScreenCode;
+class ScreenComment;
 class ScreenList;
 class ScreenQuestionList;
 class ServerValues;
@@ -56,6 +58,8 @@ public:
     TextsBridge *texts() const { return m_texts; }
     ScreenList *screenList() const { return m_screenList; }
     ScreenQuestionList *questionList() const { return m_questionList; }
+    ScreenCode *codeScreen() const { return m_screenCode; }
+    ScreenComment *commentScreen() const { return m_screenComment; }
 
 private:
     static void registerServices();
@@ -73,6 +77,8 @@ private:
     TextsBridge *m_texts = nullptr;
     ScreenList *m_screenList = nullptr;
     ScreenQuestionList *m_questionList = nullptr;
+    ScreenCode *m_screenCode = nullptr;
+    ScreenComment *m_screenComment = nullptr;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QPointer<QQuickWindow> m_window;
 };
