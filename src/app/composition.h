@@ -7,12 +7,15 @@
 #include <memory>
 
 class AppExtension;
+class DeepLink;
 class Main;
 class PermissionsExtension;
+class PushExtension;
 class QNetworkAccessManager;
 class QOR;
 class QORDatabase;
 class QORPermission;
+class QORPushNotifications;
 class QORTheme;
 class QQmlApplicationEngine;
 class QQuickWindow;
@@ -37,6 +40,8 @@ public:
         AppExtension *extension = nullptr;           // null: the desktop's
         PermissionsExtension *permissions = nullptr; // null: the desktop's (grants at once)
         bool loadTheme = true; // false: the start logo stays until loadTheme() is called
+        DeepLink *deepLink = nullptr;  // null: one of its own that only takes links by invoke()
+        PushExtension *push = nullptr; // null: the desktop's (not supported)
     };
 
     explicit Composition(Options options, QObject *parent = nullptr);
@@ -53,6 +58,8 @@ public:
     QORDatabase *database() const { return m_database; }
     QORPermission *permission() const { return m_permission; }
     QOR *root() const { return m_root; }
+    DeepLink *deepLink() const { return m_deepLink; }
+    QORPushNotifications *push() const { return m_push; }
     QString storageDir() const { return m_options.storageDir; }
     ServerValues *server() const { return m_server; }
     TextsBridge *texts() const { return m_texts; }
@@ -67,9 +74,12 @@ private:
     Options m_options;
     std::unique_ptr<AppExtension> m_ownExtension;
     std::unique_ptr<PermissionsExtension> m_ownPermissions;
+    std::unique_ptr<PushExtension> m_ownPush;
     QOR *m_root = nullptr;
     QNetworkAccessManager *m_network = nullptr;
     QORPermission *m_permission = nullptr;
+    DeepLink *m_deepLink = nullptr;
+    QORPushNotifications *m_push = nullptr;
     QORDatabase *m_database = nullptr;
     QORTheme *m_theme = nullptr;
     Main *m_main = nullptr;
