@@ -39,7 +39,7 @@ public:
         QString storeFolder; // empty: the local stores' default folder
         AppExtension *extension = nullptr;           // null: the desktop's
         PermissionsExtension *permissions = nullptr; // null: the desktop's (grants at once)
-        bool loadTheme = true; // false: the start logo stays until loadTheme() is called
+        bool loadTheme = true;         // false: the start logo stays until loadTheme() is called
         DeepLink *deepLink = nullptr;  // null: one of its own that only takes links by invoke()
         PushExtension *push = nullptr; // null: the desktop's (not supported)
     };
