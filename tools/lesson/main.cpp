@@ -4,6 +4,7 @@
 #include <QTextStream>
 
 int runMovie(const QStringList &args);
+int runPlay(const QStringList &args);
 
 // Commands register here, one line each.
 const LessonCommand lessonCommands[] = {
@@ -13,6 +14,7 @@ const LessonCommand lessonCommands[] = {
     {"pack", "pack XML --key KEY", runPack},
     {"bench", "bench", runBench},
     {"movie", "movie FILE --frames N --out PNG [--scale K]", runMovie},
+    {"play", "play DOC --key KEY --audio MP3 [--movie FILE]... [--size WxH] [--script STEPS]", runPlay},
 };
 const int lessonCommandCount = int(sizeof(lessonCommands) / sizeof(lessonCommands[0]));
 

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "audio/virtualaudiodevice.h"
+#include "fakeappextension.h"
+#include "lesson/loaderqueue.h"
+#include "player/paneltamirovideo.h"
+#include "screens/main.h"
+#include "steppeddriver.h"
+#include <QWindow> // main.h keeps a QPointer<QWindow>
+
+#include <QMarginsF>
+#include <QNetworkAccessManager>
+#include <QRectF>
+#include <QTemporaryDir>
+#include <memory>
+
+// A lesson player panel on real parts, with time in the test's hand: the stepped animation driver
+// gives the display frames, a hand-stepped virtual sound card the narration, the real application
+// state service the SYSTEM_STATUS events (through a fake platform extension). The files load through
+// the real loader queue from local files. The lesson is tests/data/player/steps.xml over a
+// twelve-second narration unless another document is given.
+class PlayerRig
+{
+public:
+    static constexpr int FrameMs = 16;
+    static QString documentKey() { return QStringLiteral("13|29|K|M"); }
+    // The transport form of a readable lesson file under tests/data/player.
+    static QString transportOf(const QString &fixture);
+
+    // With main: the panel follows that main controller's overlays and leaves its pop-ups to the
+    // view; without, the rig's own main controller shows the panel as a pop-up in full screen.
+    explicit PlayerRig(const QString &transport = transportOf(QStringLiteral("steps.xml")),
+                       Main *main = nullptr);
+    ~PlayerRig();
+
+    PanelTamiroVideo &panel() { return *m_panel; }
+    LoaderQueue &queue() { return m_queue; }
+    QRectF bounds() const { return m_bounds; }
+    QSizeF stageSize() const { return m_stage; }
+    void setStageSize(const QSizeF &size);
+    void setCutout(const QMarginsF &cutout) { m_cutout = cutout; }
+
+    // Lays the panel out (the first time, this starts the lesson).
+    void layOut(const QRectF &bounds = QRectF(0, 0, 1024, 704));
+
+    // n display frames: the narration plays a frame's time, then the frame ticks.
+    void frames(int n);
+    void listen(double seconds) { frames(int(seconds * 1000 / FrameMs + 0.5)); }
+    // Frames until the narration reaches t (at most 60 s of them).
+    void playUntil(double soundTime);
+    // A touch released on the progress bar where narration time t lies.
+    void seekToTime(double t);
+
+    const LessonAction &action(const char *name) const;
+    int shapesNamed(const QString &name) const;
+    int shapeCount() const;
+
+    void leaveForeground();
+    void returnToForeground();
+    // The main controller's overlays: an alert shown, and closed by its button.
+    void overlay(bool shown);
+
+    SteppedAnimationDriver &driver() { return m_driver; }
+    VirtualAudioDevice &audio() { return m_audio; }
+
+private:
+    SteppedAnimationDriver m_driver;
+    VirtualAudioDevice m_audio{VirtualAudioDevice::Pacing::Manual};
+    FakeAppExtension m_extension;
+    std::unique_ptr<Main> m_ownMain;
+    Main *m_main = nullptr;
+    QTemporaryDir m_dir;
+    QNetworkAccessManager m_network;
+    LoaderQueue m_queue;
+    std::unique_ptr<PanelTamiroVideo> m_panel;
+    QRectF m_bounds;
+    QSizeF m_stage{1280, 800};
+    QMarginsF m_cutout;
+};

@@ -1,0 +1,320 @@
+#include "config/texts.h"
+#include "contentserver.h"
+#include "lesson/viewswf.h"
+#include "player/lessonplayerbinding.h"
+#include "playerrig.h"
+
+#include <QGuiApplication>
+#include <QPointingDevice>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWheelEvent>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(QORPlugin)
+
+// The player's Qt Quick views driven by real mouse input: the control bar's buttons, the progress
+// bar, the speed menu and the taps of full screen, over a panel on the stepped clocks.
+class TestPlayerView : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void loadingThenReady();
+    void progressBarClickSnaps();
+    void speedMenuByClicks();
+    void fullScreenTaps();
+    void wheelAndDragOnTheCanvas();
+    void pinchZoomsAboutItsCentre();
+    void loadsFromTheContentServer();
+    void failedLoadCloses();
+
+private:
+    struct Shown
+    {
+        std::unique_ptr<QQuickView> view;
+        QQuickItem *player = nullptr;
+    };
+    Shown show(PlayerRig *rig, bool withPanel = true);
+    static QQuickItem *item(const Shown &s, const char *name);
+    static QPoint centre(QQuickItem *item);
+};
+
+TestPlayerView::Shown TestPlayerView::show(PlayerRig *rig, bool withPanel)
+{
+    Shown s;
+    s.view = std::make_unique<QQuickView>();
+    s.view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    s.view->setResizeMode(QQuickView::SizeRootObjectToView);
+    if (withPanel && rig)
+        s.view->setInitialProperties(
+            {{QStringLiteral("panel"), QVariant::fromValue<QObject *>(&rig->panel())}});
+    s.view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/QOR/player/LumTamiroVideoPlayerView.qml")));
+    if (s.view->status() != QQuickView::Ready)
+        qWarning() << s.view->errors();
+    s.view->resize(1024, 704);
+    s.view->show();
+    if (!QTest::qWaitForWindowExposed(s.view.get()))
+        qWarning("the view was not exposed");
+    s.player = s.view->rootObject();
+    return s;
+}
+
+static QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// Searched in the window, since full screen moves the panel out of the player.
+QQuickItem *TestPlayerView::item(const Shown &s, const char *name)
+{
+    QQuickItem *found = findItem(s.view->contentItem(), QLatin1String(name));
+    if (!found)
+        qWarning("no item %s", name);
+    return found;
+}
+
+QPoint TestPlayerView::centre(QQuickItem *item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+void TestPlayerView::loadingThenReady()
+{
+    PlayerRig rig;
+    Shown s = show(&rig, false);
+    QVERIFY(s.player);
+    QQuickItem *loading = item(s, "loadingDisplay");
+    QVERIFY(loading && loading->isVisible());
+    QQuickItem *bar = item(s, "loadingBar");
+    QVERIFY(bar);
+    QCOMPARE(bar->width(), 1024 * 0.8);
+    s.player->setProperty("progress", 0.4);
+    QCOMPARE(bar->property("value").toReal(), 0.4);
+    QSignalSpy ready(s.player, SIGNAL(ready()));
+    s.player->setProperty("panel", QVariant::fromValue<QObject *>(&rig.panel()));
+    QCOMPARE(ready.count(), 1);
+    QVERIFY(!loading->isVisible());
+    // Laid out for the first time: the lesson starts, filling the view.
+    QVERIFY(rig.panel().isStarted());
+    QCOMPARE(rig.panel().panelSize(), QSizeF(1024, 704));
+    QVERIFY(!rig.panel().paused());
+    // Resizes reach the panel.
+    s.view->resize(800, 600);
+    QTRY_COMPARE(rig.panel().panelSize(), QSizeF(800, 600));
+}
+
+void TestPlayerView::progressBarClickSnaps()
+{
+    PlayerRig rig;
+    Shown s = show(&rig);
+    QQuickItem *bar = item(s, "progressBar");
+    QVERIFY(bar);
+    QCOMPARE(rig.panel().progressBarWidth(), bar->width());
+    rig.playUntil(0.5);
+    // A click inside the running action "b" (1 s to 3 s) restarts it from its beginning.
+    const double x = 2.0 / rig.panel().sound()->duration() * bar->width();
+    QTest::mouseClick(s.view.get(), Qt::LeftButton, {},
+                      bar->mapToScene(QPointF(x, bar->height() / 2)).toPoint());
+    QVERIFY(qAbs(rig.panel().sound()->soundTime() - 0.9) < 1e-6);
+    QVERIFY(!rig.action("b").status);
+    QVERIFY(!rig.panel().paused());
+    // The time label lies over the bar and lets the click through.
+    QQuickItem *label = item(s, "labelTime");
+    QVERIFY(label);
+    QTest::mouseClick(s.view.get(), Qt::LeftButton, {}, centre(label));
+    const double t = label->mapToItem(bar, QPointF(label->width() / 2, 0)).x() / bar->width() *
+                     rig.panel().sound()->duration();
+    QVERIFY(qAbs(rig.panel().sound()->soundTime() - (t - 0.1)) < 0.05);
+}
+
+void TestPlayerView::speedMenuByClicks()
+{
+    PlayerRig rig;
+    Shown s = show(&rig);
+    QQuickItem *menu = item(s, "tempoMenu");
+    QVERIFY(menu && !menu->isVisible());
+    QTest::mouseClick(s.view.get(), Qt::LeftButton, {}, centre(item(s, "buttonTempo")));
+    QVERIFY(menu->isVisible());
+    QQuickItem *bar = item(s, "controlBar");
+    QCOMPARE(menu->width(), bar->width());
+    QCOMPARE(menu->height(), bar->height());
+    QTest::mouseClick(s.view.get(), Qt::LeftButton, {}, centre(item(s, "tempoButton6")));
+    QVERIFY(!menu->isVisible());
+    QCOMPARE(rig.panel().tempo(), 2.0);
+    QCOMPARE(item(s, "buttonTempo")->property("icon").toString(), QStringLiteral("tempo6"));
+    // "close" closes the menu and changes nothing.
+    QTest::mouseClick(s.view.get(), Qt::LeftButton, {}, centre(item(s, "buttonTempo")));
+    QTest::mouseClick(s.view.get(), Qt::LeftButton, {}, centre(item(s, "tempoButton7")));
+    QVERIFY(!menu->isVisible());
+    QCOMPARE(rig.panel().tempo(), 2.0);
+}
+
+void TestPlayerView::fullScreenTaps()
+{
+    PlayerRig rig;
+    Shown s = show(&rig);
+    PanelTamiroVideo &panel = rig.panel();
+    QTest::mouseClick(s.view.get(), Qt::LeftButton, {}, centre(item(s, "buttonFull")));
+    QVERIFY(panel.fullScreen());
+    QQuickItem *panelView = item(s, "panelView");
+    QVERIFY(panelView);
+    QCOMPARE(panelView->parentItem(), s.view->contentItem());
+    QQuickItem *bar = item(s, "controlBar");
+    // A tap on the canvas hides the bar, the next shows it.
+    QTest::mouseClick(s.view.get(), Qt::LeftButton, {}, QPoint(500, 300));
+    QVERIFY(!panel.controlBarShown());
+    QVERIFY(!bar->isVisible());
+    QTest::mouseClick(s.view.get(), Qt::LeftButton, {}, QPoint(500, 300));
+    QVERIFY(panel.controlBarShown());
+    // A tap on the black margin counts as the panel.
+    QTest::mouseClick(s.view.get(), Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(!panel.controlBarShown());
+    QTest::mouseClick(s.view.get(), Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(panel.controlBarShown());
+    // Taps on the bar's own controls do their job and leave the bar.
+    QTest::mouseClick(s.view.get(), Qt::LeftButton, {}, centre(item(s, "buttonPlayPause")));
+    QVERIFY(panel.paused());
+    QVERIFY(panel.controlBarShown());
+    QTest::mouseClick(s.view.get(), Qt::LeftButton, {}, centre(item(s, "progressBar")));
+    QVERIFY(!panel.paused());
+    QVERIFY(panel.controlBarShown());
+    // Leaving full screen puts the panel back in its place.
+    QTest::mouseClick(s.view.get(), Qt::LeftButton, {}, centre(item(s, "buttonFull")));
+    QVERIFY(!panel.fullScreen());
+    QCOMPARE(panelView->parentItem()->parentItem(), s.player);
+}
+
+void TestPlayerView::wheelAndDragOnTheCanvas()
+{
+    PlayerRig rig;
+    Shown s = show(&rig);
+    PanelTamiroVideo &panel = rig.panel();
+    const CanvasPlacement fitted = panel.placement();
+    QQuickItem *canvas = item(s, "canvas");
+    QVERIFY(canvas);
+    // Two notches of the wheel about a point of the canvas: zoom 1.21, that point stays put.
+    const QPointF at(300, 200);
+    const QPointF canvasPoint = canvas->mapFromScene(at);
+    QWheelEvent wheel(at, s.view->mapToGlobal(at), QPoint(), QPoint(0, 240), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QGuiApplication::sendEvent(s.view.get(), &wheel);
+    QVERIFY(qAbs(panel.backgroundZoom() - 1.21) < 1e-9);
+    QVERIFY(qAbs(canvas->scale() - fitted.fitScale * 1.21) < 1e-9);
+    const QPointF after = canvas->mapToScene(canvasPoint);
+    QVERIFY(qAbs(after.x() - at.x()) < 0.5 && qAbs(after.y() - at.y()) < 0.5);
+    // A drag pans the canvas by the pointer's way.
+    const QPointF before = panel.canvasPosition();
+    QTest::mousePress(s.view.get(), Qt::LeftButton, {}, QPoint(400, 300));
+    for (int i = 1; i <= 10; ++i)
+        QTest::mouseMove(s.view.get(), QPoint(400 + 6 * i, 300 + 3 * i));
+    QTest::mouseRelease(s.view.get(), Qt::LeftButton, {}, QPoint(460, 330));
+    QVERIFY(!panel.gestureActive());
+    const QPointF moved = panel.canvasPosition() - before;
+    QVERIFY2(moved.x() > 30 && moved.x() <= 60.5 && moved.y() > 15 && moved.y() <= 30.5,
+             qPrintable(QStringLiteral("moved by %1, %2").arg(moved.x()).arg(moved.y())));
+    // The drag was no tap: outside full screen nothing else changes, and a resize fits again.
+    QVERIFY(panel.controlBarShown());
+    s.view->resize(1000, 700);
+    QTRY_COMPARE(panel.backgroundZoom(), 1.0);
+}
+
+void TestPlayerView::pinchZoomsAboutItsCentre()
+{
+    PlayerRig rig;
+    Shown s = show(&rig);
+    PanelTamiroVideo &panel = rig.panel();
+    QQuickItem *canvas = item(s, "canvas");
+    static QPointingDevice *touch = QTest::createTouchDevice();
+    // Two fingers 100 points apart about (400, 300) move to 200 apart: the canvas grows about the
+    // centre (by less than 2: the recogniser starts counting once the fingers have moved a little).
+    const QPoint c(400, 300);
+    const QPointF canvasPoint = canvas->mapFromScene(QPointF(c));
+    QTest::touchEvent(s.view.get(), touch).press(0, c - QPoint(50, 0)).press(1, c + QPoint(50, 0));
+    for (int i = 1; i <= 10; ++i) {
+        const int d = 50 + 5 * i;
+        QTest::touchEvent(s.view.get(), touch).move(0, c - QPoint(d, 0)).move(1, c + QPoint(d, 0));
+    }
+    QTest::touchEvent(s.view.get(), touch).release(0, c - QPoint(100, 0)).release(1, c + QPoint(100, 0));
+    QVERIFY(!panel.gestureActive());
+    QVERIFY2(panel.backgroundZoom() > 1.3 && panel.backgroundZoom() <= 2.0 + 1e-9,
+             qPrintable(QString::number(panel.backgroundZoom())));
+    const QPointF after = canvas->mapToScene(canvasPoint);
+    QVERIFY2(qAbs(after.x() - c.x()) < 3 && qAbs(after.y() - c.y()) < 3,
+             qPrintable(QStringLiteral("%1, %2").arg(after.x()).arg(after.y())));
+    QCOMPARE(canvas->scale(), panel.fitScale() * panel.backgroundZoom());
+}
+
+void TestPlayerView::loadsFromTheContentServer()
+{
+    ContentServer server;
+    QVERIFY2(server.isRunning(), qPrintable(server.errorString()));
+    VirtualAudioDevice audio(VirtualAudioDevice::Pacing::Manual);
+    LessonPlayerBinding binding;
+    binding.setAudioDevice(&audio);
+    binding.setDocumentKey(PlayerRig::documentKey());
+    const QString files = server.host() + QStringLiteral("/files/lessons/");
+    binding.setData(files + QStringLiteral("kisa.xml"), files + QStringLiteral("kisa.mp3"),
+                    files + QStringLiteral("arka-plan-1.swf,") + files + QStringLiteral("arka-plan-2.png"),
+                    false);
+    Shown s = show(nullptr, false);
+    connect(&binding, &LessonPlayerBinding::progressChanged, s.player,
+            [&] { s.player->setProperty("progress", binding.progress()); });
+    connect(&binding, &LessonPlayerBinding::panelChanged, s.player,
+            [&] { s.player->setProperty("panel", QVariant::fromValue(binding.panel())); });
+    QSignalSpy ready(s.player, SIGNAL(ready()));
+    binding.startLoad();
+    QVERIFY(binding.loading());
+    QVERIFY(ready.wait(20000));
+    QCOMPARE(s.player->property("progress").toReal(), 1.0);
+    PanelTamiroVideo *panel = binding.panelTamiroVideo();
+    QVERIFY(panel && panel->isStarted());
+    QVERIFY(panel->canvas());
+    QVERIFY(panel->canvas()->currentMovie());
+    QVERIFY(!panel->actions().isEmpty());
+    QVERIFY(!item(s, "loadingDisplay")->isVisible());
+    // Full screen and the turn of the device are forwarded.
+    QMetaObject::invokeMethod(s.player, "setFullScreen", Q_ARG(QVariant, true));
+    QVERIFY(panel->fullScreen());
+    QVERIFY(s.player->property("fullScreen").toBool());
+    QMetaObject::invokeMethod(s.player, "changeOrientation");
+    QVERIFY(!panel->fullScreen());
+    binding.dispose();
+    QVERIFY(!binding.panel());
+}
+
+void TestPlayerView::failedLoadCloses()
+{
+    ContentServer server;
+    QVERIFY2(server.isRunning(), qPrintable(server.errorString()));
+    LessonPlayerBinding binding;
+    const QString files = server.host() + QStringLiteral("/files/lessons/");
+    binding.setData(files + QStringLiteral("kisa.xml"), files + QStringLiteral("yok.mp3"),
+                    files + QStringLiteral("arka-plan-1.swf"), false);
+    QSignalSpy closed(&binding, &LessonPlayerBinding::close);
+    QSignalSpy alerts(&binding, &LessonPlayerBinding::alert);
+    binding.startLoad();
+    QVERIFY(closed.wait(20000));
+    QCOMPARE(alerts.count(), 1);
+    QCOMPARE(alerts.first().first().toString(), Texts::ALERT_ERROR);
+    QVERIFY(!binding.panel());
+}
+
+int main(int argc, char *argv[])
+{
+    // Touch moves are otherwise held until the next rendered frame, and frames move only on the
+    // stepped clock here: each move is delivered as it comes.
+    qputenv("QML_NO_TOUCH_COMPRESSION", "1");
+    QGuiApplication app(argc, argv);
+    TestPlayerView test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_playerview.moc"
