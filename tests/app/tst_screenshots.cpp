@@ -1,6 +1,7 @@
 #include "appfixture.h"
 #include "composition.h"
 #include "screens/main.h"
+#include "screens/screenlist.h"
 #include "steppeddriver.h"
 #include "testpaths.h"
 
@@ -110,12 +111,17 @@ private Q_SLOTS:
         QVERIFY(app.load());
         QVERIFY(QTest::qWaitForWindowExposed(app.window()));
         QTRY_COMPARE_WITH_TIMEOUT(app.main()->activeScreen(), QStringLiteral("SCREEN_LIST"), 10000);
+        // The list's own load is over, so that its end cannot hide the indicator shown here.
+        QTRY_VERIFY_WITH_TIMEOUT(app.screenList()->model()->rowCount() > 0 && !app.screenList()->busy() &&
+                                     !app.main()->loadingShown(),
+                                 10000);
         app.main()->showLoading();
         QObject *loading = app.window()->findChild<QObject *>(QStringLiteral("loadingIndicator"));
         QTRY_COMPARE(loading->property("opacity").toDouble(), 1.0);
         QImage shot = app.window()->grabWindow();
         QVERIFY(shot.save(QDir(m_out).filePath(QStringLiteral("loading.png"))));
         QVERIFY(countNear(shot, QColor(0xD8737F), 40) > 3); // the spinner's ring in the primary colour
+        QVERIFY(countNear(shot, QColor(0x68, 0x68, 0x68), 30) > 1000); // a modal pop-up: dimmed behind
         app.main()->hideLoading();
         QTRY_VERIFY(!loading->property("visible").toBool());
         app.main()->showAlert(QStringLiteral(
@@ -127,6 +133,16 @@ private Q_SLOTS:
         QVERIFY(shot.save(QDir(m_out).filePath(QStringLiteral("alert.png"))));
         // The dimming layer: the theme's black at 80 % over white.
         QVERIFY(countNear(shot, QColor(0x68, 0x68, 0x68), 30) > 1000);
+        // The alert itself is white from its title down to its button, message included.
+        const qreal dpr = shot.devicePixelRatio();
+        const QRect box(qRound(alert->property("x").toDouble() * dpr), qRound(alert->property("y").toDouble() * dpr),
+                        qRound(alert->property("width").toDouble() * dpr),
+                        qRound(alert->property("height").toDouble() * dpr));
+        QVERIFY(!box.isEmpty());
+        const QImage inside = shot.copy(box);
+        const int white = countNear(inside, QColor(0xFFFFFF), 30);
+        const int all = ((inside.width() + 1) / 2) * ((inside.height() + 1) / 2);
+        QVERIFY2(white * 10 > all * 8, qPrintable(QStringLiteral("%1 of %2 white").arg(white).arg(all)));
     }
 
     void firstScreen_data()

@@ -260,6 +260,9 @@ private Q_SLOTS:
         QCOMPARE(qvariant_cast<QColor>(title->property("color")), QColor(0x424242));
         QCOMPARE(title->property("horizontalAlignment").toInt(), int(Qt::AlignHCenter));
         QCOMPARE(title->property("text").toString(), u"Yorum gönder"_s);
+        // Its back button keeps the style's capitals off even outside the app's window.
+        auto *back = header->findChild<QQuickItem *>(u"headerBack"_s);
+        QCOMPARE(qvariant_cast<QFont>(back->property("font")).capitalization(), QFont::MixedCase);
     }
 
     void backButtonClosesTheScreen()

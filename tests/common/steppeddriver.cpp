@@ -20,6 +20,10 @@ SteppedAnimationDriver::SteppedAnimationDriver(QObject *parent) : QAnimationDriv
     m_keepAlive = new KeepAlive;
     m_keepAlive->start();
     QCoreApplication::sendPostedEvents();
+    // The timer takes its start time from the wall clock: one tick now lets only the keep-alive
+    // absorb the milliseconds that passed while it started, not the first animation of a test.
+    QCoreApplication::sendPostedEvents();
+    advance();
 }
 
 SteppedAnimationDriver::~SteppedAnimationDriver()

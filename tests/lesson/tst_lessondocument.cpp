@@ -271,6 +271,31 @@ private Q_SLOTS:
             QVERIFY(std::isnan(got));
     }
 
+    // A colour that reads as a number gives that number as a 32-bit unsigned; only no number is
+    // black. The comma of "255,0" is a decimal comma like any other.
+    void colourReadsAsAnUnsignedNumber_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<quint32>("color");
+        QTest::newRow("decimal digits") << QStringLiteral("16711680") << quint32(0xFF0000);
+        QTest::newRow("decimal comma") << QStringLiteral("255,0") << quint32(255);
+        QTest::newRow("fraction") << QStringLiteral("65280,9") << quint32(0xFF00);
+        QTest::newRow("exponent") << QStringLiteral("1e3") << quint32(1000);
+        QTest::newRow("negative") << QStringLiteral("-1") << quint32(0xFFFFFFFF);
+        QTest::newRow("past 32 bits") << QStringLiteral("4294967551") << quint32(255);
+        QTest::newRow("word") << QStringLiteral("red") << quint32(0);
+        QTest::newRow("empty") << QString() << quint32(0);
+    }
+    void colourReadsAsAnUnsignedNumber()
+    {
+        QFETCH(QString, text);
+        QFETCH(quint32, color);
+        const LessonDocument d =
+            parse(QStringLiteral("<obj t1=\"5\" act=\"line\" color=\"%1\"><po>1|1</po></obj>").arg(text));
+        QVERIFY2(d.isValid(), qPrintable(d.error));
+        QCOMPARE(d.actions.first().color, color);
+    }
+
     void movieList()
     {
         QCOMPARE(movieListFromField(QString()).size(), qsizetype(1));

@@ -160,6 +160,7 @@ private Q_SLOTS:
         QTest::newRow("no movie address") << QStringLiteral("nomovie");
         QTest::newRow("stored file missing") << QStringLiteral("stored");
         QTest::newRow("unsafe stored name") << QStringLiteral("unsafe");
+        QTest::newRow("local file as an address") << QStringLiteral("local");
     }
     void anyFailureClosesAndAlerts()
     {
@@ -197,6 +198,8 @@ private Q_SLOTS:
         } else if (case_ == QLatin1String("unsafe")) {
             stored = true;
             video = QStringLiteral("http://h/..");
+        } else if (case_ == QLatin1String("local")) {
+            video = QUrl::fromLocalFile(QDir(lessonsDir()).filePath(QStringLiteral("kisa.xml"))).toString();
         }
         player.setData(video, audio, swf, stored);
         Watch w(player);

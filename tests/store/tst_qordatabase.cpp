@@ -288,6 +288,13 @@ private Q_SLOTS:
         // Ids given as text or number find the same rows.
         QCOMPARE(await([&](auto cb) { db->check_data(QStringLiteral("5"), cb); }).list().size(), 2);
         QCOMPARE(await([&](auto cb) { db->check_data(5, cb); }).list().size(), 2);
+        // A record's id as it came in the reply, number or text.
+        const QuestionRecord record = *QuestionRecord::fromJson(question(5));
+        QCOMPARE(await([&](auto cb) { db->check_data(QVariant::fromValue(record.id), cb); }).list().size(), 2);
+        QCOMPARE(await([&](auto cb) {
+                     db->check_data(QVariant::fromValue(QJsonValue(QStringLiteral("5"))), cb);
+                 }).list().size(),
+                 2);
         QVERIFY(await([&](auto cb) { db->delete_data(QStringLiteral("5"), cb); }).rows.isNull());
         QVERIFY(await([&](auto cb) { db->check_data(5, cb); }).rows.isNull());
         QCOMPARE(await([&](auto cb) { db->check_data(6, cb); }).list().size(), 1);

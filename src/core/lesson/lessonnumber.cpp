@@ -1,5 +1,6 @@
 #include "lessonnumber.h"
 
+#include <cmath>
 #include <limits>
 
 namespace LessonNumber {
@@ -82,7 +83,15 @@ quint32 color(QStringView text)
 {
     bool ok = false;
     const uint v = text.trimmed().toUInt(&ok, 10);
-    return ok ? quint32(v) : 0;
+    if (ok)
+        return quint32(v);
+    // Any other number ("255.0", "1e3", "-1") converts as to a 32-bit unsigned: whole part,
+    // modulo 2^32. Only what reads as no number is black.
+    const double d = real(text);
+    if (!std::isfinite(d))
+        return 0;
+    const double whole = std::fmod(std::trunc(d), 4294967296.0);
+    return quint32(qint64(whole < 0 ? whole + 4294967296.0 : whole));
 }
 
 } // namespace LessonNumber

@@ -72,8 +72,14 @@ QString LumTamiroVideoPlayer::storedFileName(const QString &address)
 
 QUrl LumTamiroVideoPlayer::sourceFor(const QString &address, bool stored) const
 {
-    if (!stored)
-        return QUrl(address);
+    if (!stored) {
+        // Only web addresses: an address of the service must not make the app read its own files.
+        const QUrl url(address);
+        const QString scheme = url.scheme(); // QUrl keeps schemes in lower case
+        if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+            return {};
+        return url;
+    }
     const QString name = storedFileName(address);
     if (name.isEmpty() || m_storageFolder.isEmpty())
         return {};

@@ -36,6 +36,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         width: QORTheme.minTouchSize
         height: QORTheme.minTouchSize
+        font.capitalization: Font.MixedCase
         contentItem: QORIcon { name: "arrow-back"; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
         onClicked: header.back()
     }
