@@ -103,9 +103,11 @@ bool DeepLink::handOver(const QString &name, const QStringList &arguments, int t
     socket.connectToServer(name);
     if (!socket.waitForConnected(timeoutMs))
         return false;
+    // An instance answered: even if it does not take the message, a second one must not start
+    // beside it and take its name.
     socket.write(message(arguments));
     if (!socket.waitForBytesWritten(timeoutMs) && socket.bytesToWrite() > 0)
-        return false;
+        Logger::log("DeepLink", "the running instance did not take the link");
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState)
         socket.waitForDisconnected(timeoutMs);

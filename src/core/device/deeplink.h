@@ -68,7 +68,7 @@ public:
     QString serverName() const;
 
     // A later start's side of the hand-over: sends the arguments to the instance on name. False
-    // when no instance answers.
+    // when no instance answers; true once one has answered, even if the message did not get through.
     static bool handOver(const QString &name, const QStringList &arguments, int timeoutMs = 2000);
 
 Q_SIGNALS:
