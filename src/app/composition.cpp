@@ -4,14 +4,19 @@
 #include "config/qoros.h"
 #include "config/server.h"
 #include "controls/spinnerring.h"
+#include "device/deeplink.h"
 #include "device/desktopappextension.h"
 #include "device/desktopscannerextension.h"
+#include "device/pushextensiondesktop.h"
 #include "device/qor.h"
 #include "device/qorpermission.h"
 #include "device/qorpermissiondesktop.h"
+#include "device/qorpushnotifications.h"
 #include "device/qorscanner.h"
 #include "device/qorstageorientation.h"
 #include "screens/main.h"
+#include "screens/screencode.h"
+#include "screens/screencomment.h"
 #include "screens/screendownloadedlist.h"
 #include "screens/screendownloadedquestionlist.h"
 #include "screens/screendownloadinfo.h"
@@ -52,9 +57,17 @@ Composition::Composition(Options options, QObject *parent)
         permissions = m_ownPermissions.get();
     }
 
+    PushExtension *pushExtension = m_options.push;
+    if (!pushExtension) {
+        m_ownPush = std::make_unique<DesktopPushExtension>();
+        pushExtension = m_ownPush.get();
+    }
+
     Server::resetDefaults();
     m_root = new QOR(extension, m_options.storeFolder, this);
     m_root->start();
+    // Deep links come right after the application state; main() has started the service already.
+    m_deepLink = m_options.deepLink ? m_options.deepLink : new DeepLink(this);
     m_network = new QNetworkAccessManager(this);
     m_permission = new QORPermission(permissions, {QOROs::os(), extension->androidApiLevel()}, this);
     m_database = new QORDatabase(m_options.storageDir, this);
@@ -78,6 +91,23 @@ Composition::Composition(Options options, QObject *parent)
     services.publisherFile =
         QUrl::fromLocalFile(QDir(m_options.installDir).absoluteFilePath(QStringLiteral("publisher.json")));
     m_main = new Main(services, this);
+    m_main->setDeepLinkSource(m_deepLink);
+    connect(m_deepLink, &DeepLink::activationRequested, this, [this] {
+        if (m_window) {
+            m_window->show();
+            m_window->raise();
+            m_window->requestActivate();
+        }
+    });
+
+    QORPushNotifications::Services push;
+    push.network = m_network;
+    push.extension = pushExtension;
+    push.deviceId = [root = m_root] { return root->deviceId(); };
+    push.storeFolder = m_options.storeFolder;
+    m_push = new QORPushNotifications(push, this);
+    connect(m_main, &Main::pushRegistrationRequested, m_push, &QORPushNotifications::initialize);
+    connect(m_push, &QORPushNotifications::alertRequested, m_main, &Main::showAlert);
 
     // The catalogue screens' controllers; their views reach them as singletons.
     FileManager::setPrivateStorage(m_options.storageDir);
@@ -97,6 +127,8 @@ Composition::Composition(Options options, QObject *parent)
     m_downloadedList = new ScreenDownloadedList(m_database, this);
     m_downloadedQuestionList = new ScreenDownloadedQuestionList(m_database, this);
     m_downloadInfo = new ScreenDownloadInfo(this);
+    m_screenCode = new ScreenCode(m_options.storeFolder, this);
+    m_screenComment = new ScreenComment(catalogue, this);
 
     m_server = new ServerValues(this);
     m_texts = new TextsBridge(this);
@@ -148,6 +180,8 @@ void Composition::registerServices()
     registerService("ScreenDownloadedListController", &Composition::downloadedList);
     registerService("ScreenDownloadedQuestionListController", &Composition::downloadedQuestionList);
     registerService("ScreenDownloadInfoController", &Composition::downloadInfo);
+    registerService("ScreenCodeController", &Composition::codeScreen);
+    registerService("ScreenCommentController", &Composition::commentScreen);
 }
 
 bool Composition::load()

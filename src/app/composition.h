@@ -7,8 +7,10 @@
 #include <memory>
 
 class AppExtension;
+class DeepLink;
 class Main;
 class PermissionsExtension;
+class PushExtension;
 class QNetworkAccessManager;
 class QOR;
 class QORDatabase;
@@ -17,12 +19,15 @@ class DesktopScannerExtension;
 class ScannerExtension;
 class ScreenQR;
 class QORPermission;
+class QORPushNotifications;
 class QORTheme;
 class QQmlApplicationEngine;
 class QQuickWindow;
 class ScreenDownloadInfo;
 class ScreenDownloadedList;
 class ScreenDownloadedQuestionList;
+class ScreenCode;
+class ScreenComment;
 class ScreenList;
 class ScreenQuestionList;
 class ServerValues;
@@ -43,6 +48,9 @@ public:
         PermissionsExtension *permissions = nullptr; // null: the desktop's (grants at once)
         bool loadTheme = true;               // false: the start logo stays until loadTheme() is called
         ScannerExtension *scanner = nullptr; // null: the desktop's (camera or image file)
+        bool loadTheme = true;         // false: the start logo stays until loadTheme() is called
+        DeepLink *deepLink = nullptr;  // null: one of its own that only takes links by invoke()
+        PushExtension *push = nullptr; // null: the desktop's (not supported)
     };
 
     explicit Composition(Options options, QObject *parent = nullptr);
@@ -59,6 +67,8 @@ public:
     QORDatabase *database() const { return m_database; }
     QORPermission *permission() const { return m_permission; }
     QOR *root() const { return m_root; }
+    DeepLink *deepLink() const { return m_deepLink; }
+    QORPushNotifications *push() const { return m_push; }
     QString storageDir() const { return m_options.storageDir; }
     ServerValues *server() const { return m_server; }
     TextsBridge *texts() const { return m_texts; }
@@ -71,6 +81,8 @@ public:
     ScreenDownloadedList *downloadedList() const { return m_downloadedList; }
     ScreenDownloadedQuestionList *downloadedQuestionList() const { return m_downloadedQuestionList; }
     ScreenDownloadInfo *downloadInfo() const { return m_downloadInfo; }
+    ScreenCode *codeScreen() const { return m_screenCode; }
+    ScreenComment *commentScreen() const { return m_screenComment; }
 
 private:
     static void registerServices();
@@ -78,9 +90,12 @@ private:
     Options m_options;
     std::unique_ptr<AppExtension> m_ownExtension;
     std::unique_ptr<PermissionsExtension> m_ownPermissions;
+    std::unique_ptr<PushExtension> m_ownPush;
     QOR *m_root = nullptr;
     QNetworkAccessManager *m_network = nullptr;
     QORPermission *m_permission = nullptr;
+    DeepLink *m_deepLink = nullptr;
+    QORPushNotifications *m_push = nullptr;
     QORDatabase *m_database = nullptr;
     QORTheme *m_theme = nullptr;
     Main *m_main = nullptr;
@@ -94,6 +109,8 @@ private:
     ScreenDownloadedList *m_downloadedList = nullptr;
     ScreenDownloadedQuestionList *m_downloadedQuestionList = nullptr;
     ScreenDownloadInfo *m_downloadInfo = nullptr;
+    ScreenCode *m_screenCode = nullptr;
+    ScreenComment *m_screenComment = nullptr;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QPointer<QQuickWindow> m_window;
 };

@@ -1,5 +1,7 @@
 #include "screens/main.h"
 #include "composition.h"
+#include "config/installfolder.h"
+#include "device/deeplink.h"
 #include "selftest.h"
 
 #include <QGuiApplication>
@@ -18,7 +20,16 @@ int main(int argc, char *argv[])
     QGuiApplication::setOrganizationName(QStringLiteral("qor"));
     QQuickStyle::setStyle(QStringLiteral("Material"));
 
-    Composition composition({});
+    // One instance per installation: a later start hands its link to the running one and ends.
+    // The self-test runs on its own, whatever else runs.
+    DeepLink deepLink;
+    if (!selfTest && deepLink.init(DeepLink::instanceName(InstallFolder::path()),
+                                   QCoreApplication::arguments().mid(1)) == DeepLink::Start::HandedOver)
+        return 0;
+
+    Composition::Options options;
+    options.deepLink = &deepLink;
+    Composition composition(options);
     if (!composition.load())
         return 1;
     if (selfTest)

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QJsonArray>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -69,6 +70,58 @@ private Q_SLOTS:
         QVERIFY(output.contains(server.serviceBase().toUtf8()));
         app.kill();
         app.waitForFinished(5000);
+    }
+
+    // A share link given to the first start opens its question; a second start hands its link to
+    // the running app and ends at once, and the running app opens that question.
+    void launchLinkAndSecondStart()
+    {
+        ContentServer server;
+        QVERIFY2(server.isRunning(), qPrintable(server.errorString()));
+        AppFixture fixture({{u"BASE"_s, server.serviceBase()}});
+        QVERIFY(fixture.isValid());
+        QTemporaryDir home;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QOR_INSTALL_DIR"_s, fixture.installDir());
+        for (const char *var : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+            env.insert(QString::fromLatin1(var), home.filePath(QString::fromLatin1(var)));
+        env.insert(u"XDG_RUNTIME_DIR"_s, home.path());
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        auto questionIds = [&] {
+            QStringList ids;
+            for (const QJsonObject &r : server.received(u"requests"_s)) {
+                if (r.value(u"action"_s).toString() != QLatin1String("get_question"))
+                    continue;
+                for (const QJsonValue &item : r.value(u"query"_s).toArray()) {
+                    if (item.toArray().at(0).toString() == QLatin1String("id"))
+                        ids << item.toArray().at(1).toString();
+                }
+            }
+            return ids;
+        };
+        const QString share =
+            u"https://paylas.mavikus.example/mavikusplumora/share.php?action=open_plumora_app&p=mavikus&app=com.mavikus.cozum&id="_s;
+
+        QProcess first;
+        first.setProcessEnvironment(env);
+        first.setProcessChannelMode(QProcess::MergedChannels);
+        first.start(QDir(TestPaths::binDir()).filePath(u"qor"_s), {share + u"1001"_s});
+        QVERIFY2(first.waitForStarted(5000), qPrintable(first.errorString()));
+        QTRY_COMPARE_WITH_TIMEOUT(questionIds(), QStringList{u"1001"_s}, 20000);
+
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.setProcessChannelMode(QProcess::MergedChannels);
+        second.start(QDir(TestPaths::binDir()).filePath(u"qor"_s), {share + u"1002"_s});
+        QVERIFY2(second.waitForStarted(5000), qPrintable(second.errorString()));
+        QSignalSpy finished(&second, &QProcess::finished);
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(questionIds(), (QStringList{u"1001"_s, u"1002"_s}), 10000);
+        QCOMPARE(first.state(), QProcess::Running);
+        first.kill();
+        first.waitForFinished(5000);
     }
 };
 

@@ -212,6 +212,12 @@ private Q_SLOTS:
             QVERIFY(current->findChild<QQuickItem *>(QStringLiteral("qrCodeField")));
             return;
         }
+        if (expected == QLatin1String("SCREEN_CODE")) {
+            // An entry screen like the catalogue: no header, the code field and the confirm button.
+            QVERIFY(current->findChild<QQuickItem *>(QStringLiteral("codeField")));
+            QVERIFY(current->findChild<QQuickItem *>(QStringLiteral("codeConfirm")));
+            return;
+        }
         // The header's line (0xE0E0E0) runs across the whole window under the title.
         bool line = false;
         for (int y = 0; y < 80 && !line; ++y) {

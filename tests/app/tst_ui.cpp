@@ -220,11 +220,17 @@ private Q_SLOTS:
         QCOMPARE(current()->property("turn").toDouble(), 0.0);
         QCOMPARE(current()->property("iris").toDouble(), 1.0);
         // The header's back button shows on every screen but the root and those closed by a button
-        // on the right.
+        // on the right (the downloaded contents and the comment screen).
         auto *back = current()->findChild<QQuickItem *>(u"headerBack"_s);
         QVERIFY(back);
-        QCOMPARE(back->isVisible(),
-                 target != QLatin1String("SCREEN_LIST") && target != QLatin1String("SCREEN_DOWNLOADED_LIST"));
+        const bool comment = target == QLatin1String("SCREEN_COMMENT");
+        QCOMPARE(back->isVisible(), target != QLatin1String("SCREEN_LIST")
+                                        && target != QLatin1String("SCREEN_DOWNLOADED_LIST") && !comment);
+        if (comment) {
+            auto *close = current()->findChild<QQuickItem *>(u"commentClose"_s);
+            QVERIFY(close);
+            QVERIFY(close->isVisible());
+        }
     }
 
     void commonControls()
