@@ -48,7 +48,6 @@ public:
         PermissionsExtension *permissions = nullptr; // null: the desktop's (grants at once)
         bool loadTheme = true;               // false: the start logo stays until loadTheme() is called
         ScannerExtension *scanner = nullptr; // null: the desktop's (camera or image file)
-        bool loadTheme = true;         // false: the start logo stays until loadTheme() is called
         DeepLink *deepLink = nullptr;  // null: one of its own that only takes links by invoke()
         PushExtension *push = nullptr; // null: the desktop's (not supported)
     };
