@@ -1,0 +1,134 @@
+#include "composition.h"
+
+#include "config/installfolder.h"
+#include "config/qoros.h"
+#include "config/server.h"
+#include "controls/spinnerring.h"
+#include "device/desktopappextension.h"
+#include "device/qor.h"
+#include "device/qorstageorientation.h"
+#include "device/qorpermission.h"
+#include "device/qorpermissiondesktop.h"
+#include "screens/main.h"
+#include "serverbridge.h"
+#include "store/qordatabase.h"
+#include "textsbridge.h"
+#include "theme/qortheme.h"
+
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickWindow>
+#include <QStandardPaths>
+
+Composition::Composition(Options options, QObject *parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+{
+    if (m_options.installDir.isEmpty())
+        m_options.installDir = InstallFolder::path();
+    if (m_options.storageDir.isEmpty())
+        m_options.storageDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    AppExtension *extension = m_options.extension;
+    if (!extension) {
+        m_ownExtension = std::make_unique<DesktopAppExtension>();
+        extension = m_ownExtension.get();
+    }
+    PermissionsExtension *permissions = m_options.permissions;
+    if (!permissions) {
+        m_ownPermissions = std::make_unique<DesktopPermissionsExtension>();
+        permissions = m_ownPermissions.get();
+    }
+
+    Server::resetDefaults();
+    m_root = new QOR(extension, m_options.storeFolder, this);
+    m_root->start();
+    m_network = new QNetworkAccessManager(this);
+    m_permission = new QORPermission(permissions, {QOROs::os(), extension->androidApiLevel()}, this);
+    m_database = new QORDatabase(m_options.storageDir, this);
+    m_theme = new QORTheme(
+        m_options.installDir,
+        [extension]() -> std::optional<QMarginsF> {
+            if (!extension->hasCutout())
+                return std::nullopt;
+            return extension->cutoutInsets();
+        },
+        this);
+    Main::Services services;
+    services.network = m_network;
+    services.database = m_database;
+    services.permission = m_permission;
+    services.storageDir = m_options.storageDir;
+    services.storeFolder = m_options.storeFolder;
+    services.publisherFile =
+        QUrl::fromLocalFile(QDir(m_options.installDir).absoluteFilePath(QStringLiteral("publisher.json")));
+    m_main = new Main(services, this);
+    m_server = new ServerValues(this);
+    m_texts = new TextsBridge(this);
+    connect(m_main, &Main::configurationRead, m_server, &ServerValues::refresh);
+    connect(m_theme, &QORTheme::loadComplete, m_main, &Main::start);
+    // The safe insets are read again after every turn of the device.
+    connect(QORStageOrientation::instance(), &QORStageOrientation::orientationChanged, m_theme,
+            &QORTheme::refreshCutout);
+}
+
+Composition::~Composition()
+{
+    // The views go first: they hold on to the services.
+    m_engine.reset();
+}
+
+namespace {
+constexpr const char *compositionKey = "qorComposition";
+
+// The services' singletons resolve per engine, so each composition's views see its own services.
+template <typename T> void registerService(const char *name, T *(Composition::*service)() const)
+{
+    qmlRegisterSingletonType<T>(
+        "QOR.Services", 1, 0, name, [service](QQmlEngine *engine, QJSEngine *) -> QObject * {
+            auto *composition = engine->property(compositionKey).value<Composition *>();
+            T *object = composition ? (composition->*service)() : nullptr;
+            if (object)
+                QJSEngine::setObjectOwnership(object, QJSEngine::CppOwnership);
+            return object;
+        });
+}
+} // namespace
+
+// One file registers every C++ service that the views use.
+void Composition::registerServices()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    registerService("QORTheme", &Composition::theme);
+    registerService("QORMain", &Composition::main);
+    registerService("Server", &Composition::server);
+    registerService("QORTexts", &Composition::texts);
+}
+
+bool Composition::load()
+{
+    registerServices();
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_engine->setProperty(compositionKey, QVariant::fromValue(this));
+    m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/QOR/qml/Main.qml")));
+    const auto roots = m_engine->rootObjects();
+    m_window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
+    if (!m_window)
+        return false;
+    m_root->attachWindow(m_window);
+    m_main->setStage(m_window);
+    m_theme->refreshScale();
+    if (m_options.loadTheme)
+        loadTheme();
+    return true;
+}
+
+void Composition::loadTheme()
+{
+    m_theme->load();
+}

@@ -1,0 +1,144 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QOR
+import QOR.Services
+import "ScreenRegistry.js" as ScreenRegistry
+
+// The app's window. Before the theme has loaded it shows the start logo; then the drawer container
+// with the navigator, inside the cut-out's safe insets, and the overlays above. Navigation and
+// overlays are decided by QORMain (the main controller); this file only carries them out.
+ApplicationWindow {
+    id: window
+    objectName: "mainWindow"
+    width: 400
+    height: 720
+    visible: true
+    title: Server.PUBLISHER
+    color: QORTheme.whiteLight
+
+    font.family: QORTheme.fontFamily
+    font.pixelSize: QORTheme.fontSize(QORTheme.FONT_SIZE_REGULAR)
+    font.capitalization: Font.MixedCase
+    Material.theme: Material.Light
+    Material.primary: QORTheme.packedColor(Server.COLOR)
+    Material.accent: QORTheme.primary
+    Material.background: QORTheme.whiteLight
+    Material.foreground: QORTheme.black
+
+    // The screens by id, created once when the first screen is set.
+    property var screens: ({})
+    readonly property var cutout: QORTheme.cutout
+
+    onWidthChanged: QORTheme.setStageSize(width, height)
+    onHeightChanged: QORTheme.setStageSize(width, height)
+    Component.onCompleted: QORTheme.setStageSize(width, height)
+
+    QORImage {
+        id: startLogo
+        objectName: "startLogo"
+        name: "logo"
+        visible: !QORMain.started
+        anchors.centerIn: parent
+        width: parent.width * 0.2
+        height: parent.height * 0.2
+        fillMode: Image.PreserveAspectFit
+    }
+
+    // ScreenDrawer: holds the navigator as its content.
+    Item {
+        id: screenDrawer
+        objectName: "screenDrawer"
+        visible: QORMain.started
+        anchors.fill: parent
+        anchors.topMargin: window.cutout.topZero
+        anchors.rightMargin: window.cutout.rightZero
+        anchors.bottomMargin: window.cutout.bottomZero
+        anchors.leftMargin: window.cutout.leftZero
+
+        StackView {
+            id: stack
+            objectName: "stack"
+            anchors.fill: parent
+            clip: true
+        }
+
+        // The container's only drawer: empty, no opening gesture, always closed.
+        Drawer {
+            id: drawer
+            width: window.width * 0.7
+            height: window.height
+            edge: Qt.LeftEdge
+            interactive: false
+        }
+    }
+
+    StackTransitions {
+        id: transitions
+        view: stack
+    }
+
+    OverlayLayer {
+        id: overlays
+        anchors.fill: parent
+    }
+
+    function screen(id) {
+        return screens[id] || null
+    }
+
+    function createScreens() {
+        const made = {}
+        for (const row of ScreenRegistry.screens) {
+            const component = Qt.createComponent(Qt.resolvedUrl(row.file))
+            if (component.status !== Component.Ready) {
+                console.error("screen " + row.id + ": " + component.errorString())
+                continue
+            }
+            const item = component.createObject(stack, { screenId: row.id, visible: false })
+            const id = row.id
+            item.open.connect(payload => QORMain.screenOpen(id, payload))
+            item.close.connect(() => QORMain.screenClose(id))
+            item.screenEvent.connect((name, payload) => QORMain.screenEvent(id, name, payload))
+            item.screenData = QORMain.screenData(id)
+            made[id] = item
+        }
+        screens = made
+    }
+
+    function useTransition(name, popping) {
+        if (popping) {
+            stack.popEnter = transitions.enterFor(name)
+            stack.popExit = transitions.exitFor(name)
+        } else {
+            stack.pushEnter = transitions.enterFor(name)
+            stack.pushExit = transitions.exitFor(name)
+        }
+    }
+
+    Connections {
+        target: QORMain
+        function onFirstScreenSet(id) {
+            window.createScreens()
+            QORTheme.refreshCutout()
+            stack.replace(null, window.screen(id), {}, StackView.Immediate)
+        }
+        function onScreenDataChanged(id) {
+            const item = window.screen(id)
+            if (item)
+                item.screenData = QORMain.screenData(id)
+        }
+        function onPushRequested(id, transition) {
+            window.useTransition(transition, false)
+            stack.push(window.screen(id))
+        }
+        function onPopRequested(transition) {
+            window.useTransition(transition, true)
+            stack.pop()
+        }
+        function onPopToRequested(id, transition) {
+            window.useTransition(transition, true)
+            stack.pop(window.screen(id))
+        }
+    }
+}

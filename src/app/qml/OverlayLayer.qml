@@ -1,0 +1,129 @@
+import QtQuick
+import QtQuick.Controls
+import QOR
+import QOR.Services
+
+// The global overlays: the loading indicator, the alerts and the pop-ups that QORMain shows.
+Item {
+    id: overlayLayer
+
+    // Dimming behind modal pop-ups: the theme's black at 80 %.
+    readonly property color dim: Qt.rgba(QORTheme.black.r, QORTheme.black.g, QORTheme.black.b, 0.8)
+    property var alerts: ({})
+    property var popUps: []
+
+    Popup {
+        id: loading
+        objectName: "loadingIndicator"
+        modal: true
+        closePolicy: Popup.NoAutoClose
+        anchors.centerIn: Overlay.overlay
+        padding: 0
+        background: Item {}
+        visible: QORMain.loadingShown
+        Overlay.modal: Rectangle { color: overlayLayer.dim }
+        contentItem: MaterialDesignSpinner {
+            color: QORTheme.primary
+        }
+    }
+
+    Component {
+        id: alertComponent
+        Dialog {
+            id: alert
+            property int alertId: 0
+            property string message
+            property bool removed: false
+            objectName: "alert"
+            title: QORMain.alertTitle
+            modal: true
+            closePolicy: Popup.NoAutoClose
+            anchors.centerIn: Overlay.overlay
+            width: Math.min(QORTheme.popUpMaxSize, overlayLayer.width - 2 * QORTheme.calloutPadding)
+            Overlay.modal: Rectangle { color: overlayLayer.dim }
+            contentItem: Label {
+                objectName: "alertMessage"
+                text: alert.message
+                wrapMode: Text.Wrap
+                color: QORTheme.black
+                font.pixelSize: QORTheme.fontSize(QORTheme.FONT_SIZE_REGULAR)
+            }
+            footer: DialogButtonBox {
+                alignment: Qt.AlignRight
+                Button {
+                    objectName: "alertButton"
+                    text: QORMain.alertButton
+                    flat: true
+                    font.bold: true
+                    DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+                }
+            }
+            onAccepted: QORMain.alertClosed(alertId)
+            onClosed: if (removed) destroy()
+        }
+    }
+
+    Component {
+        id: popUpComponent
+        Popup {
+            id: wrapper
+            property Item item
+            property bool centred: true
+            property bool removed: false
+            padding: 0
+            closePolicy: Popup.NoAutoClose
+            anchors.centerIn: centred ? Overlay.overlay : undefined
+            Overlay.modal: Rectangle { color: overlayLayer.dim }
+            contentItem: item
+            onClosed: if (removed) destroy()
+        }
+    }
+
+    Connections {
+        target: QORMain
+        function onAlertAdded(alertId, title, message) {
+            const alert = alertComponent.createObject(overlayLayer, { alertId: alertId, message: message })
+            overlayLayer.alerts[alertId] = alert
+            alert.open()
+        }
+        function onAlertRemoved(alertId) {
+            const alert = overlayLayer.alerts[alertId]
+            if (!alert)
+                return
+            delete overlayLayer.alerts[alertId]
+            alert.removed = true
+            if (alert.visible)
+                alert.close()
+            else
+                alert.destroy()
+        }
+        function onPopUpAdded(item, modal, centred) {
+            const wrapper = popUpComponent.createObject(overlayLayer, { item: item, modal: modal, centred: centred })
+            overlayLayer.popUps.push(wrapper)
+            wrapper.open()
+        }
+        function onPopUpRemoved(item, dispose) {
+            for (let i = 0; i < overlayLayer.popUps.length; ++i) {
+                const wrapper = overlayLayer.popUps[i]
+                if (wrapper.item !== item)
+                    continue
+                overlayLayer.popUps.splice(i, 1)
+                // The controller frees a disposed item itself; a kept one leaves the wrapper first.
+                wrapper.contentItem = null
+                item.parent = null
+                wrapper.removed = true
+                wrapper.close()
+                return
+            }
+        }
+    }
+
+    // Which alerts are up, for tests and the self-test.
+    function openAlertCount() {
+        let n = 0
+        for (const id in alerts)
+            if (alerts[id] && alerts[id].visible)
+                ++n
+        return n
+    }
+}

@@ -1,0 +1,76 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import QOR
+import QOR.Services
+
+// What every screen has: its id and data, its header, the open, close and other events that the
+// main controller wires, and the properties that the navigator's transitions move (turn and iris).
+// A screen's own content goes below the header.
+Item {
+    id: screen
+    property string screenId
+    property var screenData
+    property string title
+    property bool showBack: QORMain.rootScreen !== screenId
+    default property alias content: body.data
+    property alias header: header
+
+    // Raised for the main controller.
+    signal open(var payload)
+    signal close()
+    signal screenEvent(string name, var payload)
+
+    // Moved by the transitions: a turn about the y axis at turnOriginX, and the iris's opening.
+    property real turn: 0
+    property real turnOriginX: 0
+    property real iris: 1
+
+    // Releases what the screen holds; screens with content override it.
+    function dispose() {}
+
+    transform: Rotation {
+        origin.x: screen.turnOriginX
+        origin.y: screen.height / 2
+        axis { x: 0; y: 1; z: 0 }
+        angle: screen.turn
+    }
+
+    layer.enabled: screen.iris < 1
+    layer.effect: OpacityMask { maskSource: irisMask }
+
+    Item {
+        id: irisMask
+        width: screen.width
+        height: screen.height
+        visible: false
+        Rectangle {
+            anchors.centerIn: parent
+            width: Math.hypot(screen.width, screen.height) * screen.iris
+            height: width
+            radius: width / 2
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: QORTheme.whiteLight
+    }
+
+    QORHeader {
+        id: header
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        title: screen.title
+        showBack: screen.showBack
+        onBack: screen.close()
+    }
+
+    Item {
+        id: body
+        anchors.top: header.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+    }
+}

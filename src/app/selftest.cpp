@@ -1,0 +1,140 @@
+#include "selftest.h"
+
+#include "composition.h"
+#include "screens/main.h"
+#include "screens/qorevent.h"
+#include "screens/screenids.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+using namespace ScreenIds;
+
+namespace {
+int s_warnings = 0;
+QtMessageHandler s_previous = nullptr;
+QTemporaryDir *s_home = nullptr;
+
+void countWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        ++s_warnings;
+    if (s_previous)
+        s_previous(type, context, message);
+}
+
+bool waitFor(const std::function<bool()> &done, int ms = 10000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+} // namespace
+
+namespace SelfTest {
+bool requested(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--self-test") == 0)
+            return true;
+    }
+    return false;
+}
+
+void prepareEnvironment()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    s_home = new QTemporaryDir;
+    for (const char *var : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        qputenv(var, (s_home->path() + QLatin1Char('/') + QString::fromLatin1(var)).toUtf8());
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        qputenv("XDG_RUNTIME_DIR", s_home->path().toUtf8()); // QTemporaryDir makes it private (0700)
+    s_previous = qInstallMessageHandler(countWarnings);
+}
+
+int run(Composition &composition)
+{
+    Main *main = composition.main();
+    QQuickWindow *window = composition.window();
+    auto *stack = window ? window->findChild<QQuickItem *>(QStringLiteral("stack")) : nullptr;
+    auto fail = [](const char *what) {
+        std::fprintf(stderr, "self-test: %s\n", what);
+        return 1;
+    };
+    if (!stack)
+        return fail("no navigator");
+    if (!waitFor([&] { return !main->activeScreen().isEmpty(); }, 20000))
+        return fail("the first screen was not set");
+    auto settled = [&] { return waitFor([&] { return !stack->property("busy").toBool(); }); };
+    const QString root = main->rootScreen();
+
+    // Every screen through its wiring, so every transition runs once in each direction.
+    struct Step
+    {
+        QString from;
+        QString event; // empty: the screen's open event; "close": its close event
+        QVariant payload;
+        QString expect;
+    };
+    const QVariantMap source{{QStringLiteral("id"), QStringLiteral("1")},
+                             {QStringLiteral("nm"), QStringLiteral("Deneme")}};
+    const QVariantMap solution{
+        {QStringLiteral("list"), QVariantList{QVariantMap{{QStringLiteral("id"), QStringLiteral("5")}}}},
+        {QStringLiteral("index"), 0}};
+    QList<Step> steps;
+    if (root != SCREEN_LIST)
+        steps << Step{root, {}, QVariantMap{{QStringLiteral("qr_object"), source}}, SCREEN_LIST};
+    steps << Step{SCREEN_LIST, {}, source, SCREEN_QUESTION_LIST}
+          << Step{SCREEN_QUESTION_LIST, QOREvent::OPEN_INFO, {}, SCREEN_DOWNLOAD_INFO}
+          << Step{SCREEN_DOWNLOAD_INFO, QStringLiteral("close"), {}, SCREEN_QUESTION_LIST}
+          << Step{SCREEN_QUESTION_LIST, {}, solution, SCREEN_SOLUTION}
+          << Step{SCREEN_SOLUTION, QOREvent::OPEN_COMMENT, 5, SCREEN_COMMENT}
+          << Step{SCREEN_COMMENT, QStringLiteral("close"), {}, SCREEN_SOLUTION}
+          << Step{SCREEN_SOLUTION, QStringLiteral("close"), {}, SCREEN_QUESTION_LIST}
+          << Step{SCREEN_QUESTION_LIST, QStringLiteral("close"), {}, SCREEN_LIST}
+          << Step{SCREEN_LIST, QOREvent::OPEN_DOWNLOADED_CONTENTS, {}, SCREEN_DOWNLOADED_LIST}
+          << Step{SCREEN_DOWNLOADED_LIST, QOREvent::OPEN_DOWNLOADED_QUESTION_LIST, QVariantMap{},
+                  SCREEN_DOWNLOADED_QUESTION_LIST}
+          << Step{SCREEN_DOWNLOADED_QUESTION_LIST, QStringLiteral("close"), {}, SCREEN_DOWNLOADED_LIST}
+          << Step{SCREEN_DOWNLOADED_LIST, QStringLiteral("close"), {}, SCREEN_LIST};
+    for (const Step &step : steps) {
+        if (step.event.isEmpty())
+            main->screenOpen(step.from, step.payload);
+        else if (step.event == QLatin1String("close"))
+            main->screenClose(step.from);
+        else
+            main->screenEvent(step.from, step.event, step.payload);
+        if (!settled() || main->activeScreen() != step.expect) {
+            std::fprintf(stderr, "self-test: %s after %s of %s\n", qPrintable(main->activeScreen()),
+                         qPrintable(step.event.isEmpty() ? QStringLiteral("open") : step.event),
+                         qPrintable(step.from));
+            return 1;
+        }
+    }
+
+    main->showLoading();
+    main->showAlert(QStringLiteral("Öz sınama"));
+    main->hideLoading();
+    main->hideAlert();
+    QCoreApplication::processEvents();
+    waitFor([] { return false; }, 300); // let the pop-ups' own transitions run
+
+    if (s_warnings > 0)
+        return fail("warnings were reported");
+    std::printf("self-test: ok (%lld screens)\n", static_cast<long long>(main->screenIds().size()));
+    return 0;
+}
+} // namespace SelfTest

@@ -1,0 +1,177 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QUrl>
+#include <QVariant>
+#include <functional>
+
+class DeepLinkSource;
+class QORDatabase;
+class QORPermission;
+class QORJSON;
+class QNetworkAccessManager;
+class QWindow;
+
+// The main controller: the start-up sequence up to the first screen, the global overlays with
+// overlayStatus (OVERLAY_STATUS), the navigation wiring between the screens, the deep-link check
+// and the start check. It owns no view: the QML side (Main.qml) shows what it asks for through its
+// signals and reports the user's actions back through its invokable methods.
+//
+// A screen plugs in by its row in the wiring table (main.cpp of this folder, screenTable()) and its
+// view in the QML module's screen registry (src/app/qml/ScreenRegistry.js).
+class Main : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool started READ started NOTIFY startedChanged)
+    Q_PROPERTY(bool loadingShown READ loadingShown NOTIFY loadingShownChanged)
+    Q_PROPERTY(bool overlayShown READ overlayShown NOTIFY overlayStatus)
+    Q_PROPERTY(QString rootScreen READ rootScreen NOTIFY rootScreenChanged)
+    Q_PROPERTY(QString activeScreen READ activeScreen NOTIFY activeScreenChanged)
+    Q_PROPERTY(QStringList screenIds READ screenIds CONSTANT)
+    Q_PROPERTY(QJsonObject startAdvertisement READ startAdvertisement NOTIFY startAdvertisementChanged)
+    Q_PROPERTY(QString alertTitle READ alertTitle CONSTANT)
+    Q_PROPERTY(QString alertButton READ alertButton CONSTANT)
+public:
+    static inline const QString OVERLAY_STATUS = QStringLiteral("OVERLAY_STATUS");
+    static constexpr int PERMISSION_RETRY_MS = 7000;
+    static constexpr int START_CHECK_DELAY_MS = 3000;
+
+    enum class Handler {
+        None,
+        QuestionList,
+        Solution,
+        DownloadedContent,
+        DownloadedQuestionList,
+        Comment,
+        SourceList,
+        DownloadInfo
+    };
+    struct ScreenEntry
+    {
+        QString id;
+        Handler open = Handler::None;
+        QHash<QString, Handler> events;
+        QString pushTransition; // "cube-left", "iris-open", "cover-up", "slide-left"
+        QString popTransition;  // "cube-right", "iris-close", "reveal-down", "slide-right"
+    };
+    static const QList<ScreenEntry> &screenTable();
+    static const ScreenEntry *entry(const QString &id);
+
+    // The first screen for the publisher's switches and the stored catalogue code.
+    static QString chooseRootScreen(bool qrApp, const QString &codeMode, const QString &storedCode);
+
+    struct Services
+    {
+        QNetworkAccessManager *network = nullptr;
+        QORDatabase *database = nullptr;
+        QORPermission *permission = nullptr;
+        QString storageDir;  // the app's private storage: the storage folder goes in it
+        QString storeFolder; // where the local stores lie; empty for the app's data folder
+        QUrl publisherFile;  // the installation's publisher.json
+    };
+    explicit Main(Services services, QObject *parent = nullptr);
+    ~Main() override;
+
+    void setDeepLinkSource(DeepLinkSource *source);
+    // The stage whose turns the orientation service follows (the app's window).
+    void setStage(QWindow *stage) { m_stage = stage; }
+
+    // Called once the theme reports that its assets are loaded: runs the start-up sequence.
+    Q_INVOKABLE void start();
+
+    // Overlays; every show raises overlayStatus(true), every hide and the closing of an alert false.
+    Q_INVOKABLE void showLoading();
+    Q_INVOKABLE void hideLoading();
+    Q_INVOKABLE void showAlert(const QString &message);
+    Q_INVOKABLE void hideAlert();
+    Q_INVOKABLE void showPopUp(QObject *popUp, bool modal = true, bool centred = true);
+    Q_INVOKABLE void hidePopUp(QObject *popUp, bool dispose = true);
+    // The user closed an alert with its button.
+    Q_INVOKABLE void alertClosed(int alertId);
+
+    // Screen events, reported by the views.
+    Q_INVOKABLE void screenOpen(const QString &screenId, const QVariant &payload);
+    Q_INVOKABLE void screenClose(const QString &screenId);
+    Q_INVOKABLE void screenEvent(const QString &screenId, const QString &event, const QVariant &payload = {});
+    Q_INVOKABLE QVariant screenData(const QString &screenId) const { return m_screenData.value(screenId); }
+    Q_INVOKABLE QString pushTransitionOf(const QString &screenId) const;
+    Q_INVOKABLE QString popTransitionOf(const QString &screenId) const;
+
+    bool started() const { return m_started; }
+    bool loadingShown() const { return m_loadingShown; }
+    bool overlayShown() const { return m_overlayShown; }
+    QString rootScreen() const { return m_stack.isEmpty() ? QString() : m_stack.first(); }
+    QString activeScreen() const { return m_stack.isEmpty() ? QString() : m_stack.last(); }
+    QStringList screenIds() const;
+    QStringList stack() const { return m_stack; }
+    QJsonObject startAdvertisement() const { return m_startAd; }
+    QString alertTitle() const;
+    QString alertButton() const;
+    QList<int> alerts() const { return m_alerts; }
+    bool startCheckScheduled() const { return m_startCheck.isActive(); }
+
+Q_SIGNALS:
+    void overlayStatus(bool shown);
+    void startedChanged();
+    void loadingShownChanged();
+    void alertAdded(int alertId, const QString &title, const QString &message);
+    void alertRemoved(int alertId);
+    void popUpAdded(QObject *popUp, bool modal, bool centred);
+    void popUpRemoved(QObject *popUp, bool dispose);
+
+    void permissionRequested();
+    void configurationRead();
+    void firstScreenSet(const QString &screenId);
+    void rootScreenChanged();
+    void activeScreenChanged();
+    void pushRequested(const QString &screenId, const QString &transition);
+    void popRequested(const QString &transition);
+    void popToRequested(const QString &screenId, const QString &transition);
+    void screenDataChanged(const QString &screenId);
+    void startCheckSent();
+    void startAdvertisementChanged();
+
+private:
+    void readConfiguration();
+    void askPermission();
+    void onPermissionGranted();
+    void onPermissionRefused();
+    void onDatabaseReady();
+    void setFirstScreen();
+    void deepLinkCheck();
+    void runStartCheck();
+    void onStartCheckReply(const QJsonObject &reply);
+
+    void handle(Handler handler, const QVariant &payload);
+    void setScreenData(const QString &screenId, const QVariant &data);
+    void push(const QString &screenId);
+    void pop();
+    void raise(bool shown);
+
+    Services m_services;
+    QPointer<DeepLinkSource> m_deepLink;
+    QPointer<QWindow> m_stage;
+    bool m_started = false;
+    bool m_loadingShown = false;
+    bool m_overlayShown = false;
+    bool m_firstScreenSet = false;
+    QList<int> m_alerts;
+    int m_nextAlert = 1;
+    int m_permissionAlert = 0;
+    QList<QPointer<QObject>> m_popUps;
+    QStringList m_stack;
+    QHash<QString, QVariant> m_screenData;
+    QJsonObject m_startAd;
+    QTimer m_permissionRetry;
+    QTimer m_startCheck;
+    QPointer<QORJSON> m_configRequest;
+    QPointer<QORJSON> m_checkRequest;
+    QPointer<QORJSON> m_questionRequest;
+};
