@@ -3,9 +3,12 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
+int runMovie(const QStringList &args);
+
 // Commands register here, one line each.
 const LessonCommand lessonCommands[] = {
     {"help", "help", nullptr},
+    {"movie", "movie FILE --frames N --out PNG [--scale K]", runMovie},
 };
 const int lessonCommandCount = int(sizeof(lessonCommands) / sizeof(lessonCommands[0]));
 

@@ -1,5 +1,9 @@
 #include "movie.h"
 
+#include "imagemovie.h"
+#include "swffile.h"
+#include "swfmovie.h"
+
 #include <QFile>
 
 bool Movie::loadFile(const QString &path)
@@ -21,4 +25,19 @@ std::unique_ptr<Movie> Movie::createFromFile(const QString &path, QString *error
         return nullptr;
     }
     return create(file.readAll(), error);
+}
+
+std::unique_ptr<Movie> Movie::create(const QByteArray &bytes, QString *error)
+{
+    std::unique_ptr<Movie> movie;
+    if (SwfFile::isSwf(bytes))
+        movie = std::make_unique<SwfMovie>();
+    else
+        movie = std::make_unique<ImageMovie>();
+    if (!movie->load(bytes)) {
+        if (error)
+            *error = movie->errorString();
+        return nullptr;
+    }
+    return movie;
 }

@@ -15,7 +15,9 @@ class Movie : public QObject
 {
     Q_OBJECT
 public:
-    explicit Movie(QObject *parent = nullptr) : QObject(parent) {}
+    explicit Movie(QObject *parent = nullptr)
+        : QObject(parent)
+    {}
     ~Movie() override = default;
 
     // Loads from bytes; on failure returns false and errorString() says why.

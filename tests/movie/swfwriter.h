@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QRectF>
+#include <QTransform>
+
+// Writes small SWF files for tests, benchmarks and fuzz seeds: the tags our movies need, in
+// plain, zlib or LZMA form. Sizes and positions are in pixels; the writer converts to twips.
+class SwfWriter
+{
+public:
+    enum class Compression { None, Zlib, Lzma };
+
+    explicit SwfWriter(QSizeF stage = QSizeF(100, 100), qreal frameRate = 24, int version = 10);
+
+    void setBackground(const QColor &c);
+    // DefineShape3: a rectangle with a solid fill and, if lineWidth > 0, an outline.
+    void defineRect(int id, const QRectF &r, const QColor &fill, qreal lineWidth = 0,
+                    const QColor &line = Qt::black);
+    // DefineShape3: a rectangle filled with a clipped, smoothed bitmap drawn at its pixel size.
+    void defineBitmapRect(int id, int bitmapId, const QRectF &r);
+    // DefineMorphShape: a rectangle that moves from one place and colour to another.
+    void defineMorphRect(int id, const QRectF &from, const QColor &fromColor, const QRectF &to,
+                         const QColor &toColor);
+    // DefineButton2 whose up state shows one character.
+    void defineButton(int id, int characterId);
+    void defineJpeg(int id, const QImage &image, int quality = 90); // DefineBitsJPEG2
+    void defineLossless(int id, const QImage &image);               // DefineBitsLossless2, 32-bit
+    void place(int depth, int id, const QTransform &m = QTransform(), int clipDepth = 0);
+    void moveTo(int depth, const QTransform &m);
+    void setRatio(int depth, int ratio);
+    void remove(int depth);
+    void stopAction();
+    void showFrame();
+    // Tags between these two go into a sprite.
+    void beginSprite(int id);
+    void endSprite();
+    void rawTag(int code, const QByteArray &body);
+
+    // The file; the header's length field may be overridden to make broken files.
+    QByteArray finish(Compression c = Compression::None, qint64 declaredLength = -1) const;
+
+    static QByteArray tag(int code, const QByteArray &body);
+    static QByteArray rect(const QRectF &twips);
+    static QByteArray matrix(const QTransform &m); // translation in pixels
+
+private:
+    QByteArray &out() { return m_inSprite ? m_sprite : m_tags; }
+
+    QSizeF m_stage;
+    qreal m_frameRate;
+    int m_version;
+    QByteArray m_tags;
+    QByteArray m_sprite;
+    int m_spriteId = 0;
+    int m_spriteFrames = 0;
+    int m_frames = 0;
+    bool m_inSprite = false;
+};
