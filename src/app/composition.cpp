@@ -10,6 +10,11 @@
 #include "device/qorpermission.h"
 #include "device/qorpermissiondesktop.h"
 #include "screens/main.h"
+#include "screens/screenlist.h"
+#include "screens/screenquestionlist.h"
+#include "store/filemanager.h"
+#include "store/localstore.h"
+#include "store/storenames.h"
 #include "serverbridge.h"
 #include "store/qordatabase.h"
 #include "textsbridge.h"
@@ -64,6 +69,19 @@ Composition::Composition(Options options, QObject *parent)
     services.publisherFile =
         QUrl::fromLocalFile(QDir(m_options.installDir).absoluteFilePath(QStringLiteral("publisher.json")));
     m_main = new Main(services, this);
+
+    // The catalogue screens' controllers; their views reach them as singletons.
+    FileManager::setPrivateStorage(m_options.storageDir);
+    ScreenServices catalogue;
+    catalogue.network = m_network;
+    catalogue.db = m_database;
+    catalogue.catalogueCode = [folder = m_options.storeFolder]() {
+        return LocalStore(StoreNames::code(), folder).text(QStringLiteral("code"));
+    };
+    m_screenList = new ScreenList(catalogue, this);
+    m_questionList = new ScreenQuestionList(
+        catalogue, [list = m_screenList]() { return list->mainTreePath(); }, this);
+
     m_server = new ServerValues(this);
     m_texts = new TextsBridge(this);
     connect(m_main, &Main::configurationRead, m_server, &ServerValues::refresh);
@@ -107,6 +125,8 @@ void Composition::registerServices()
     registerService("QORMain", &Composition::main);
     registerService("Server", &Composition::server);
     registerService("QORTexts", &Composition::texts);
+    registerService("ScreenListController", &Composition::screenList);
+    registerService("ScreenQuestionListController", &Composition::questionList);
 }
 
 bool Composition::load()

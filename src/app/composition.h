@@ -16,6 +16,8 @@ class QORPermission;
 class QORTheme;
 class QQmlApplicationEngine;
 class QQuickWindow;
+class ScreenList;
+class ScreenQuestionList;
 class ServerValues;
 class TextsBridge;
 
@@ -52,6 +54,8 @@ public:
     QString storageDir() const { return m_options.storageDir; }
     ServerValues *server() const { return m_server; }
     TextsBridge *texts() const { return m_texts; }
+    ScreenList *screenList() const { return m_screenList; }
+    ScreenQuestionList *questionList() const { return m_questionList; }
 
 private:
     static void registerServices();
@@ -67,6 +71,8 @@ private:
     Main *m_main = nullptr;
     ServerValues *m_server = nullptr;
     TextsBridge *m_texts = nullptr;
+    ScreenList *m_screenList = nullptr;
+    ScreenQuestionList *m_questionList = nullptr;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QPointer<QQuickWindow> m_window;
 };

@@ -1,6 +1,7 @@
 #include "selftest.h"
 
 #include "composition.h"
+#include "device/network.h"
 #include "screens/main.h"
 #include "screens/qorevent.h"
 #include "screens/screenids.h"
@@ -79,6 +80,9 @@ int run(Composition &composition)
     if (!waitFor([&] { return !main->activeScreen().isEmpty(); }, 20000))
         return fail("the first screen was not set");
     auto settled = [&] { return waitFor([&] { return !stack->property("busy").toBool(); }); };
+    // No content service runs here: offline, the lists keep their screens (a failed question list
+    // request would close its screen in the middle of the walk).
+    Network::init([] { return std::optional<bool>(false); });
     const QString root = main->rootScreen();
 
     // Every screen through its wiring, so every transition runs once in each direction.

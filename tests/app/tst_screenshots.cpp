@@ -149,6 +149,12 @@ private Q_SLOTS:
                          .toBool());
         const QImage shot = app.window()->grabWindow();
         QVERIFY(shot.save(QDir(m_out).filePath(file)));
+        if (expected == QLatin1String("SCREEN_LIST")) {
+            // The catalogue has no header: its search field and list stand under the logo strip.
+            QVERIFY(current->findChild<QQuickItem *>(QStringLiteral("listSearch")));
+            QVERIFY(current->findChild<QQuickItem *>(QStringLiteral("sourceList")));
+            return;
+        }
         // The header's line (0xE0E0E0) runs across the whole window under the title.
         bool line = false;
         for (int y = 0; y < 80 && !line; ++y) {

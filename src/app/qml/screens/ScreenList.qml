@@ -1,8 +1,281 @@
 import QtQuick
+import QtQuick.Controls
+import QOR
 import QOR.Services
 
-// The source list (the catalogue). Its content comes with its own issue; until then it shows its header only.
+// The catalogue. The walk, the update check and the buttons' rules are ScreenListController's;
+// this view lays them out and forwards the user's input.
 QORScreen {
+    id: screen
     objectName: "ScreenList"
     title: Server.PUBLISHER
+    header.visible: false
+    header.height: 0
+    readonly property var controller: ScreenListController
+    readonly property bool banner: controller.bannerVisible
+
+    focus: true
+    Keys.onReleased: event => {
+        if (event.key === Qt.Key_Back || event.key === Qt.Key_Escape) {
+            event.accepted = true
+            controller.deviceBack()
+        }
+    }
+    StackView.onActivating: controller.showing()
+    StackView.onActivated: controller.entranceFinished()
+
+    Connections {
+        target: screen.controller
+        function onOpen(source) { screen.open(source) }
+        function onOpenDownloadedContents() { screen.screenEvent("OPEN_DOWNLOADED_CONTENTS", undefined) }
+        function onComplete() { screen.close() }
+        function onAlertRequested(message) { QORMain.showAlert(message) }
+        function onHideAlertRequested() { QORMain.hideAlert() }
+        function onLoadingRequested(shown) { if (shown) QORMain.showLoading(); else QORMain.hideLoading() }
+        function onOpenUrlRequested(url) { Qt.openUrlExternally(url) }
+        function onQuitRequested() { Qt.quit() }
+        function onSelectionCleared() { list.currentIndex = -1 }
+    }
+
+    EntryBand {
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: parent.height / 2
+    }
+
+    // The logo strip on its skin, half the screen wide.
+    Item {
+        id: logoStrip
+        anchors.top: parent.top
+        anchors.topMargin: QORTheme.calculateExtraOSStatusBarPadding
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: screen.width / 2
+        height: screen.height * (screen.banner ? 0.10 : 0.15)
+        SkinImage { anchors.fill: parent; name: "bg-intro-button" }
+        QORImage {
+            name: "logo"
+            anchors.centerIn: parent
+            width: parent.width * 0.8
+            height: parent.height * 0.8
+            fillMode: Image.PreserveAspectFit
+        }
+    }
+
+    CachedImage {
+        id: bannerStrip
+        objectName: "banner"
+        visible: screen.banner
+        anchors.top: logoStrip.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: screen.banner ? screen.height * 0.12 : 0
+        loader: screen.controller.bannerImage
+        MouseArea {
+            anchors.fill: parent
+            // A click: the touch ended on the banner.
+            onClicked: screen.controller.bannerTouched()
+        }
+    }
+
+    // The container: search field with the back arrow, the list, the downloaded-contents button.
+    Item {
+        id: container
+        anchors.top: bannerStrip.visible ? bannerStrip.bottom : logoStrip.bottom
+        anchors.topMargin: QORTheme.VAL_SPACE_1
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: QORTheme.VAL_SPACE_2
+        anchors.rightMargin: QORTheme.VAL_SPACE_2
+        anchors.bottom: buttonRow.top
+        anchors.bottomMargin: QORTheme.VAL_SPACE_1
+        SkinImage { anchors.fill: parent; name: "bg-container" }
+
+        ToolButton {
+            id: backArrow
+            objectName: "listBack"
+            visible: screen.controller.backVisible
+            anchors.left: parent.left
+            anchors.top: parent.top
+            width: visible ? QORTheme.minTouchSize : 0
+            height: QORTheme.minTouchSize
+            contentItem: QORIcon { name: "arrow-back"; color: QORTheme.blackLight }
+            onClicked: screen.controller.back()
+        }
+        QORAutoCompleteField {
+            id: search
+            objectName: "listSearch"
+            anchors.left: backArrow.right
+            anchors.right: parent.right
+            anchors.top: parent.top
+            model: screen.controller.search
+        }
+
+        ListView {
+            id: list
+            objectName: "sourceList"
+            anchors.top: search.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: downloadedButton.visible ? downloadedButton.top : parent.bottom
+            clip: true
+            model: screen.controller.model
+            currentIndex: -1
+            readonly property real threshold: QORTheme.minTouchSize * 1.5
+            readonly property real pulled: Math.max(0, -contentY - originY)
+            onDragEnded: if (pulled > threshold) screen.controller.refresh()
+            header: Item {
+                width: list.width
+                height: screen.controller.refreshing ? QORTheme.minTouchSize : 0
+            }
+            delegate: ItemDelegate {
+                id: row
+                width: list.width
+                padding: QORTheme.VAL_SPACE_1
+                onClicked: { list.currentIndex = index; screen.controller.select(index) }
+                property var coverLoader: null
+                Component.onCompleted: {
+                    if (model.cover !== "") {
+                        coverLoader = screen.controller.createImageLoader()
+                        coverLoader.loadAndCheckCache(model.cover, model.coverSize)
+                    }
+                }
+                contentItem: Item {
+                    implicitHeight: Math.max(label.implicitHeight, QORTheme.minTouchSize)
+                    CachedImage {
+                        id: cover
+                        visible: row.coverLoader !== null
+                        anchors.left: parent.left
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: visible ? 25 : 0
+                        height: 25
+                        loader: row.coverLoader
+                    }
+                    Label {
+                        id: label
+                        anchors.left: cover.right
+                        anchors.leftMargin: cover.visible ? QORTheme.VAL_SPACE_1 : 0
+                        anchors.right: arrow.left
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: model.nm
+                        wrapMode: Text.Wrap
+                        color: QORTheme.black
+                    }
+                    ToolButton {
+                        id: arrow
+                        flat: true
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        contentItem: QORIcon { name: "navigate-next"; size: 36; color: QORTheme.blackLight }
+                        onClicked: screen.controller.select(index)
+                    }
+                }
+            }
+        }
+        PullSpinner {
+            objectName: "pullSpinner"
+            anchors.horizontalCenter: list.horizontalCenter
+            anchors.top: list.top
+            anchors.topMargin: QORTheme.VAL_SPACE_1
+            visible: screen.controller.refreshing || list.pulled > 0
+            playing: screen.controller.refreshing
+            ratio: list.pulled / list.threshold
+            color: QORTheme.packedColor(Server.COLOR)
+        }
+
+        // No connection: covers the list down to the downloaded-contents button.
+        Rectangle {
+            objectName: "offlinePanel"
+            visible: screen.controller.offline
+            anchors.top: search.top
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: downloadedButton.visible ? downloadedButton.top : parent.bottom
+            color: Qt.rgba(0.26, 0.26, 0.26, 0.75)
+            MouseArea { anchors.fill: parent }
+            Column {
+                anchors.centerIn: parent
+                width: parent.width * 0.75
+                spacing: QORTheme.VAL_SPACE_2
+                Label {
+                    width: parent.width
+                    text: screen.controller.offlineText
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
+                    color: QORTheme.whiteLight
+                }
+                Button {
+                    objectName: "retryButton"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: QORTexts.get("BUTTON_OFFLINE")
+                    font.capitalization: Font.MixedCase
+                    onClicked: screen.controller.retry()
+                }
+            }
+        }
+
+        QORButtonBotttom {
+            id: downloadedButton
+            objectName: "downloadedButton"
+            visible: screen.controller.downloadsEnabled
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            text: QORTexts.get("BUTTON_DOWNLOADED")
+            contentItem: Row {
+                spacing: QORTheme.VAL_SPACE_1
+                leftPadding: (downloadedButton.width - width) / 2
+                QORIcon { name: "memory"; color: QORTheme.packedColor(Server.COLOR); anchors.verticalCenter: parent.verticalCenter }
+                Label {
+                    text: downloadedButton.text
+                    font.bold: true
+                    color: QORTheme.packedColor(Server.COLOR)
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
+            onClicked: screen.controller.openDownloaded()
+        }
+    }
+
+    // The button row (the QR row of the scan issue goes above the second-app button).
+    Column {
+        id: buttonRow
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: makerLogo.top
+        Button {
+            objectName: "secondAppButton"
+            visible: screen.controller.secondAppButton !== ""
+            width: parent.width
+            text: screen.controller.secondAppButton
+            font.capitalization: Font.MixedCase
+            background: Rectangle { color: QORTheme.packedColor(Server.COLOR) }
+            onClicked: screen.controller.openSecondApp()
+        }
+    }
+
+    QORImage {
+        id: makerLogo
+        name: "tamiro"
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: QORTheme.VAL_SPACE_1
+        anchors.horizontalCenter: parent.horizontalCenter
+    }
+
+    ToolButton {
+        objectName: "leaveButton"
+        visible: screen.controller.leaveButtonVisible
+        anchors.left: parent.left
+        anchors.top: parent.top
+        contentItem: QORIcon { name: "close"; color: QORTheme.whiteLight }
+        onClicked: screen.controller.leave()
+    }
+    ToolButton {
+        objectName: "closeAppButton"
+        visible: screen.controller.closeAppButtonVisible
+        anchors.right: parent.right
+        anchors.top: parent.top
+        contentItem: QORIcon { name: "close"; color: QORTheme.whiteLight }
+        onClicked: screen.controller.closeApp()
+    }
 }

@@ -1,8 +1,220 @@
 import QtQuick
+import QtQuick.Controls
+import QOR
 import QOR.Services
 
-// The question list of one source. Its content comes with its own issue; until then it shows its header only.
+// The questions of one source. Loading, the row buttons, downloads and deletions are
+// ScreenQuestionListController's; this view lays them out and forwards the user's input.
 QORScreen {
+    id: screen
     objectName: "ScreenQuestionList"
-    title: screenData && screenData.nm !== undefined ? String(screenData.nm) : ""
+    title: controller.title
+    header.visible: false
+    header.height: 0
+    readonly property var controller: ScreenQuestionListController
+    property Item panelView: null
+    property Item confirmView: null
+    property Item extraView: null
+
+    onScreenDataChanged: controller.setSourceData(screenData)
+    focus: true
+    Keys.onReleased: event => {
+        if (event.key === Qt.Key_Back || event.key === Qt.Key_Escape) {
+            event.accepted = true
+            controller.back()
+        }
+    }
+    StackView.onActivating: { controller.setSourceData(screenData); controller.showing() }
+    StackView.onActivated: controller.entranceFinished()
+
+    Connections {
+        target: screen.controller
+        function onOpen(list, index, ads) { screen.open({ list: list, index: index, ads: ads }) }
+        function onOpenInfoRequested() { screen.screenEvent("OPEN_INFO", undefined) }
+        function onComplete() { screen.close() }
+        function onAlertRequested(message) { QORMain.showAlert(message) }
+        function onHideAlertRequested() { QORMain.hideAlert() }
+        function onLoadingRequested(shown) { if (shown) QORMain.showLoading(); else QORMain.hideLoading() }
+        function onSelectionCleared() { list.currentIndex = -1 }
+        function onPanelChanged() {
+            if (screen.controller.panel && !screen.panelView) {
+                screen.panelView = panelComponent.createObject(screen, { panel: screen.controller.panel })
+                QORMain.showPopUp(screen.panelView)
+            } else if (!screen.controller.panel && screen.panelView) {
+                const view = screen.panelView
+                screen.panelView = null
+                QORMain.hidePopUp(view, false)
+                view.destroy()
+            }
+        }
+        function onConfirmRequested(message) {
+            screen.confirmView = confirmComponent.createObject(screen, { message: message })
+            QORMain.showPopUp(screen.confirmView)
+        }
+        function onExtraPanelRequested(type, content) {
+            screen.extraView = extraComponent.createObject(screen, { type: type, content: content })
+            QORMain.showPopUp(screen.extraView, true, true)
+        }
+    }
+
+    Component { id: panelComponent; PanelDownloaderView {} }
+    Component {
+        id: confirmComponent
+        ConfirmBox {
+            id: box
+            onAnswered: yes => {
+                QORMain.hidePopUp(box, false)
+                screen.confirmView = null
+                box.destroy()
+                screen.controller.confirm(yes)
+            }
+        }
+    }
+    Component {
+        id: extraComponent
+        ExtraButtonPanel {
+            id: extra
+            onClosed: {
+                QORMain.hidePopUp(extra, false)
+                screen.extraView = null
+                extra.destroy()
+            }
+        }
+    }
+
+    QORHeader {
+        id: bar
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        title: screen.controller.title
+        showBack: true
+        onBack: screen.controller.back()
+        ToolButton {
+            objectName: "downloadWatchButton"
+            visible: screen.controller.downloadsEnabled
+            height: bar.height
+            flat: true
+            onClicked: screen.controller.openInfo()
+            contentItem: Column {
+                QORIcon { name: "download-cloud"; anchors.horizontalCenter: parent.horizontalCenter; size: 20 }
+                Label {
+                    text: QORTexts.get("DOWNLOAD_WATCH")
+                    font.pixelSize: QORTheme.fontSize(QORTheme.FONT_SIZE_XSMALL)
+                    color: QORTheme.black
+                }
+            }
+        }
+    }
+
+    QORAutoCompleteField {
+        id: search
+        objectName: "questionSearch"
+        anchors.top: bar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        model: screen.controller.search
+    }
+
+    ListView {
+        id: list
+        objectName: "questionList"
+        anchors.top: search.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: bottomButtons.visible ? bottomButtons.top : parent.bottom
+        clip: true
+        model: screen.controller.model
+        currentIndex: -1
+        readonly property real threshold: QORTheme.minTouchSize * 1.5
+        readonly property real pulled: Math.max(0, -contentY - originY)
+        onDragEnded: if (pulled > threshold) screen.controller.refresh()
+        header: Item {
+            width: list.width
+            height: screen.controller.refreshing ? QORTheme.minTouchSize : 0
+        }
+        delegate: ItemDelegate {
+            id: row
+            readonly property int rowIndex: index
+            width: list.width
+            padding: QORTheme.VAL_SPACE_1
+            onClicked: { list.currentIndex = index; screen.controller.select(index) }
+            contentItem: Item {
+                implicitHeight: Math.max(label.implicitHeight, QORTheme.minTouchSize)
+                Label {
+                    id: label
+                    anchors.left: parent.left
+                    anchors.right: buttons.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: model.nm
+                    wrapMode: Text.Wrap
+                    color: QORTheme.black
+                }
+                Row {
+                    id: buttons
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    ToolButton {
+                        objectName: "storeButton"
+                        visible: model.storeButton !== "" && screen.controller.downloadsEnabled
+                        flat: true
+                        contentItem: QORIcon {
+                            name: model.storeButton === "delete" ? "delete" : "download-cloud"
+                            color: QORTheme.blackLight
+                        }
+                        onClicked: model.storeButton === "delete" ? screen.controller.deleteRow(index)
+                                                                  : screen.controller.downloadRow(index)
+                    }
+                    Repeater {
+                        model: extraButtons
+                        ToolButton {
+                            flat: true
+                            contentItem: Image {
+                                source: modelData.icon
+                                // As high as the play icon, smoothly scaled.
+                                height: playIcon.implicitHeight
+                                fillMode: Image.PreserveAspectFit
+                                smooth: true
+                            }
+                            onClicked: screen.controller.openExtra(row.rowIndex, index)
+                        }
+                    }
+                    ToolButton {
+                        flat: true
+                        contentItem: QORIcon { id: playIcon; name: "play-circle"; color: QORTheme.blackLight }
+                        onClicked: { list.currentIndex = row.rowIndex; screen.controller.select(row.rowIndex) }
+                    }
+                }
+            }
+        }
+    }
+    PullSpinner {
+        anchors.horizontalCenter: list.horizontalCenter
+        anchors.top: list.top
+        anchors.topMargin: QORTheme.VAL_SPACE_1
+        visible: screen.controller.refreshing || list.pulled > 0
+        playing: screen.controller.refreshing
+        ratio: list.pulled / list.threshold
+        color: QORTheme.packedColor(Server.COLOR)
+    }
+
+    Row {
+        id: bottomButtons
+        visible: screen.controller.downloadsEnabled
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        QORButtonBotttom {
+            objectName: "downloadAllButton"
+            width: parent.width / 2
+            text: QORTexts.get("BUTTON_DOWNLOAD_ALL")
+            onClicked: screen.controller.downloadAll()
+        }
+        QORButtonBotttom {
+            objectName: "deleteAllButton"
+            width: parent.width / 2
+            text: QORTexts.get("BUTTON_DELETE_ALL")
+            onClicked: screen.controller.deleteAll()
+        }
+    }
 }

@@ -1,0 +1,68 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QOR
+import QOR.Services
+
+// The download panel: title and close button, the spinner with the lesson's name, a thin bar from
+// 0 to 100, and "Kalan soru : N". 70 % as wide as the smaller side of the screen.
+Rectangle {
+    id: view
+    property var panel: null
+    objectName: "downloadPanel"
+    color: QORTheme.whiteLight
+    width: Math.min(QORTheme.stageSize.width, QORTheme.stageSize.height) * 0.7
+    height: column.implicitHeight
+
+    ColumnLayout {
+        id: column
+        anchors.left: parent.left
+        anchors.right: parent.right
+        spacing: QORTheme.VAL_SPACE_1
+        QORHeader {
+            Layout.fillWidth: true
+            title: view.panel ? view.panel.title : ""
+            ToolButton {
+                objectName: "downloadPanelClose"
+                width: QORTheme.minTouchSize
+                height: QORTheme.minTouchSize
+                contentItem: QORIcon { name: "close" }
+                onClicked: if (view.panel) view.panel.closeButton()
+            }
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: QORTheme.VAL_SPACE_2
+            Layout.rightMargin: QORTheme.VAL_SPACE_2
+            MaterialDesignSpinner {
+                color: QORTheme.primary
+                Layout.preferredWidth: 24
+                Layout.preferredHeight: 24
+                visible: view.panel !== null && view.panel.working
+            }
+            Label {
+                objectName: "downloadPanelName"
+                Layout.fillWidth: true
+                text: view.panel ? view.panel.name : ""
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                color: QORTheme.black
+            }
+        }
+        ProgressBar {
+            Layout.fillWidth: true
+            Layout.leftMargin: QORTheme.VAL_SPACE_2
+            Layout.rightMargin: QORTheme.VAL_SPACE_2
+            from: 0
+            to: 100
+            value: view.panel ? view.panel.progress : 0
+        }
+        Label {
+            objectName: "downloadPanelDetail"
+            Layout.leftMargin: QORTheme.VAL_SPACE_2
+            Layout.bottomMargin: QORTheme.VAL_SPACE_2
+            text: view.panel ? view.panel.detail : ""
+            color: QORTheme.blackLight
+        }
+    }
+}

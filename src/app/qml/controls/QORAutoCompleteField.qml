@@ -1,0 +1,70 @@
+import QtQuick
+import QtQuick.Controls
+import QOR
+import QOR.Services
+
+// The search field of a list: prompt, the "search" icon at 30 %, and the suggestion pop-up under
+// the field, as wide as the field, each suggestion wrapped over as many lines as it needs. The
+// logic (delay, minimum length, matching) is the QORAutoComplete object given as model.
+Item {
+    id: field
+    property var model: null
+    implicitHeight: QORTheme.minTouchSize
+    signal resized()
+    onWidthChanged: resized()
+    onHeightChanged: resized()
+
+    function giveUpFocus() { input.focus = false }
+
+    QORIcon {
+        id: icon
+        name: "search"
+        opacity: 0.3
+        anchors.left: parent.left
+        anchors.leftMargin: QORTheme.VAL_SPACE_1
+        anchors.verticalCenter: parent.verticalCenter
+    }
+    TextField {
+        id: input
+        objectName: "searchInput"
+        anchors.left: icon.right
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        placeholderText: field.model ? field.model.prompt : ""
+        text: field.model ? field.model.text : ""
+        onTextEdited: if (field.model) field.model.text = text
+        font.capitalization: Font.MixedCase
+        inputMethodHints: Qt.ImhNoPredictiveText
+    }
+    Connections {
+        target: field.model
+        function onPopupClosed() { input.focus = false }
+    }
+    Popup {
+        id: popup
+        objectName: "suggestions"
+        y: field.height
+        width: field.width
+        padding: 0
+        visible: field.model !== null && field.model.popupOpen
+        height: Math.min(list.contentHeight, (field.Window.height > 0 ? field.Window.height / 2 : 300))
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+        onClosed: if (field.model && field.model.popupOpen) field.model.dismiss()
+        contentItem: ListView {
+            id: list
+            clip: true
+            model: field.model ? field.model.suggestions : []
+            boundsBehavior: Flickable.StopAtBounds
+            delegate: ItemDelegate {
+                width: list.width
+                padding: QORTheme.VAL_SPACE_1
+                contentItem: Label {
+                    text: modelData
+                    wrapMode: Text.Wrap
+                    color: QORTheme.black
+                }
+                onClicked: field.model.pick(index)
+            }
+        }
+    }
+}

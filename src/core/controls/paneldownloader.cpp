@@ -1,0 +1,225 @@
+#include "controls/paneldownloader.h"
+
+#include "config/logger.h"
+#include "config/texts.h"
+#include "net/qordownloader.h"
+#include "store/filemanager.h"
+#include "store/lessonfiles.h"
+#include "store/qordatabase.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QStorageInfo>
+#include <cmath>
+
+
+PanelDownloader::PanelDownloader(QNetworkAccessManager *network, QORDatabase *db, const QJsonArray &batch,
+                                 const QJsonArray &treePath, FreeSpace freeSpace, QObject *parent)
+    : QObject(parent)
+    , m_network(network)
+    , m_db(db)
+    , m_batch(batch)
+    , m_treePath(treePath)
+    , m_freeSpace(freeSpace ? std::move(freeSpace) : FreeSpace(&PanelDownloader::storageFreeSpace))
+{
+    updateLabels();
+}
+
+PanelDownloader::~PanelDownloader()
+{
+    dispose();
+}
+
+qint64 PanelDownloader::storageFreeSpace()
+{
+    QDir().mkpath(FileManager::privateStorage());
+    return QStorageInfo(FileManager::privateStorage()).bytesAvailable();
+}
+
+QString PanelDownloader::title() const
+{
+    return Texts::DOWNLOAD_PANEL_TITLE;
+}
+
+void PanelDownloader::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_working = true;
+    Q_EMIT workingChanged();
+    nextEntry();
+}
+
+void PanelDownloader::updateLabels()
+{
+    if (m_position >= m_batch.size())
+        return;
+    m_name = m_batch.at(m_position).toObject().value(QLatin1String("nm")).toString();
+    m_detail = Texts::DOWNLOAD_DETAIL + QString::number(m_batch.size() - m_position - 1);
+    Q_EMIT labelsChanged();
+}
+
+void PanelDownloader::nextEntry()
+{
+    // Questions of other kinds are skipped in a loop, not by recursion, so a long batch of them
+    // cannot exhaust the stack.
+    while (m_working) {
+        updateLabels();
+        if (m_position >= m_batch.size()) {
+            m_working = false;
+            Q_EMIT workingChanged();
+            Logger::log(this, "complete", m_skipped);
+            Q_EMIT complete(m_skipped);
+            return;
+        }
+        const QJsonObject entry = m_batch.at(m_position).toObject();
+        if (entry.value(QLatin1String("solved_type")).toString() != QLatin1String("tamiro")) {
+            m_jobs.append(Job{});
+            m_skipped = true;
+            ++m_position;
+            continue;
+        }
+        if (m_freeSpace() < MINIMUM_FREE_SPACE) {
+            m_working = false;
+            Q_EMIT workingChanged();
+            Q_EMIT alertRequested(Texts::ALERT_AVAILABLE_SPACE);
+            Q_EMIT close();
+            return;
+        }
+        QDir().mkpath(QDir(FileManager::privateStorage()).filePath(LessonFiles::folder()));
+        Job job;
+        const auto files = LessonFiles::fileSet(entry.value(QLatin1String("video")).toString(),
+                                                entry.value(QLatin1String("audio")).toString(),
+                                                entry.value(QLatin1String("swf")).toString());
+        for (const LessonFile &file : files)
+            job.downloaders.append(new QORDownloader(m_network, file.address, file.storedName, this));
+        m_jobs.append(job);
+        setProgress(0);
+        startFile();
+        return;
+    }
+}
+
+void PanelDownloader::startFile()
+{
+    Job &job = m_jobs.last();
+    m_current = job.downloaders.at(job.file);
+    connect(m_current, &QORDownloader::complete, this, &PanelDownloader::fileCompleted);
+    connect(m_current, &QORDownloader::ioError, this, &PanelDownloader::fileFailed);
+    m_current->startDownload();
+}
+
+void PanelDownloader::fileCompleted()
+{
+    if (!m_working)
+        return;
+    m_current->disconnect(this);
+    m_current->dispose();
+    m_current = nullptr;
+    Job &job = m_jobs.last();
+    if (job.file + 1 >= job.downloaders.size()) {
+        setProgress(100);
+        const QJsonObject entry = m_batch.at(m_position).toObject();
+        ++m_position;
+        m_insertPending = true;
+        m_db->insert_data(entry, m_treePath, [this, alive = QPointer<PanelDownloader>(this)](
+                                                 const QORDatabase::Result &result) {
+            if (alive)
+                lessonStored(!result.failed());
+        });
+        return;
+    }
+    ++job.file;
+    setProgress(int(std::lround(double(job.file) / double(job.downloaders.size()) * 100.0)));
+    startFile();
+}
+
+void PanelDownloader::lessonStored(bool ok)
+{
+    if (!m_insertPending)
+        return;
+    m_insertPending = false;
+    if (!ok) {
+        // Without its row the lesson is not stored: its files go (unless a stored lesson shares
+        // them) and the batch goes on with the next entry.
+        const QJsonObject entry = m_batch.at(m_position - 1).toObject();
+        Logger::log(this, "insert failed", entry.value(QLatin1String("nm")).toString());
+        LessonFiles::removeUnshared(m_db, currentLessonFiles(), QVariant());
+    }
+    releaseJob(m_jobs.last());
+    if (m_working)
+        nextEntry();
+}
+
+void PanelDownloader::fileFailed()
+{
+    if (!m_working)
+        return;
+    // The alert goes out first: the opener stops listening once the panel has closed.
+    Q_EMIT alertRequested(Texts::ALERT_ERROR);
+    stop(true);
+}
+
+void PanelDownloader::closeButton()
+{
+    if (!m_working && m_started)
+        return;
+    // A lesson whose row is being written counts as done: nothing of it is deleted.
+    stop(!m_insertPending);
+}
+
+void PanelDownloader::stop(bool deleteCurrentFiles)
+{
+    m_working = false;
+    Q_EMIT workingChanged();
+    if (m_current) {
+        m_current->disconnect(this);
+        m_current->dispose();
+        m_current = nullptr;
+    }
+    if (deleteCurrentFiles && !m_jobs.isEmpty()) {
+        const QStringList names = currentLessonFiles();
+        releaseJob(m_jobs.last());
+        // Files that a stored lesson also names stay with it.
+        LessonFiles::removeUnshared(m_db, names, QVariant());
+    }
+    Q_EMIT close();
+}
+
+QStringList PanelDownloader::currentLessonFiles() const
+{
+    QStringList names;
+    if (m_jobs.isEmpty())
+        return names;
+    for (const QORDownloader *d : m_jobs.last().downloaders) {
+        if (!d->fileName().isEmpty() && !d->fileName().endsWith(QLatin1Char('/')))
+            names.append(d->fileName());
+    }
+    return names;
+}
+
+void PanelDownloader::releaseJob(Job &job)
+{
+    for (QORDownloader *d : job.downloaders) {
+        d->disconnect(this);
+        d->dispose();
+    }
+}
+
+void PanelDownloader::dispose()
+{
+    m_working = false;
+    m_insertPending = false;
+    m_current = nullptr;
+    for (Job &job : m_jobs)
+        releaseJob(job);
+}
+
+void PanelDownloader::setProgress(int progress)
+{
+    if (progress == m_progress)
+        return;
+    m_progress = progress;
+    Q_EMIT progressChanged();
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <functional>
+
+class QNetworkAccessManager;
+class QORDatabase;
+class QORDownloader;
+
+// Downloads a batch of drawn lessons for offline use, one lesson after the other and one file after
+// the other, and records each finished lesson in the offline table with the tree path. Questions of
+// other kinds are skipped. The view shows title, name, progress and detail, and calls start() once
+// it is shown and closeButton() for its close button.
+class PanelDownloader : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString name READ name NOTIFY labelsChanged)
+    Q_PROPERTY(QString detail READ detail NOTIFY labelsChanged)
+    Q_PROPERTY(int progress READ progress NOTIFY progressChanged)
+    Q_PROPERTY(bool working READ working NOTIFY workingChanged)
+public:
+    // Free bytes on the volume of the private storage; tests inject their own figure.
+    using FreeSpace = std::function<qint64()>;
+    static constexpr qint64 MINIMUM_FREE_SPACE = 100000000;
+
+    PanelDownloader(QNetworkAccessManager *network, QORDatabase *db, const QJsonArray &batch,
+                    const QJsonArray &treePath, FreeSpace freeSpace = {}, QObject *parent = nullptr);
+    ~PanelDownloader() override;
+
+    static qint64 storageFreeSpace();
+
+    QString title() const;
+    QString name() const { return m_name; }
+    QString detail() const { return m_detail; }
+    int progress() const { return m_progress; }
+    bool working() const { return m_working; }
+    int position() const { return m_position; }
+    bool skipped() const { return m_skipped; }
+
+    Q_INVOKABLE void start();
+    // The user closed the panel: the lesson in progress leaves no files; finished ones stay.
+    Q_INVOKABLE void closeButton();
+    // Releases every downloader; nothing more is downloaded and late results start nothing.
+    Q_INVOKABLE void dispose();
+
+Q_SIGNALS:
+    void labelsChanged();
+    void progressChanged();
+    void workingChanged();
+    // Every entry has been handled; skipped is true when a question of another kind was skipped.
+    void complete(bool skipped);
+    // Stopped before the end: closed by the user, a failed file, or too little space.
+    void close();
+    void alertRequested(const QString &message);
+
+private:
+    struct Job
+    {
+        QList<QORDownloader *> downloaders;
+        int file = 0;
+    };
+
+    void nextEntry();
+    void updateLabels();
+    void startFile();
+    void fileCompleted();
+    void fileFailed();
+    void stop(bool deleteCurrentFiles);
+    void lessonStored(bool ok);
+    void setProgress(int progress);
+    void releaseJob(Job &job);
+    QStringList currentLessonFiles() const;
+
+    QNetworkAccessManager *m_network;
+    QORDatabase *m_db;
+    QJsonArray m_batch;
+    QJsonArray m_treePath;
+    FreeSpace m_freeSpace;
+    int m_position = 0;
+    QList<Job> m_jobs;
+    QORDownloader *m_current = nullptr;
+    bool m_skipped = false;
+    bool m_started = false;
+    bool m_working = false;
+    bool m_insertPending = false;
+    QString m_name;
+    QString m_detail;
+    int m_progress = 0;
+};

@@ -1,0 +1,424 @@
+#include "screens/screenlist.h"
+
+#include "config/logger.h"
+#include "config/qoros.h"
+#include "config/server.h"
+#include "config/texts.h"
+#include "controls/imageloaderwithcache.h"
+#include "net/requests.h"
+#include "screens/recordids.h"
+#include "screens/screenrequest.h"
+#include "screens/sourcelistmodel.h"
+#include "search/qorautocomplete.h"
+#include "store/lessonfiles.h"
+#include "store/qordatabase.h"
+
+#include <cmath>
+
+namespace {
+const QLatin1String ID("id");
+const QLatin1String NM("nm");
+const QString ROOT_ID = QStringLiteral("-1");
+
+bool truthy(const QJsonValue &v)
+{
+    if (v.isBool())
+        return v.toBool();
+    if (v.isDouble())
+        return v.toDouble() != 0;
+    if (v.isString())
+        return !v.toString().isEmpty();
+    return v.isArray() || v.isObject();
+}
+
+QString idOf(const QJsonObject &node)
+{
+    return RecordIds::text(node.value(ID));
+}
+} // namespace
+
+QJsonObject ScreenList::rootNode()
+{
+    return QJsonObject{{ID, ROOT_ID}, {NM, QStringLiteral("Videolar")}};
+}
+
+ScreenList::ScreenList(const ScreenServices &services, QObject *parent)
+    : QObject(parent)
+    , m_services(services)
+    , m_model(new SourceListModel(this))
+    , m_search(new QORAutoComplete(this))
+    , m_request(new ScreenRequest(services.network, this))
+    , m_bannerRequest(new ScreenRequest(services.network, this))
+    , m_bannerImage(new ImageLoaderWithCache(services.network, {}, this))
+    , m_current(rootNode())
+{
+    connect(m_search, &QORAutoComplete::popupClosed, this, &ScreenList::openByName);
+}
+
+ScreenList::~ScreenList() = default;
+
+QString ScreenList::offlineText() const
+{
+    return downloadsEnabled() ? Texts::OFFLINE_MODE_0 : Texts::OFFLINE_MODE_1;
+}
+
+bool ScreenList::busy() const
+{
+    return m_readingTable || m_request->isRunning();
+}
+
+bool ScreenList::downloadsEnabled() const
+{
+    return Server::STATUS_DOWNLOAD;
+}
+
+QString ScreenList::secondAppButton() const
+{
+    return Server::SECOND_PLUMORA_APP_BUTTON == QLatin1String("none") ? QString()
+                                                                       : Server::SECOND_PLUMORA_APP_BUTTON;
+}
+
+bool ScreenList::leaveButtonVisible() const
+{
+    return Server::STATUS_CODE_APP == QLatin1String("filter");
+}
+
+bool ScreenList::closeAppButtonVisible() const
+{
+    return Server::STATUS_CLOSE_BUTTON && QOROs::os() == QOROs::ANDROID;
+}
+
+void ScreenList::setCodeEntryOpen(bool open)
+{
+    if (open == m_codeEntryOpen)
+        return;
+    m_codeEntryOpen = open;
+    Q_EMIT codeEntryOpenChanged();
+}
+
+int ScreenList::pullFrame(double ratio, int frames)
+{
+    if (frames <= 0 || !std::isfinite(ratio))
+        return 0;
+    const long long frame = std::llround(ratio * frames) % frames;
+    return int(frame < 0 ? frame + frames : frame);
+}
+
+void ScreenList::showing()
+{
+    if (!m_built) {
+        m_built = true;
+        requestBanner();
+    }
+    if (m_entryArmed) {
+        m_entryArmed = false;
+        entrySequence();
+    }
+}
+
+void ScreenList::entranceFinished()
+{
+    setDeviceBack(true);
+}
+
+void ScreenList::retry()
+{
+    entrySequence();
+}
+
+// A. Entry: connection check, the update check of downloaded lessons, then the current level.
+void ScreenList::entrySequence()
+{
+    if (!m_services.isConnected()) {
+        Q_EMIT alertRequested(Texts::ALERT_CONNECTION);
+        setOffline(true);
+        return;
+    }
+    setOffline(false);
+    Q_EMIT loadingRequested(true);
+    m_readingTable = true;
+    Q_EMIT busyChanged();
+    m_services.db->select_data([this](const QORDatabase::Result &result) {
+        m_readingTable = false;
+        Q_EMIT busyChanged();
+        updateCheck(result.list());
+    });
+}
+
+// B. Asks which downloaded lessons are outdated and removes them; the level load follows in every
+// case.
+void ScreenList::updateCheck(const QVariantList &rows)
+{
+    const auto goOn = [this]() {
+        Q_EMIT loadingRequested(false);
+        loadLevel();
+    };
+    if (rows.isEmpty() || !Server::STATUS_DOWNLOAD) {
+        goOn();
+        return;
+    }
+    QJsonArray body;
+    for (const QVariant &row : rows) {
+        const QVariantMap map = row.toMap();
+        body.append(QJsonObject{{QStringLiteral("id"), QJsonValue::fromVariant(map.value(QStringLiteral("id")))},
+                                {QStringLiteral("swf"), map.value(QStringLiteral("swf")).toString()},
+                                {QStringLiteral("video"), map.value(QStringLiteral("video")).toString()},
+                                {QStringLiteral("audio"), map.value(QStringLiteral("audio")).toString()}});
+    }
+    m_request->start(
+        Requests::checkUpdate(body),
+        [this, rows, goOn](const QJsonValue &reply) {
+            removeOutdated(rows, reply);
+            Q_EMIT busyChanged();
+            goOn();
+        },
+        [this, goOn]() {
+            Q_EMIT busyChanged();
+            goOn();
+        });
+    Q_EMIT busyChanged();
+}
+
+void ScreenList::removeOutdated(const QVariantList &rows, const QJsonValue &reply)
+{
+    if (!reply.isArray())
+        return;
+    QVariantList remaining = rows;
+    for (const QJsonValue &id : reply.toArray()) {
+        for (qsizetype i = 0; i < remaining.size(); ++i) {
+            const QVariantMap row = remaining.at(i).toMap();
+            if (!RecordIds::same(id, row.value(QStringLiteral("id"))))
+                continue;
+            const QVariant rowId = row.value(QStringLiteral("id"));
+            Logger::log(this, "outdated", RecordIds::text(rowId));
+            // The statements run in order, so each file check sees the rows removed before it.
+            LessonFiles::removeUnshared(m_services.db, LessonFiles::storedNamesOf(row), rowId);
+            m_services.db->delete_data(rowId);
+            remaining.removeAt(i);
+            break;
+        }
+    }
+}
+
+// C. Loads the children of the current node.
+void ScreenList::loadLevel()
+{
+    Q_EMIT hideAlertRequested();
+    if (!m_services.isConnected()) {
+        Q_EMIT alertRequested(Texts::ALERT_CONNECTION);
+        setRefreshing(false);
+        return;
+    }
+    setRefreshing(true);
+    m_request->start(
+        Requests::sourceList(idOf(m_current), m_services.storedCode()), [this](const QJsonValue &reply) { levelLoaded(reply); },
+        [this]() {
+            setRefreshing(false);
+            Q_EMIT busyChanged();
+            Q_EMIT alertRequested(Texts::ALERT_ERROR);
+        });
+    Q_EMIT busyChanged();
+}
+
+void ScreenList::levelLoaded(const QJsonValue &replyValue)
+{
+    setRefreshing(false);
+    Q_EMIT busyChanged();
+    if (!replyValue.isObject()) {
+        Q_EMIT alertRequested(Texts::ALERT_ERROR);
+        return;
+    }
+    const QJsonObject reply = replyValue.toObject();
+    const QJsonValue hata = reply.value(QLatin1String("hata"));
+    if (truthy(hata)) {
+        Q_EMIT alertRequested(hata.isString() ? hata.toString() : RecordIds::text(hata));
+        return;
+    }
+    if (!reply.contains(QLatin1String("sources")))
+        return;
+    const QJsonValue sources = reply.value(QLatin1String("sources"));
+    if (sources.isArray()) {
+        m_search->setText(QString());
+        m_model->setNodes(sources.toArray());
+        m_search->setSource(m_model->names());
+    }
+    setBackVisible(idOf(m_current) != ROOT_ID);
+    if (m_path.isEmpty() || idOf(m_path.last().toObject()) != idOf(m_current))
+        m_path.append(m_current);
+}
+
+void ScreenList::refresh()
+{
+    loadLevel();
+}
+
+// D. A tap on a row, its arrow button, or a pick in the search field.
+void ScreenList::select(int row)
+{
+    const QJsonObject node = m_model->node(row);
+    if (busy() || node.isEmpty()) {
+        Q_EMIT selectionCleared();
+        return;
+    }
+    const QJsonValue blockAlert = node.value(QLatin1String("block_alert"));
+    if (blockAlert.isString() && !blockAlert.toString().isEmpty()) {
+        Q_EMIT alertRequested(blockAlert.toString());
+    } else if (node.value(QLatin1String("parent")) == QJsonValue(QStringLiteral("true"))) {
+        m_current = node;
+        loadLevel();
+    } else {
+        QJsonArray tree;
+        for (qsizetype i = 1; i < m_path.size(); ++i) {
+            const QJsonObject entry = m_path.at(i).toObject();
+            tree.append(QJsonObject{{ID, entry.value(ID)},
+                                    {QStringLiteral("pid"), m_path.at(i - 1).toObject().value(ID)},
+                                    {NM, entry.value(NM)}});
+        }
+        tree.append(QJsonObject{{ID, node.value(ID)},
+                                {QStringLiteral("pid"),
+                                 m_path.isEmpty() ? QJsonValue(ROOT_ID) : m_path.last().toObject().value(ID)},
+                                {NM, node.value(NM)},
+                                {QStringLiteral("status"), true}});
+        m_treePath = tree;
+        setDeviceBack(false);
+        Q_EMIT open(node);
+    }
+    Q_EMIT selectionCleared();
+}
+
+// The pop-up of the search field closed: open the first row whose name is exactly the text.
+void ScreenList::openByName()
+{
+    const QString text = m_search->text();
+    if (text.isEmpty())
+        return;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (m_model->node(row).value(NM).toString() == text) {
+            select(row);
+            return;
+        }
+    }
+}
+
+// E. The back arrow and the device back button.
+void ScreenList::back()
+{
+    if (busy())
+        return;
+    if (m_codeEntryOpen) {
+        Q_EMIT closeCodeEntryRequested();
+        return;
+    }
+    if (!m_path.isEmpty() && idOf(m_path.last().toObject()) == ROOT_ID) {
+        if (Server::STATUS_CODE_APP != QLatin1String("none"))
+            leave();
+        return;
+    }
+    if (!m_path.isEmpty())
+        m_path.removeLast();
+    if (m_path.isEmpty()) {
+        leave();
+        return;
+    }
+    m_current = m_path.last().toObject();
+    loadLevel();
+}
+
+void ScreenList::deviceBack()
+{
+    if (m_deviceBack)
+        back();
+}
+
+// F. Back to the previous screen; the next showing starts afresh.
+void ScreenList::leave()
+{
+    m_request->drop();
+    setRefreshing(false);
+    Q_EMIT busyChanged();
+    m_current = rootNode();
+    m_path = {};
+    m_treePath = {};
+    setBackVisible(false);
+    m_search->clearSource();
+    m_model->clear();
+    m_entryArmed = true;
+    setDeviceBack(false);
+    Q_EMIT complete();
+}
+
+void ScreenList::openDownloaded()
+{
+    Q_EMIT openDownloadedContents();
+}
+
+void ScreenList::openSecondApp()
+{
+    Q_EMIT openUrlRequested(QUrl(Server::SECOND_PLUMORA_APP));
+}
+
+void ScreenList::closeApp()
+{
+    Q_EMIT quitRequested();
+}
+
+void ScreenList::requestBanner()
+{
+    m_bannerRequest->start(
+        Requests::banner(),
+        [this](const QJsonValue &value) {
+            const QJsonObject reply = value.toObject();
+            if (!truthy(reply.value(QLatin1String("status"))))
+                return;
+            m_bannerVisible = true;
+            m_bannerUrl = reply.value(QLatin1String("url")).toString();
+            m_bannerImage->loadAndCheckCache(
+                reply.value(QLatin1String("image")).toString(),
+                ImageLoaderWithCache::expectedSize(reply.value(QLatin1String("image_size")).toVariant()));
+            Q_EMIT bannerChanged();
+        },
+        []() {});
+}
+
+void ScreenList::bannerTouched()
+{
+    if (!m_bannerUrl.isEmpty())
+        Q_EMIT openUrlRequested(QUrl(m_bannerUrl));
+}
+
+ImageLoaderWithCache *ScreenList::createImageLoader() const
+{
+    return new ImageLoaderWithCache(m_services.network);
+}
+
+void ScreenList::setRefreshing(bool on)
+{
+    if (on == m_refreshing)
+        return;
+    m_refreshing = on;
+    Q_EMIT refreshingChanged();
+}
+
+void ScreenList::setOffline(bool on)
+{
+    if (on == m_offline)
+        return;
+    m_offline = on;
+    Q_EMIT offlineChanged();
+}
+
+void ScreenList::setBackVisible(bool on)
+{
+    if (on == m_backVisible)
+        return;
+    m_backVisible = on;
+    Q_EMIT backVisibleChanged();
+}
+
+void ScreenList::setDeviceBack(bool on)
+{
+    if (on == m_deviceBack)
+        return;
+    m_deviceBack = on;
+    Q_EMIT deviceBackEnabledChanged();
+}

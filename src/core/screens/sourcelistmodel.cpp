@@ -1,0 +1,65 @@
+#include "screens/sourcelistmodel.h"
+
+#include "controls/imageloaderwithcache.h"
+
+SourceListModel::SourceListModel(QObject *parent)
+    : QAbstractListModel(parent)
+{
+}
+
+int SourceListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_nodes.size());
+}
+
+QVariant SourceListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_nodes.size())
+        return {};
+    const QJsonObject &node = m_nodes.at(index.row());
+    switch (role) {
+    case NameRole:
+    case Qt::DisplayRole:
+        return node.value(QLatin1String("nm")).toString();
+    case CoverRole:
+        return node.value(QLatin1String("cover")).toString();
+    case CoverSizeRole:
+        return ImageLoaderWithCache::expectedSize(node.value(QLatin1String("cover_filesize")).toVariant());
+    case NodeRole:
+        return node.toVariantMap();
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> SourceListModel::roleNames() const
+{
+    return {{NameRole, "nm"}, {CoverRole, "cover"}, {CoverSizeRole, "coverSize"}, {NodeRole, "node"}};
+}
+
+void SourceListModel::setNodes(const QJsonArray &nodes)
+{
+    const int before = int(m_nodes.size());
+    beginResetModel();
+    m_nodes.clear();
+    m_nodes.reserve(nodes.size());
+    for (const QJsonValue &v : nodes)
+        m_nodes.append(v.toObject());
+    endResetModel();
+    if (before != m_nodes.size())
+        Q_EMIT countChanged();
+}
+
+QJsonObject SourceListModel::node(int row) const
+{
+    return row >= 0 && row < m_nodes.size() ? m_nodes.at(row) : QJsonObject();
+}
+
+QStringList SourceListModel::names() const
+{
+    QStringList out;
+    out.reserve(m_nodes.size());
+    for (const QJsonObject &n : m_nodes)
+        out.append(n.value(QLatin1String("nm")).toString());
+    return out;
+}

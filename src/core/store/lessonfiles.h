@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+
+// The stored files of one drawn lesson, in their fixed order: the document (video), the narration
+// (audio), then one movie per entry of swf split at ",". Each file lies directly in the storage
+// folder under the sanitised last segment of its address.
+struct LessonFile
+{
+    QString address;     // where it is fetched from
+    QString storedName;  // folder + file name, relative to the private storage; null when the
+                         // address names no file (empty, ends in "/", or refused by the sanitiser)
+};
+
+namespace LessonFiles {
+// The storage folder of downloaded lessons, relative to the private storage.
+inline QString folder() { return QStringLiteral("qor/"); }
+
+QList<LessonFile> fileSet(const QString &video, const QString &audio, const QString &swf);
+// The stored names of the set that name a file (null entries left out).
+QStringList storedNames(const QString &video, const QString &audio, const QString &swf);
+} // namespace LessonFiles
+
+class QORDatabase;
+
+namespace LessonFiles {
+// The stored names of an offline row or question record (its video, audio and swf).
+QStringList storedNamesOf(const QVariantMap &record);
+
+// Deletes the given stored files, except those that a row of the offline table other than the rows
+// of keepId still names: two lessons may share a file, and a stored lesson keeps its files. With a
+// null keepId every row protects its files. When the table cannot be read, nothing is deleted.
+// done (optional) is called once the files are gone.
+void removeUnshared(QORDatabase *db, const QStringList &names, const QVariant &exceptRowsOf,
+                    std::function<void()> done = {});
+} // namespace LessonFiles
