@@ -14,3 +14,9 @@ struct LessonCommand
 // The table of commands, defined in main.cpp.
 extern const LessonCommand lessonCommands[];
 extern const int lessonCommandCount;
+
+// The commands, one file each.
+int runInspect(const QStringList &args);
+int runRender(const QStringList &args);
+int runPack(const QStringList &args);
+int runBench(const QStringList &args);

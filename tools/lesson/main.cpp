@@ -4,11 +4,17 @@
 #include <QTextStream>
 
 int runMovie(const QStringList &args);
+int runPlay(const QStringList &args);
 
 // Commands register here, one line each.
 const LessonCommand lessonCommands[] = {
     {"help", "help", nullptr},
+    {"inspect", "inspect DOC --key KEY [--speed S]", runInspect},
+    {"render", "render DOC --key KEY --at SECONDS --out PNG [--scale K] [--movie FILE]...", runRender},
+    {"pack", "pack XML --key KEY", runPack},
+    {"bench", "bench", runBench},
     {"movie", "movie FILE --frames N --out PNG [--scale K]", runMovie},
+    {"play", "play DOC --key KEY --audio MP3 [--movie FILE]... [--size WxH] [--script STEPS]", runPlay},
 };
 const int lessonCommandCount = int(sizeof(lessonCommands) / sizeof(lessonCommands[0]));
 

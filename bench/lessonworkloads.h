@@ -1,0 +1,75 @@
+#pragma once
+
+#include "lesson/canvasrenderer.h"
+#include "lesson/lessondocument.h"
+#include "lesson/viewswf.h"
+
+#include <QAnimationDriver>
+#include <QString>
+#include <memory>
+
+// The drawn-lesson workloads measured by bench/bench_lesson and by `qor-lesson bench`, each with
+// the baseline it is quoted against.
+namespace LessonWorkloads {
+
+// A lesson of the given number of actions, 1024 x 576 canvas units, one action every 0.2 s:
+// mostly free-hand lines of handwriting, with erasers, dashed lines, arrows, shapes and deletes.
+QString lessonXml(int actions, quint32 seed = 1);
+
+// The device scale that fits a canvas into 1920 x 1080 pixels.
+double fittedScale(const ViewSWF &canvas);
+
+// Parse: LessonDocument::fromXml against a bare QXmlStreamReader pass over the same text.
+int parse(const QString &xml);       // returns the action count
+int bareXmlPass(const QString &xml); // returns the element count
+
+// Seek: a canvas that has shown the lesson once (so its cached states exist), seeking.
+class Seek
+{
+public:
+    explicit Seek(int actions);
+    // clearAllShapes, every action before t drawn at once, rendered.
+    void seekTo(double t);
+    double end() const { return m_end; }
+    // The baseline: QPainter stroking every finished path of the canvas into one image.
+    void naiveStroke();
+    int shapeCount() const;
+
+private:
+    LessonDocument m_doc;
+    std::unique_ptr<ViewSWF> m_canvas;
+    std::unique_ptr<CanvasRenderer> m_renderer;
+    QImage m_naive;
+    double m_end = 0;
+};
+
+// Time moves only when step() is called, for the frame workload.
+class ManualAnimationDriver : public QAnimationDriver
+{
+public:
+    ManualAnimationDriver() { install(); }
+    ~ManualAnimationDriver() override { uninstall(); }
+    void step(qint64 ms);
+    qint64 elapsed() const override { return m_elapsed; }
+
+private:
+    qint64 m_elapsed = 0;
+};
+
+// One animation frame of a free-hand line being drawn over a canvas with drawnShapes shapes.
+class Frame
+{
+public:
+    explicit Frame(int drawnShapes);
+    ~Frame();
+    void frame(); // 16 ms of animation, then a render
+
+private:
+    ManualAnimationDriver m_driver;
+    LessonDocument m_doc;
+    LessonAction m_line;
+    std::unique_ptr<ViewSWF> m_canvas;
+    std::unique_ptr<CanvasRenderer> m_renderer;
+};
+
+} // namespace LessonWorkloads

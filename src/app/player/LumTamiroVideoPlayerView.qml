@@ -1,0 +1,85 @@
+import QtQuick
+import QtQuick.Controls
+
+// The drawn-lesson view of the solution screen: the loading display while the lesson's files load,
+// then the player panel filling the view. `panel` is the PanelTamiroVideo made when loading
+// completes (by the lesson player, or directly by a tool); `progress` the loader queue's overall
+// progress from 0 to 1.
+Item {
+    id: player
+
+    property var panel: null
+    property real progress: 0
+    property string loadingText: "Yükleniyor"
+    property var theme: null
+    // Main: shows the panel as a pop-up in full screen.
+    property var popUpHost: null
+    readonly property bool fullScreen: panel ? panel.fullScreen : false
+    readonly property Item panelView: panelLoader.item
+
+    // Raised once, right after the panel has been created and added.
+    signal ready
+
+    function setFullScreen(full) {
+        if (panel)
+            panel.fullScreen = full;
+    }
+    // Every turn of the device leaves full screen.
+    function changeOrientation() {
+        if (panel && panel.fullScreen)
+            panel.fullScreen = false;
+    }
+    function passBounds() {
+        if (panel)
+            panel.resize(Qt.rect(0, 0, width, height));
+    }
+
+    onWidthChanged: passBounds()
+    onHeightChanged: passBounds()
+
+    Column {
+        id: loadingDisplay
+        objectName: "loadingDisplay"
+        visible: !player.panel
+        anchors.centerIn: parent
+        width: parent.width
+        spacing: 14
+        topPadding: 14
+        bottomPadding: 14
+
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: player.loadingText
+            font.family: player.theme ? player.theme.fontFamily : "Quicksand"
+            font.pixelSize: player.theme ? player.theme.fontSize(player.theme.FONT_SIZE_REGULAR) : 14
+            color: player.theme ? player.theme.black : "#424242"
+        }
+        BusyIndicator {
+            anchors.horizontalCenter: parent.horizontalCenter
+            running: loadingDisplay.visible
+        }
+        ProgressBar {
+            objectName: "loadingBar"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: player.width * 0.8
+            from: 0
+            to: 1
+            value: player.progress
+        }
+    }
+
+    Loader {
+        id: panelLoader
+        active: player.panel !== null
+        sourceComponent: PanelTamiroVideoView {
+            panel: player.panel
+            theme: player.theme
+            popUpHost: player.popUpHost
+        }
+        onLoaded: {
+            // The panel starts as soon as it is laid out for the first time.
+            player.passBounds();
+            player.ready();
+        }
+    }
+}

@@ -1,0 +1,282 @@
+import QtQuick
+import QtQuick.Controls
+import QOR.Player
+
+// The lesson player panel: the canvas on its white background area over a black panel, the control
+// bar at the bottom and, in full screen, the whole stage. The logic lives in `panel`
+// (PanelTamiroVideo); this view lays out what it says and hands it the user's input.
+Rectangle {
+    id: root
+
+    required property var panel
+    // Shows and hides the panel as a pop-up for full screen; see PlayerPopUpHost.
+    property var popUpHost: null
+    // The theme (QORTheme): icons by name, the small secondary text style of the time label.
+    property var theme: null
+    readonly property color timeColor: theme ? theme.secondary : "#475C7A"
+    readonly property int timeFontSize: theme ? theme.fontSize(theme.FONT_SIZE_SMALL) : 12
+    readonly property string fontFamily: theme ? theme.fontFamily : "Quicksand"
+
+    color: "black"
+    clip: true
+    width: panel ? panel.panelSize.width : 0
+    height: panel ? panel.panelSize.height : 0
+
+    property Item formerParent: null
+    objectName: "panelView"
+
+    Binding {
+        target: root.panel
+        property: "stageSize"
+        value: Qt.size(root.Window.width, root.Window.height)
+        when: root.panel !== null && root.Window.window !== null
+    }
+    Binding {
+        target: root.panel
+        property: "devicePixelRatio"
+        value: Screen.devicePixelRatio
+        when: root.panel !== null
+    }
+
+    Connections {
+        target: root.panel
+        function onShowPopUpRequested() {
+            root.formerParent = root.parent;
+            root.x = 0;
+            root.y = 0;
+            if (root.popUpHost) {
+                root.popUpHost.showPopUp(root, true, false);
+            } else {
+                // Without the app's pop-up manager: over everything in the window.
+                root.parent = root.Window.contentItem;
+                root.z = 1000;
+            }
+        }
+        function onHidePopUpRequested() {
+            if (root.popUpHost)
+                root.popUpHost.hidePopUp(root, false);
+            if (root.formerParent)
+                root.parent = root.formerParent;
+            root.formerParent = null;
+            root.z = 0;
+            root.x = 0;
+            root.y = 0;
+        }
+    }
+
+    // Taps in full screen show and hide the control bar; the panel ignores them elsewhere and on
+    // the bar itself.
+    TapHandler {
+        onTapped: (eventPoint) => root.panel.touchChecker(eventPoint.position)
+    }
+
+    // The background area: takes the pan and zoom gestures, the canvas follows it.
+    Rectangle {
+        id: backgroundArea
+        objectName: "backgroundArea"
+        color: "white"
+        transformOrigin: Item.TopLeft
+        x: root.panel ? root.panel.canvasPosition.x : 0
+        y: root.panel ? root.panel.canvasPosition.y : 0
+        width: root.panel ? root.panel.backgroundSize.width : 0
+        height: root.panel ? root.panel.backgroundSize.height : 0
+        scale: root.panel ? root.panel.backgroundZoom : 1
+
+        readonly property real dpr: Screen.devicePixelRatio
+        function centreOf(point) {
+            const p = backgroundArea.mapToItem(root, point.x, point.y);
+            return Qt.point(p.x * dpr, p.y * dpr);
+        }
+
+        PinchHandler {
+            id: pinch
+            target: null
+            property real lastScale: 1
+            property real lastRotation: 0
+            property point lastCentre
+            onActiveChanged: {
+                if (active) {
+                    lastScale = activeScale;
+                    lastRotation = rotation;
+                    lastCentre = centroid.scenePosition;
+                    root.panel.gestureBegan();
+                } else {
+                    root.panel.gestureEnded();
+                }
+            }
+            onActiveScaleChanged: step()
+            onCentroidChanged: if (active) step()
+            function step() {
+                if (!active)
+                    return;
+                const s = activeScale / lastScale;
+                const r = rotation - lastRotation;
+                const c = centroid.scenePosition;
+                const d = backgroundArea.dpr;
+                const centre = backgroundArea.centreOf(centroid.position);
+                lastScale = activeScale;
+                lastRotation = rotation;
+                const dx = (c.x - lastCentre.x) * d;
+                const dy = (c.y - lastCentre.y) * d;
+                lastCentre = c;
+                root.panel.onGesture(dx, dy, s, r, centre);
+            }
+        }
+
+        DragHandler {
+            id: drag
+            target: null
+            property point last
+            onActiveChanged: {
+                if (active) {
+                    last = centroid.scenePosition;
+                    root.panel.gestureBegan();
+                } else {
+                    root.panel.gestureEnded();
+                }
+            }
+            onCentroidChanged: {
+                if (!active)
+                    return;
+                const c = centroid.scenePosition;
+                const d = backgroundArea.dpr;
+                root.panel.onGesture((c.x - last.x) * d, (c.y - last.y) * d, 1, 0, Qt.point(0, 0));
+                last = c;
+            }
+        }
+
+        WheelHandler {
+            target: null
+            onWheel: (event) => {
+                // One notch zooms by a tenth, about the pointer.
+                const f = Math.pow(1.1, event.angleDelta.y / 120);
+                root.panel.gestureBegan();
+                root.panel.onGesture(0, 0, f, 0, backgroundArea.centreOf(event.point.position));
+                root.panel.gestureEnded();
+            }
+        }
+    }
+
+    LessonCanvasItem {
+        id: canvasItem
+        objectName: "canvas"
+        canvas: root.panel ? root.panel.canvas : null
+        transformOrigin: Item.TopLeft
+        x: root.panel ? root.panel.canvasPosition.x : 0
+        y: root.panel ? root.panel.canvasPosition.y : 0
+        scale: root.panel ? root.panel.canvasScale : 1
+        renderScale: root.panel && root.panel.fitScale > 0 ? root.panel.fitScale * Screen.devicePixelRatio : 1
+        visible: root.panel ? root.panel.canvasVisible : false
+        enabled: false
+    }
+
+    // The control bar.
+    Rectangle {
+        id: controlBar
+        objectName: "controlBar"
+        visible: root.panel ? root.panel.controlBarShown : true
+        color: "#FAFAFA"
+        x: 0
+        width: root.width
+        height: root.panel ? root.panel.controlBarHeight : 52
+        y: root.height - height - (root.panel ? root.panel.barBottomInset : 0)
+
+        // Taps on the bar's free parts must not reach the panel's tap rule through the bar.
+        MouseArea {
+            anchors.fill: parent
+        }
+
+        PlayerButton {
+            id: buttonPlayPause
+            objectName: "buttonPlayPause"
+            x: root.panel ? root.panel.playLeftInset : 0
+            height: controlBar.height
+            theme: root.theme
+            icon: root.panel && root.panel.paused ? "play" : "pause"
+            onClicked: root.panel.togglePlayPause()
+        }
+
+        PlayerButton {
+            id: buttonFull
+            objectName: "buttonFull"
+            x: controlBar.width - width - (root.panel ? root.panel.fullRightInset : 0)
+            height: controlBar.height
+            theme: root.theme
+            icon: root.panel && root.panel.fullScreen ? "fullscreen-on" : "fullscreen-off"
+            onClicked: root.panel.toggleFullScreen()
+        }
+
+        PlayerButton {
+            id: buttonTempo
+            objectName: "buttonTempo"
+            x: buttonFull.x - width
+            height: controlBar.height
+            theme: root.theme
+            icon: root.panel ? root.panel.tempoIcon : "tempo2"
+            onClicked: root.panel.button_openTemp()
+        }
+
+        Item {
+            id: progressBar
+            objectName: "progressBar"
+            x: buttonPlayPause.x + buttonPlayPause.width
+            width: Math.max(0, buttonTempo.x - x)
+            height: controlBar.height / 2
+            anchors.verticalCenter: parent.verticalCenter
+            onWidthChanged: if (root.panel) root.panel.progressBarWidth = width
+            Component.onCompleted: if (root.panel) root.panel.progressBarWidth = width
+
+            Rectangle {
+                anchors.fill: parent
+                color: "#E0E0E0"
+            }
+            Rectangle {
+                objectName: "progressFill"
+                width: parent.width * (root.panel ? root.panel.progress : 0)
+                height: parent.height
+                color: "#D8737F"
+            }
+            // A touch ends on the bar: seek there, in the bar's own coordinates.
+            MouseArea {
+                anchors.fill: parent
+                onReleased: (mouse) => root.panel.progressOnHit(mouse.x)
+            }
+        }
+
+        Text {
+            id: labelTime
+            objectName: "labelTime"
+            text: root.panel ? root.panel.timeText : "00:00"
+            color: root.timeColor
+            font.family: root.fontFamily
+            font.pixelSize: root.timeFontSize
+            anchors.verticalCenter: parent.verticalCenter
+            x: buttonTempo.x - 8 - width
+        }
+
+        // The speed menu covers the whole bar while open.
+        Rectangle {
+            id: tempoMenu
+            objectName: "tempoMenu"
+            anchors.fill: parent
+            visible: root.panel ? root.panel.tempoMenuOpen : false
+            color: "#FAFAFA"
+            Row {
+                anchors.fill: parent
+                Repeater {
+                    model: 8
+                    PlayerButton {
+                        required property int index
+                        objectName: "tempoButton" + index
+                        width: tempoMenu.width / 8
+                        height: tempoMenu.height
+                        theme: root.theme
+                        icon: index < 7 ? "tempo" + index : "close"
+                        tint: index < 7 ? "transparent" : "#424242"
+                        onClicked: root.panel.button_tempo(index)
+                    }
+                }
+            }
+        }
+    }
+}

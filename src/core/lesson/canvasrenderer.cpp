@@ -1,0 +1,464 @@
+#include "canvasrenderer.h"
+
+#include "canvaslayer.h"
+#include "movie/movie.h"
+#include "viewswf.h"
+
+#include <QPainter>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr quint64 kChainSeed = 0x84222325cbf29ce4ULL;
+// Drawing cost of a shape, in path elements; a checkpoint is taken every so much cost.
+constexpr double kShapeCost = 64;
+constexpr double kFirstInterval = 8192;
+constexpr int kMaxCheckpoints = 32;
+// Restoring a checkpoint costs about as much as drawing this many shapes.
+constexpr int kRestoreShapes = 16;
+
+quint64 chainNext(quint64 chain, quint64 hash)
+{
+    chain ^= hash + 0x9e3779b97f4a7c15ULL + (chain << 6) + (chain >> 2);
+    return chain * 0x100000001b3ULL;
+}
+
+double shapeCost(const CanvasShape &s)
+{
+    return kShapeCost + s.elementCount();
+}
+
+} // namespace
+
+struct CanvasRenderer::LayerCache
+{
+    struct Checkpoint
+    {
+        int count = 0;
+        quint64 chain = 0;
+        std::vector<QImage> tiles; // null: fully transparent
+    };
+
+    QImage work;    // the finished shapes [0, committed) of the layer
+    QImage overlay; // the shape being animated, opaque; composited at its opacity and blend
+    int cols = 0, rows = 0;
+    std::vector<quint64> chain{kChainSeed}; // chain[i]: identity of the first i shapes in work
+    std::vector<quint64> scene{kChainSeed}; // the same for the scene's finished prefix
+    quint64 sceneStructure = ~0ULL;
+    std::vector<QImage> baseTiles; // the state work had at the last checkpoint or restore
+    std::vector<char> dirtyTiles;  // tiles drawn on since then
+    std::vector<Checkpoint> checkpoints;
+    double interval = kFirstInterval;
+    double costSince = 0;
+
+    // The animated shape as drawn into the overlay.
+    const CanvasShape *active = nullptr;
+    quint64 activeGeneration = 0;
+    int activeElements = 0;
+    QRect activeRect;
+    double activeOpacity = 1;
+    bool activeErases = false;
+    bool overlayPlain = true; // several unfinished shapes: overlay painted as-is
+
+    int committed() const { return int(chain.size()) - 1; }
+
+    void allocate(const QSize &size)
+    {
+        work = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        work.fill(Qt::transparent);
+        overlay = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        overlay.fill(Qt::transparent);
+        cols = (size.width() + tileSize - 1) / tileSize;
+        rows = (size.height() + tileSize - 1) / tileSize;
+        baseTiles.assign(size_t(cols * rows), QImage());
+        dirtyTiles.assign(size_t(cols * rows), 0);
+        chain.assign(1, kChainSeed);
+        sceneStructure = ~0ULL;
+        checkpoints.clear();
+        bytesCache = -1;
+        interval = kFirstInterval;
+        costSince = 0;
+        active = nullptr;
+        activeRect = QRect();
+    }
+
+    QRect tileRect(int i) const
+    {
+        const QRect r((i % cols) * tileSize, (i / cols) * tileSize, tileSize, tileSize);
+        return r & work.rect();
+    }
+
+    void markDirty(const QRect &rect)
+    {
+        const QRect r = rect & work.rect();
+        if (r.isEmpty())
+            return;
+        for (int y = r.top() / tileSize; y <= r.bottom() / tileSize; ++y)
+            for (int x = r.left() / tileSize; x <= r.right() / tileSize; ++x)
+                dirtyTiles[size_t(y * cols + x)] = 1;
+    }
+
+    void takeCheckpoint()
+    {
+        Checkpoint cp;
+        cp.count = committed();
+        cp.chain = chain.back();
+        cp.tiles = baseTiles;
+        for (size_t i = 0; i < dirtyTiles.size(); ++i) {
+            if (dirtyTiles[i])
+                cp.tiles[i] = work.copy(tileRect(int(i)));
+        }
+        std::fill(dirtyTiles.begin(), dirtyTiles.end(), 0);
+        baseTiles = cp.tiles;
+        costSince = 0;
+        // One state per count: a newer one of the same count replaces the older.
+        std::erase_if(checkpoints, [&](const Checkpoint &c) { return c.count == cp.count; });
+        const auto at = std::upper_bound(checkpoints.begin(), checkpoints.end(), cp.count,
+                                         [](int n, const Checkpoint &c) { return n < c.count; });
+        checkpoints.insert(at, std::move(cp));
+        bytesCache = -1;
+    }
+
+    void restore(const Checkpoint *cp)
+    {
+        for (int i = 0; i < cols * rows; ++i) {
+            const QRect r = tileRect(i);
+            const QImage *tile = cp ? &cp->tiles[size_t(i)] : nullptr;
+            const bool empty = !tile || tile->isNull();
+            for (int y = 0; y < r.height(); ++y) {
+                uchar *dst = work.scanLine(r.top() + y) + r.left() * 4;
+                if (empty)
+                    std::memset(dst, 0, size_t(r.width() * 4));
+                else
+                    std::memcpy(dst, tile->constScanLine(y), size_t(r.width() * 4));
+            }
+        }
+        if (cp) {
+            baseTiles = cp->tiles;
+            chain.assign(scene.begin(), scene.begin() + cp->count + 1);
+        } else {
+            baseTiles.assign(baseTiles.size(), QImage());
+            chain.assign(1, kChainSeed);
+        }
+        std::fill(dirtyTiles.begin(), dirtyTiles.end(), 0);
+        costSince = 0;
+    }
+
+    mutable qsizetype bytesCache = -1;
+
+    qsizetype checkpointBytes() const
+    {
+        if (bytesCache >= 0)
+            return bytesCache;
+        QSet<qint64> seen;
+        qsizetype bytes = 0;
+        for (const Checkpoint &c : checkpoints) {
+            for (const QImage &t : c.tiles) {
+                if (!t.isNull() && !seen.contains(t.cacheKey())) {
+                    seen.insert(t.cacheKey());
+                    bytes += t.sizeInBytes();
+                }
+            }
+        }
+        bytesCache = bytes;
+        return bytes;
+    }
+
+    // Drops every other checkpoint (the newest stays) and takes them half as often.
+    void thin()
+    {
+        std::vector<Checkpoint> kept;
+        for (size_t i = 0; i < checkpoints.size(); ++i) {
+            if ((checkpoints.size() - 1 - i) % 2 == 0)
+                kept.push_back(std::move(checkpoints[i]));
+        }
+        checkpoints = std::move(kept);
+        interval *= 2;
+        bytesCache = -1;
+    }
+};
+
+CanvasRenderer::CanvasRenderer(const ViewSWF *canvas, double deviceScale)
+    : m_canvas(canvas)
+    , m_graphics(std::make_unique<LayerCache>())
+    , m_drawing(std::make_unique<LayerCache>())
+{
+    setDeviceScale(deviceScale);
+}
+
+CanvasRenderer::~CanvasRenderer() = default;
+
+void CanvasRenderer::setDeviceScale(double deviceScale)
+{
+    if (!std::isfinite(deviceScale) || deviceScale <= 0)
+        deviceScale = 1;
+    const double w = m_canvas->rWidth();
+    const double h = m_canvas->rHeight();
+    // Keep the image within bounds whatever the canvas size asks for.
+    deviceScale = std::min({deviceScale, maxImageSide / w, maxImageSide / h});
+    if (deviceScale == m_scale && !m_image.isNull())
+        return;
+    m_scale = deviceScale;
+    reset();
+}
+
+void CanvasRenderer::reset()
+{
+    const QSize size(std::max(1, int(std::ceil(m_canvas->rWidth() * m_scale - 1e-9))),
+                     std::max(1, int(std::ceil(m_canvas->rHeight() * m_scale - 1e-9))));
+    m_image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    m_image.fill(Qt::white);
+    m_movieImage = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    m_movieImage.fill(Qt::transparent);
+    m_group = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    m_graphics->allocate(size);
+    m_drawing->allocate(size);
+    m_movieRevision = ~0ULL;
+    m_fresh = true;
+}
+
+QRect CanvasRenderer::deviceRect(const QRectF &r) const
+{
+    if (r.isNull())
+        return {};
+    const QRectF d(r.x() * m_scale, r.y() * m_scale, r.width() * m_scale, r.height() * m_scale);
+    const QRectF clipped = d & QRectF(m_image.rect());
+    if (clipped.isEmpty())
+        return {};
+    return clipped.toAlignedRect().adjusted(-1, -1, 1, 1) & m_image.rect();
+}
+
+void CanvasRenderer::paintShape(QPainter &painter, const CanvasShape &shape)
+{
+    painter.setCompositionMode(shape.blend() == CanvasShape::Blend::Erase ? QPainter::CompositionMode_DestinationOut
+                                                                          : QPainter::CompositionMode_SourceOver);
+    shape.paint(painter);
+}
+
+QRect CanvasRenderer::render()
+{
+    m_stats = Stats();
+    QRect dirty;
+    if (m_fresh)
+        dirty = m_image.rect();
+    m_fresh = false;
+
+    // The movie picture, redrawn whenever the movie, its scale or its frame changes.
+    Movie *movie = m_canvas->currentMovie();
+    if (movie != m_movie || m_canvas->movieRevision() != m_movieRevision) {
+        const bool shown = movie != nullptr;
+        m_movieImage.fill(Qt::transparent);
+        if (movie) {
+            QPainter p(&m_movieImage);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.scale(m_scale, m_scale);
+            p.translate(m_canvas->movieOffset());
+            const double s = m_canvas->currentMovieScale();
+            p.scale(s, s);
+            movie->paint(&p);
+        }
+        if (shown || m_movieShown)
+            dirty = m_image.rect();
+        m_movieShown = shown;
+        m_movie = movie;
+        m_movieRevision = m_canvas->movieRevision();
+    }
+
+    dirty |= renderLayer(*m_graphics, m_canvas->layerGraphics());
+    dirty |= renderLayer(*m_drawing, m_canvas->layerDrawing());
+
+    // Keep the checkpoints of both layers within the budget.
+    for (;;) {
+        const qsizetype bytes = m_graphics->checkpointBytes() + m_drawing->checkpointBytes();
+        m_stats.checkpoints = int(m_graphics->checkpoints.size() + m_drawing->checkpoints.size());
+        m_stats.checkpointBytes = bytes;
+        if (bytes <= m_budget || m_stats.checkpoints <= 2)
+            break;
+        LayerCache &fat = m_graphics->checkpointBytes() > m_drawing->checkpointBytes() ? *m_graphics : *m_drawing;
+        if (fat.checkpoints.size() <= 1)
+            break;
+        fat.thin();
+    }
+
+    dirty &= m_image.rect();
+    if (!dirty.isEmpty())
+        compose(dirty);
+    return dirty;
+}
+
+QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
+{
+    QRect dirty;
+    const auto &shapes = layer.shapes();
+
+    if (c.sceneStructure != layer.structureRevision()) {
+        c.scene.resize(1);
+        for (const auto &s : shapes) {
+            if (!s->isFinished())
+                break;
+            c.scene.push_back(chainNext(c.scene.back(), s->contentHash()));
+        }
+        c.sceneStructure = layer.structureRevision();
+    }
+    const int finished = int(c.scene.size()) - 1;
+
+    // Where to resume: what work holds, if it is a prefix of the scene, or the fullest
+    // checkpoint that is.
+    int start = -1;
+    const int have = c.committed();
+    if (have <= finished && c.chain.back() == c.scene[size_t(have)])
+        start = have;
+    const LayerCache::Checkpoint *best = nullptr;
+    for (const auto &cp : c.checkpoints) {
+        if (cp.count <= finished && cp.chain == c.scene[size_t(cp.count)] && (!best || cp.count > best->count))
+            best = &cp;
+    }
+    if (best && (start < 0 || best->count > start + kRestoreShapes)) {
+        c.restore(best);
+        m_stats.restoredShapes = std::max(m_stats.restoredShapes, best->count);
+        dirty = m_image.rect();
+        start = best->count;
+    } else if (start < 0) {
+        c.restore(nullptr);
+        m_stats.restoredShapes = std::max(m_stats.restoredShapes, 0);
+        dirty = m_image.rect();
+        start = 0;
+    }
+
+    if (start < finished) {
+        QPainter p(&c.work);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(m_scale, m_scale);
+        double batchCost = 0;
+        for (int i = start; i < finished; ++i) {
+            const CanvasShape &s = *shapes[size_t(i)];
+            paintShape(p, s);
+            const QRect r = deviceRect(s.bounds());
+            c.markDirty(r);
+            dirty |= r;
+            c.chain.push_back(c.scene[size_t(i) + 1]);
+            const double cost = shapeCost(s);
+            c.costSince += cost;
+            batchCost += cost;
+            ++m_stats.shapesDrawn;
+            if (c.costSince >= c.interval) {
+                p.end();
+                c.takeCheckpoint();
+                if (c.checkpoints.size() > size_t(kMaxCheckpoints))
+                    c.thin();
+                p.begin(&c.work);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.scale(m_scale, m_scale);
+            }
+        }
+        p.end();
+        // A large batch (a seek) ends where the user is likely to seek again: keep it.
+        if (batchCost >= c.interval / 2 && c.costSince >= c.interval / 4)
+            c.takeCheckpoint();
+    }
+
+    // The unfinished shapes on top: normally the one being animated.
+    const int activeCount = int(shapes.size()) - finished;
+    const CanvasShape *a = activeCount > 0 ? shapes[size_t(finished)].get() : nullptr;
+    if (activeCount == 1 && a == c.active && a->generation() == c.activeGeneration && !a->isFilled()
+        && a->elementCount() >= c.activeElements && c.overlayPlain == false) {
+        if (a->elementCount() > c.activeElements) {
+            QPainter p(&c.overlay);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(m_scale, m_scale);
+            a->paintTail(p, c.activeElements - 1, true);
+            p.end();
+            // The tail's area: its elements' box grown by the stroke.
+            const QPainterPath &path = a->path();
+            double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+            for (int i = std::max(0, c.activeElements - 1); i < a->elementCount(); ++i) {
+                const QPainterPath::Element e = path.elementAt(i);
+                x0 = std::min(x0, e.x);
+                y0 = std::min(y0, e.y);
+                x1 = std::max(x1, e.x);
+                y1 = std::max(y1, e.y);
+            }
+            const QRectF box(QPointF(x0, y0), QPointF(x1, y1));
+            const double reach = a->thickness() > 0 ? a->thickness() * 1.5 + 1 : 2;
+            const QRect r = deviceRect(box.adjusted(-reach, -reach, reach, reach));
+            c.activeRect |= r;
+            dirty |= r;
+            c.activeElements = a->elementCount();
+        }
+    } else if (a || c.active || !c.activeRect.isEmpty()) {
+        if (!c.activeRect.isEmpty()) {
+            QPainter p(&c.overlay);
+            p.setCompositionMode(QPainter::CompositionMode_Clear);
+            p.fillRect(c.activeRect, Qt::transparent);
+            dirty |= c.activeRect;
+            c.activeRect = QRect();
+        }
+        c.active = activeCount == 1 ? a : nullptr;
+        if (a) {
+            QPainter p(&c.overlay);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(m_scale, m_scale);
+            QRectF box;
+            if (activeCount == 1) {
+                a->paint(p, true);
+                box = a->bounds();
+            } else {
+                for (size_t i = size_t(finished); i < shapes.size(); ++i) {
+                    paintShape(p, *shapes[i]);
+                    box |= shapes[i]->bounds();
+                }
+            }
+            c.activeRect = deviceRect(box);
+            dirty |= c.activeRect;
+            c.activeGeneration = a->generation();
+            c.activeElements = a->elementCount();
+            c.activeOpacity = activeCount == 1 ? a->opacity() : 1;
+            c.activeErases = activeCount == 1 && a->blend() == CanvasShape::Blend::Erase;
+            c.overlayPlain = activeCount != 1;
+            if (c.activeRect.isEmpty())
+                c.activeRect = QRect(); // nothing visible yet
+        }
+    }
+    return dirty;
+}
+
+void CanvasRenderer::compose(const QRect &rect)
+{
+    QPainter p(&m_image);
+    p.setClipRect(rect);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(rect, Qt::white);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (m_movieShown)
+        p.drawImage(rect, m_movieImage, rect);
+
+    p.drawImage(rect, m_graphics->work, rect);
+    if (m_graphics->active || !m_graphics->activeRect.isEmpty()) {
+        p.setOpacity(m_graphics->activeOpacity);
+        p.drawImage(rect, m_graphics->overlay, rect);
+        p.setOpacity(1);
+    }
+
+    LayerCache &d = *m_drawing;
+    const bool overlay = d.active || !d.activeRect.isEmpty();
+    if (!overlay) {
+        p.drawImage(rect, d.work, rect);
+        return;
+    }
+    // The drawing layer with its animated shape is a group of its own: an eraser being drawn
+    // clears this layer only.
+    {
+        QPainter g(&m_group);
+        g.setCompositionMode(QPainter::CompositionMode_Source);
+        g.drawImage(rect, d.work, rect);
+        g.setCompositionMode(d.activeErases ? QPainter::CompositionMode_DestinationOut
+                                            : QPainter::CompositionMode_SourceOver);
+        g.setOpacity(d.activeOpacity);
+        g.drawImage(rect, d.overlay, rect);
+    }
+    p.drawImage(rect, m_group, rect);
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QtGlobal>
+#include <memory>
+#include <vector>
+
+class CanvasLayer;
+class CanvasShape;
+class Movie;
+class ViewSWF;
+
+// Raster renderer of a ViewSWF: paints the canvas into one opaque QImage at a device-pixel scale
+// and says which part of it changed.
+//
+// Use from a display item: on the canvas's changed() schedule a frame; in the frame call
+// render(), upload image() (at least the returned rect, in device pixels, canvas (0,0) at pixel
+// (0,0)) and draw it scaled by 1/deviceScale() in canvas units. The image is at most
+// maxImageSide pixels on a side; deviceScale() reports the scale actually used.
+//
+// What makes it cheap: each layer keeps an image of its finished shapes and only draws shapes
+// that came since; the shape being animated is drawn into an overlay, a free-hand line one
+// segment per update; only the changed rect is composed. States of each layer are kept as
+// copy-on-write tiles (checkpoints), so that after a clear and a redraw (a seek), or a delete of
+// an earlier shape, drawing resumes from the latest state that is still a prefix of the scene
+// instead of from nothing. Checkpoints are thinned to stay within the memory budget.
+class CanvasRenderer
+{
+public:
+    explicit CanvasRenderer(const ViewSWF *canvas, double deviceScale = 1);
+    ~CanvasRenderer();
+
+    void setDeviceScale(double deviceScale);
+    double deviceScale() const { return m_scale; }
+    QSize imageSize() const { return m_image.size(); }
+
+    // Brings image() up to date with the canvas; returns the rect that changed (empty if none).
+    QRect render();
+    const QImage &image() const { return m_image; }
+
+    // Bytes that the checkpoints of both layers may hold (default 64 MiB).
+    void setCheckpointBudget(qsizetype bytes) { m_budget = bytes; }
+
+    struct Stats
+    {
+        int shapesDrawn = 0;      // finished shapes drawn by the last render
+        int restoredShapes = -1;  // shapes in the state resumed from by the last render, -1: none
+        int checkpoints = 0;      // states kept, both layers
+        qsizetype checkpointBytes = 0;
+    };
+    Stats stats() const { return m_stats; }
+
+    static constexpr int maxImageSide = 8192;
+    static constexpr int tileSize = 128;
+
+    // Paints a shape the way the layers do, for tools that draw outside a renderer.
+    static void paintShape(QPainter &painter, const CanvasShape &shape);
+
+private:
+    struct LayerCache;
+
+    void reset();
+    QRect renderLayer(LayerCache &cache, const CanvasLayer &layer);
+    void compose(const QRect &rect);
+    QRect deviceRect(const QRectF &canvasRect) const;
+
+    const ViewSWF *m_canvas;
+    double m_scale = 1;
+    QImage m_image;
+    QImage m_movieImage;
+    QImage m_group;
+    Movie *m_movie = nullptr;
+    quint64 m_movieRevision = ~0ULL;
+    bool m_movieShown = false;
+    std::unique_ptr<LayerCache> m_graphics;
+    std::unique_ptr<LayerCache> m_drawing;
+    qsizetype m_budget = 64 * 1024 * 1024;
+    Stats m_stats;
+    bool m_fresh = true;
+};

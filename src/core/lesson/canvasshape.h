@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QColor>
+#include <QPainterPath>
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+
+// A named path shape of the canvas with one line style or one fill, drawn with a blend mode.
+// It records its drawing commands; the renderer reads them, incrementally while only line
+// segments were appended since it last looked.
+class CanvasShape
+{
+public:
+    enum class Blend { Normal, Erase };
+
+    explicit CanvasShape(const QString &name, Blend blend = Blend::Normal) : m_name(name), m_blend(blend) {}
+
+    const QString &name() const { return m_name; }
+    Blend blend() const { return m_blend; }
+
+    // Drawing commands. Points that are not finite are ignored.
+    void clear();
+    void lineStyle(double thickness, quint32 rgb, double alpha, Qt::PenCapStyle cap, Qt::PenJoinStyle join);
+    void beginFill(quint32 rgb, double alpha = 1);
+    void moveTo(const QPointF &p);
+    void lineTo(const QPointF &p);
+    void drawEllipse(const QRectF &box);
+
+    const QPainterPath &path() const { return m_path; }
+    bool isFilled() const { return m_filled; }
+    bool hasStyle() const { return m_filled || m_stroked; }
+    QColor color() const { return m_color; } // opaque; opacity() carries the alpha
+    double opacity() const { return m_alpha; }
+    double thickness() const { return m_thickness; }
+    Qt::PenCapStyle cap() const { return m_cap; }
+    Qt::PenJoinStyle join() const { return m_join; }
+
+    // Area the shape covers, in canvas units, stroke included; empty when it draws nothing.
+    QRectF bounds() const;
+
+    // Paints the shape. opaque paints the colour at full alpha (for a layer that is then
+    // composited at opacity()). The caller sets the composition mode for erasing.
+    void paint(QPainter &painter, bool opaque = false) const;
+    // Paints the path elements from index from on (a run of line segments), as the same style.
+    void paintTail(QPainter &painter, int from, bool opaque = false) const;
+
+    // Incremented by every command; generation() only by those that invalidate what was drawn
+    // (clear, a new style, a fill, an ellipse), so a renderer can append lines in between.
+    quint64 revision() const { return m_revision; }
+    quint64 generation() const { return m_generation; }
+    int elementCount() const { return m_path.elementCount(); }
+
+    // A finished shape no longer changes; its content hash identifies it across rebuilds.
+    bool isFinished() const { return m_finished; }
+    void finish();
+    quint64 contentHash() const { return m_hash; }
+
+private:
+    QString m_name;
+    Blend m_blend;
+    QPainterPath m_path;
+    QColor m_color = Qt::black;
+    double m_alpha = 1;
+    double m_thickness = 0;
+    Qt::PenCapStyle m_cap = Qt::RoundCap;
+    Qt::PenJoinStyle m_join = Qt::RoundJoin;
+    bool m_filled = false;
+    bool m_stroked = false;
+    bool m_finished = false;
+    quint64 m_revision = 0;
+    quint64 m_generation = 0;
+    quint64 m_hash = 0;
+};

@@ -1,0 +1,131 @@
+#include "geometry.h"
+
+#include <QLineF>
+#include <cmath>
+
+namespace LessonGeometry {
+
+namespace {
+
+double distanceToChord(const QPointF &p, const QPointF &a, const QPointF &b)
+{
+    const double dx = b.x() - a.x();
+    const double dy = b.y() - a.y();
+    const double len = std::hypot(dx, dy);
+    if (len == 0)
+        return std::hypot(p.x() - a.x(), p.y() - a.y());
+    return std::abs(dy * (p.x() - a.x()) - dx * (p.y() - a.y())) / len;
+}
+
+QPointF catmullRom(const QPointF &p0, const QPointF &p1, const QPointF &p2, const QPointF &p3, double t)
+{
+    const double t2 = t * t;
+    const double t3 = t2 * t;
+    return 0.5
+         * ((2 * p1) + (-p0 + p2) * t + (2 * p0 - 5 * p1 + 4 * p2 - p3) * t2 + (-p0 + 3 * p1 - 3 * p2 + p3) * t3);
+}
+
+double distance(const QPointF &a, const QPointF &b)
+{
+    return std::hypot(b.x() - a.x(), b.y() - a.y());
+}
+
+} // namespace
+
+QList<QPointF> langSimplify(const QList<QPointF> &points, int lookAhead, double tolerance)
+{
+    const qsizetype n = points.size();
+    if (n <= 2 || lookAhead < 1)
+        return points;
+    QList<QPointF> out;
+    out.reserve(n);
+    out.append(points.first());
+    qsizetype key = 0;
+    while (key < n - 1) {
+        qsizetype end = std::min<qsizetype>(key + lookAhead, n - 1);
+        while (end > key + 1) {
+            bool within = true;
+            for (qsizetype k = key + 1; k < end && within; ++k)
+                within = distanceToChord(points.at(k), points.at(key), points.at(end)) < tolerance;
+            if (within)
+                break;
+            --end;
+        }
+        out.append(points.at(end));
+        key = end;
+    }
+    return out;
+}
+
+QList<QPointF> catmullRomSample(const QList<QPointF> &points, double spacing)
+{
+    const qsizetype n = points.size();
+    if (n < 2)
+        return points;
+    auto at = [&](qsizetype i) { return points.at(std::clamp<qsizetype>(i, 0, n - 1)); };
+
+    // Segment lengths through their midpoints decide the sample counts.
+    QList<double> lengths(n - 1);
+    double total = 0;
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        const QPointF a = at(i), b = at(i + 1);
+        const QPointF mid = catmullRom(at(i - 1), a, b, at(i + 2), 0.5);
+        const double len = (distance(a, mid) + distance(mid, b)) / spacing;
+        lengths[i] = std::isfinite(len) ? len : 0;
+        total += std::ceil(lengths[i]);
+    }
+    const double coarsen = total > maxSamples ? total / maxSamples : 1;
+
+    QList<QPointF> out;
+    out.reserve(qsizetype(std::min<double>(total, maxSamples)) + n);
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        const double len = lengths.at(i) / coarsen;
+        const double s = len > 0 ? 1 / len : 1;
+        const qsizetype count = len > 0 ? std::max<qsizetype>(1, qsizetype(std::ceil(len))) : 1;
+        const QPointF p0 = at(i - 1), p1 = at(i), p2 = at(i + 1), p3 = at(i + 2);
+        for (qsizetype k = 0; k < count; ++k) {
+            const double t = double(k) * s;
+            if (t >= 1)
+                break;
+            out.append(catmullRom(p0, p1, p2, p3, t));
+        }
+    }
+    out.last() = points.last();
+    return out;
+}
+
+QList<QPointF> smooth(const QList<QPointF> &points)
+{
+    if (points.size() <= 2)
+        return points;
+    return catmullRomSample(langSimplify(points, 2, 2), 1);
+}
+
+QPointF pointAlong(const QList<QPointF> &points, double u, int *passed)
+{
+    const qsizetype n = points.size();
+    if (n == 0) {
+        if (passed)
+            *passed = -1;
+        return {};
+    }
+    if (n == 1 || !(u > 0)) {
+        if (passed)
+            *passed = 0;
+        return points.first();
+    }
+    if (u >= 1) {
+        if (passed)
+            *passed = int(n - 1);
+        return points.last();
+    }
+    const double pos = u * double(n - 1);
+    const qsizetype i = std::min<qsizetype>(qsizetype(pos), n - 2);
+    const double f = pos - double(i);
+    if (passed)
+        *passed = int(i);
+    const QPointF a = points.at(i), b = points.at(i + 1);
+    return a + (b - a) * f;
+}
+
+} // namespace LessonGeometry

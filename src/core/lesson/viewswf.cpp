@@ -1,0 +1,538 @@
+#include "viewswf.h"
+
+#include "geometry.h"
+#include "lessonnumber.h"
+#include "movie/movie.h"
+
+#include <QSequentialAnimationGroup>
+#include <QVariantAnimation>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QString kTrue = QStringLiteral("true");
+constexpr double kMaxDurationMs = 24.0 * 3600 * 1000;
+// A dashed line with more dashes than this where it can be seen is drawn solid: at that density
+// the dashes are far below a pixel apart.
+constexpr qint64 kMaxDashes = 65536;
+
+// Whole milliseconds of an animation, or 0 when the action is to be drawn at once.
+int animationMs(double seconds)
+{
+    if (!(seconds > 0))
+        return 0;
+    return int(std::max(1.0, std::min(std::round(seconds * 1000), kMaxDurationMs)));
+}
+
+bool finite(const QPointF &p)
+{
+    return std::isfinite(p.x()) && std::isfinite(p.y());
+}
+
+} // namespace
+
+ViewSWF::ViewSWF(const QList<MovieEntry> &movies, const CanvasInfo &info, bool mobile, QObject *parent)
+    : QObject(parent)
+    , _size(info.hasUsableSize() ? QSizeF(info.width(), info.height()) : QSizeF(1, 1))
+    , _scale(info.movieScale())
+    , _padding(info.movieOffset())
+    , _mobile(mobile)
+    , _swfList(movies)
+    , _info(info)
+{
+    for (const MovieEntry &e : movies) {
+        m_movies.append(QPointer<Movie>(e.swf));
+        m_movieScales.append(1);
+    }
+    if (!movies.isEmpty())
+        showMovie(_info.firstMovie(int(movies.size())), _scale);
+}
+
+ViewSWF::~ViewSWF()
+{
+    dispose();
+}
+
+Movie *ViewSWF::currentMovie() const
+{
+    return _layerSWF >= 0 && _layerSWF < m_movies.size() ? m_movies.at(_layerSWF).data() : nullptr;
+}
+
+bool ViewSWF::isTweenPaused() const
+{
+    return _timeline && _timeline->state() == QAbstractAnimation::Paused;
+}
+
+void ViewSWF::newProcess(LessonAction &a, bool atOnce, LessonAction *addTarget)
+{
+    if (m_disposed)
+        return;
+    clearTimeline();
+    const QString &t = a.type;
+    if (t == QLatin1String("line")) {
+        if (a.dashed == kTrue)
+            addLineDashed(a, atOnce);
+        else
+            addLine(a, atOnce);
+    } else if (t == QLatin1String("eraser")) {
+        addEraser(a, atOnce);
+    } else if (t == QLatin1String("arrow")) {
+        addArrow(a, atOnce);
+    } else if (t == QLatin1String("triangle")) {
+        addPolygon(a, atOnce, 3);
+    } else if (t == QLatin1String("rectangle")) {
+        addPolygon(a, atOnce, 4);
+    } else if (t == QLatin1String("circle")) {
+        addCircle(a, atOnce);
+    } else if (t == QLatin1String("delete")) {
+        removeShape(a);
+    } else if (t == QLatin1String("add")) {
+        // An add never draws another add: that would be a loop with no shape at its end.
+        if (addTarget && addTarget != &a && addTarget->type != QLatin1String("add"))
+            newProcess(*addTarget, atOnce);
+        return;
+    } else if (t == QLatin1String("scale")) {
+        changeScale(a);
+    } else if (t == QLatin1String("swf")) {
+        changeSWF(a);
+    } else {
+        return;
+    }
+    Q_EMIT changed();
+}
+
+void ViewSWF::pauseTween()
+{
+    if (_timeline && _timeline->state() == QAbstractAnimation::Running)
+        _timeline->pause();
+}
+
+void ViewSWF::playTween()
+{
+    if (_timeline && _timeline->state() == QAbstractAnimation::Paused)
+        _timeline->resume();
+}
+
+void ViewSWF::clearAllShapes()
+{
+    if (m_disposed)
+        return;
+    clearTimeline();
+    removeItems(_layerGraphics);
+    removeItems(_layerDrawing);
+    _shape.reset();
+    if (!m_movies.isEmpty())
+        showMovie(_info.firstMovie(int(m_movies.size())), _scale);
+    Q_EMIT changed();
+}
+
+void ViewSWF::removeItems(CanvasLayer &layer)
+{
+    layer.removeItems();
+}
+
+void ViewSWF::dispose()
+{
+    if (m_disposed)
+        return;
+    clearTimeline();
+    m_disposed = true;
+    QObject::disconnect(m_frameConnection);
+    _layerGraphics.removeItems();
+    _layerDrawing.removeItems();
+    _shape.reset();
+    Q_EMIT changed();
+}
+
+void ViewSWF::clearTimeline()
+{
+    if (!_timeline)
+        return;
+    QSequentialAnimationGroup *timeline = _timeline;
+    _timeline = nullptr;
+    // Its callbacks must not run any more, not even the one for stopping.
+    for (int i = 0; i < timeline->animationCount(); ++i)
+        timeline->animationAt(i)->disconnect(this);
+    timeline->disconnect(this);
+    timeline->stop();
+    timeline->deleteLater();
+    if (_shape)
+        finishShape(_shape);
+}
+
+void ViewSWF::startTimeline(const QList<int> &durations, const QList<Update> &updates, std::function<void()> complete)
+{
+    auto *timeline = new QSequentialAnimationGroup(this);
+    for (qsizetype i = 0; i < durations.size(); ++i) {
+        auto *tween = new QVariantAnimation(timeline);
+        tween->setStartValue(0.0);
+        tween->setEndValue(1.0);
+        tween->setDuration(durations.at(i));
+        tween->setEasingCurve(QEasingCurve::Linear);
+        const Update update = updates.at(i);
+        connect(tween, &QVariantAnimation::valueChanged, this, [this, update](const QVariant &v) {
+            update(v.toDouble());
+            Q_EMIT changed();
+        });
+        timeline->addAnimation(tween);
+    }
+    connect(timeline, &QAbstractAnimation::finished, this, [this, timeline, complete] {
+        if (_timeline != timeline)
+            return;
+        _timeline = nullptr;
+        timeline->deleteLater();
+        complete();
+        if (_shape)
+            finishShape(_shape);
+        Q_EMIT changed();
+    });
+    _timeline = timeline;
+    timeline->start();
+}
+
+std::shared_ptr<CanvasShape> ViewSWF::newShape(const QString &name, CanvasShape::Blend blend, CanvasLayer &layer)
+{
+    auto shape = std::make_shared<CanvasShape>(name, blend);
+    _shape = shape;
+    layer.add(shape);
+    return shape;
+}
+
+void ViewSWF::finishShape(const std::shared_ptr<CanvasShape> &shape)
+{
+    if (shape->isFinished())
+        return;
+    shape->finish();
+    // Only a shape still on the canvas changes what a layer shows.
+    for (CanvasLayer *layer : {&_layerDrawing, &_layerGraphics}) {
+        for (const auto &s : layer->shapes()) {
+            if (s == shape) {
+                layer->noteFinished();
+                return;
+            }
+        }
+    }
+}
+
+void ViewSWF::addLine(LessonAction &a, bool atOnce)
+{
+    _drawer = a.points.isEmpty() ? QPointF() : a.points.first();
+    const double alpha = a.highlight == kTrue ? 0.5 : 1;
+    auto shape = std::make_shared<CanvasShape>(a.id);
+    shape->lineStyle(a.size, a.color, alpha, Qt::RoundCap, Qt::RoundJoin);
+    shape->moveTo(_drawer);
+    _shape = shape;
+    _layerDrawing.add(shape);
+
+    const int ms = atOnce ? 0 : animationMs(a.duration);
+    if (ms > 0 && a.points.size() > 1) {
+        const QList<QPointF> path = LessonGeometry::smooth(a.points);
+        auto passed = std::make_shared<int>(0);
+        auto update = [this, shape, path, passed](double u) {
+            int reached = 0;
+            _drawer = LessonGeometry::pointAlong(path, u, &reached);
+            // Every point passed since the last update, so no frame rate cuts a corner.
+            for (int i = *passed + 1; i <= reached; ++i)
+                shape->lineTo(path.at(i));
+            *passed = std::max(*passed, reached);
+            shape->lineTo(_drawer);
+        };
+        auto completeLine = [shape, path, thickness = a.size, color = a.color, alpha] {
+            shape->clear();
+            shape->lineStyle(thickness, color, alpha, Qt::RoundCap, Qt::RoundJoin);
+            shape->moveTo(path.first());
+            for (qsizetype i = 1; i < path.size(); ++i)
+                shape->lineTo(path.at(i));
+        };
+        startTimeline({ms}, {update}, completeLine);
+        return;
+    }
+    if (a.points.size() == 1) {
+        const QPointF p = a.points.first();
+        a.points << QPointF(p.x() - 1, p.y()) << QPointF(p.x(), p.y() - 1) << QPointF(p.x() + 1, p.y())
+                 << QPointF(p.x(), p.y() + 1);
+    }
+    for (const QPointF &p : LessonGeometry::smooth(a.points)) {
+        _drawer = p;
+        shape->lineTo(p);
+    }
+    finishShape(shape);
+}
+
+void ViewSWF::addLineDashed(LessonAction &a, bool atOnce)
+{
+    _drawer = a.points.isEmpty() ? QPointF() : a.points.first();
+    auto shape = newShape(a.id, CanvasShape::Blend::Normal, _layerDrawing);
+    const int ms = atOnce ? 0 : animationMs(a.duration);
+    if (ms > 0 && a.points.size() > 1) {
+        const QList<QPointF> path = LessonGeometry::smooth(a.points);
+        auto update = [this, shape, path, act = a](double u) {
+            _drawer = LessonGeometry::pointAlong(path, u);
+            drawLineDashed(act, *shape);
+        };
+        // The update at the end has drawn the dashes to the last point already; draw once more
+        // so that the finished shape never depends on the last frame.
+        startTimeline({ms}, {update}, [this, shape, act = a, last = path.last()] {
+            _drawer = last;
+            drawLineDashed(act, *shape);
+        });
+        return;
+    }
+    if (a.points.size() >= 2) {
+        _drawer = a.points.at(1);
+        drawLineDashed(a, *shape);
+    }
+    finishShape(shape);
+}
+
+void ViewSWF::drawLineDashed(const LessonAction &a, CanvasShape &shape)
+{
+    shape.clear();
+    shape.lineStyle(a.size, a.color, a.highlight == kTrue ? 0.5 : 1, Qt::RoundCap, Qt::RoundJoin);
+    const QPointF start = a.points.first();
+    const QPointF end = _drawer;
+    if (!finite(start) || !finite(end))
+        return;
+    const double size = std::isfinite(a.size) && a.size > 0 ? a.size : 0;
+    const double dash = 1.5 * size;
+    const double period = 3.5 * size;
+    const double dx = end.x() - start.x();
+    const double dy = end.y() - start.y();
+    const double dist = std::hypot(dx, dy);
+    if (!std::isfinite(dist))
+        return;
+    const double angle = std::atan2(dy, dx);
+    const QPointF dir(std::cos(angle), std::sin(angle));
+    const qint64 n = period > 0 ? qint64(std::min(std::floor(dist / period), 9e18)) : 0;
+
+    // Only the dashes that can show on the canvas are emitted: a line reaching far off the
+    // canvas would otherwise make millions of invisible ones.
+    const double margin = size + 2;
+    double d0 = 0, d1 = dist;
+    {
+        const double xmin = -margin, ymin = -margin, xmax = _size.width() + margin, ymax = _size.height() + margin;
+        auto clip = [&](double p, double q) {
+            if (p == 0)
+                return q >= 0;
+            const double r = q / p;
+            if (p < 0)
+                d0 = std::max(d0, r);
+            else
+                d1 = std::min(d1, r);
+            return d0 <= d1;
+        };
+        const bool visible = clip(-dir.x(), start.x() - xmin) && clip(dir.x(), xmax - start.x())
+                          && clip(-dir.y(), start.y() - ymin) && clip(dir.y(), ymax - start.y());
+        if (!visible)
+            d0 = d1 = 0;
+    }
+    qint64 first = 0, last = -1;
+    if (n > 0 && d1 > d0) {
+        first = std::max<qint64>(0, qint64(std::floor((d0 - dash) / period)));
+        last = std::min<qint64>(n - 1, qint64(std::floor(d1 / period)));
+    }
+    if (last - first + 1 > kMaxDashes) {
+        shape.moveTo(start + dir * d0);
+        shape.lineTo(start + dir * d1);
+        return;
+    }
+    for (qint64 i = first; i <= last; ++i) {
+        const QPointF a0 = start + dir * (double(i) * period);
+        shape.moveTo(a0);
+        shape.lineTo(a0 + dir * dash);
+    }
+    const QPointF a0 = n > 0 ? start + dir * (double(n) * period) : start;
+    shape.moveTo(a0);
+    shape.lineTo(end);
+}
+
+void ViewSWF::addEraser(LessonAction &a, bool atOnce)
+{
+    _drawer = a.points.isEmpty() ? QPointF() : a.points.first();
+    auto shape = std::make_shared<CanvasShape>(a.id, CanvasShape::Blend::Erase);
+    shape->lineStyle(a.size, a.color, 1, Qt::SquareCap, Qt::MiterJoin);
+    shape->moveTo(_drawer);
+    _shape = shape;
+    _layerDrawing.add(shape);
+    const int ms = atOnce ? 0 : animationMs(a.duration);
+    if (ms > 0 && !a.points.isEmpty()) {
+        const QList<QPointF> path = a.points;
+        auto passed = std::make_shared<int>(0);
+        auto update = [this, shape, path, passed](double u) {
+            int reached = 0;
+            _drawer = LessonGeometry::pointAlong(path, u, &reached);
+            for (int i = *passed + 1; i <= reached; ++i)
+                shape->lineTo(path.at(i));
+            *passed = std::max(*passed, reached);
+            shape->lineTo(_drawer);
+        };
+        startTimeline({ms}, {update}, [] {});
+        return;
+    }
+    for (const QPointF &p : std::as_const(a.points)) {
+        _drawer = p;
+        shape->lineTo(p);
+    }
+    finishShape(shape);
+}
+
+void ViewSWF::addArrow(LessonAction &a, bool atOnce)
+{
+    auto shape = newShape(a.id, CanvasShape::Blend::Normal, shapeLayer());
+    if (a.points.size() < 2) {
+        // Nothing to point with: the named shape stays empty.
+        finishShape(shape);
+        return;
+    }
+    const QPointF start = a.points.at(0);
+    const QPointF tip = a.points.at(1);
+    _drawer = start;
+    const int ms = atOnce ? 0 : animationMs(a.duration);
+    if (ms > 0) {
+        auto update = [this, shape, start, tip, act = a](double u) {
+            _drawer = start + (tip - start) * u;
+            drawArrow(act, start, *shape);
+        };
+        startTimeline({ms}, {update}, [] {});
+        return;
+    }
+    _drawer = tip;
+    drawArrow(a, start, *shape);
+    finishShape(shape);
+}
+
+void ViewSWF::drawArrow(const LessonAction &a, const QPointF &start, CanvasShape &shape)
+{
+    const QPointF pen = _drawer;
+    const double angle = std::atan2(pen.y() - start.y(), pen.x() - start.x()) * 180 / M_PI;
+    shape.clear();
+    shape.lineStyle(a.size, a.color, 1, Qt::RoundCap, Qt::RoundJoin);
+    shape.moveTo(start);
+    shape.lineTo(pen);
+    const double h = a.size * 5 / 2;
+    for (const double barb : {angle - 45, angle + 45}) {
+        const double r = barb * M_PI / 180;
+        shape.moveTo(pen);
+        shape.lineTo(pen - h * QPointF(std::cos(r), std::sin(r)));
+    }
+}
+
+void ViewSWF::addPolygon(LessonAction &a, bool atOnce, int edges)
+{
+    _drawer = a.points.isEmpty() ? QPointF() : a.points.first();
+    auto shape = std::make_shared<CanvasShape>(a.id);
+    if (a.fill == kTrue)
+        shape->beginFill(a.color);
+    else
+        shape->lineStyle(a.size, a.color, 1, Qt::RoundCap, Qt::RoundJoin);
+    shape->moveTo(_drawer);
+    _shape = shape;
+    shapeLayer().add(shape);
+
+    const int ms = atOnce ? 0 : animationMs(a.duration);
+    const int moves = std::min<int>(edges, int(a.points.size()) - 1);
+    if (ms > 0 && moves > 0) {
+        // Each edge takes its share of the recorded duration; missing corners end it early.
+        const int each = std::max(1, int(std::round(double(ms) / edges)));
+        QList<int> durations;
+        QList<Update> updates;
+        for (int i = 0; i < moves; ++i) {
+            const QPointF from = a.points.at(i);
+            const QPointF to = a.points.at(i + 1);
+            durations << each;
+            updates << [this, shape, from, to](double u) {
+                _drawer = from + (to - from) * u;
+                shape->lineTo(_drawer);
+            };
+        }
+        startTimeline(durations, updates, [] {});
+        return;
+    }
+    for (qsizetype i = 1; i < a.points.size(); ++i) {
+        _drawer = a.points.at(i);
+        shape->lineTo(_drawer);
+    }
+    finishShape(shape);
+}
+
+void ViewSWF::addCircle(LessonAction &a, bool atOnce)
+{
+    auto shape = newShape(a.id, CanvasShape::Blend::Normal, shapeLayer());
+    _circleW = 0;
+    _circleH = 0;
+    const int ms = atOnce ? 0 : animationMs(a.duration);
+    if (ms > 0) {
+        auto update = [this, shape, act = a](double u) {
+            _circleW = act.rectangle.width() * u;
+            _circleH = act.rectangle.height() * u;
+            drawCircle(act, *shape);
+        };
+        startTimeline({ms}, {update}, [] {});
+        return;
+    }
+    _circleW = a.rectangle.width();
+    _circleH = a.rectangle.height();
+    drawCircle(a, *shape);
+    finishShape(shape);
+}
+
+void ViewSWF::drawCircle(const LessonAction &a, CanvasShape &shape)
+{
+    shape.clear();
+    if (a.fill == kTrue)
+        shape.beginFill(a.color);
+    else
+        shape.lineStyle(a.size, a.color, 1, Qt::RoundCap, Qt::RoundJoin);
+    shape.drawEllipse(QRectF(a.rectangle.x(), a.rectangle.y(), _circleW, _circleH));
+}
+
+void ViewSWF::removeShape(const LessonAction &a)
+{
+    _layerDrawing.removeFirstNamed(a.objectID);
+    _layerGraphics.removeFirstNamed(a.objectID);
+}
+
+void ViewSWF::changeScale(const LessonAction &a)
+{
+    bool ok = false;
+    const double s = a.objectID.mid(2).trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(s) || _layerSWF < 0)
+        return;
+    m_movieScales[_layerSWF] = s;
+    ++m_movieRevision;
+}
+
+void ViewSWF::changeSWF(const LessonAction &a)
+{
+    const QString rest = a.objectID.mid(2);
+    const qsizetype dash = rest.indexOf(u'-');
+    bool ok = false;
+    const int index = (dash < 0 ? rest : rest.left(dash)).trimmed().toInt(&ok);
+    if (!ok || index < 0 || index >= m_movies.size())
+        return; // no such movie: the current one stays
+    double scale = 1;
+    if (dash >= 0) {
+        bool okScale = false;
+        const double s = rest.mid(dash + 1).trimmed().toDouble(&okScale);
+        if (okScale && std::isfinite(s))
+            scale = s;
+    }
+    showMovie(index, scale);
+}
+
+void ViewSWF::showMovie(int index, double scale)
+{
+    if (_layerSWF >= 0)
+        m_movieScales[_layerSWF] = 1;
+    QObject::disconnect(m_frameConnection);
+    _layerSWF = index;
+    m_movieScales[index] = scale;
+    if (Movie *movie = m_movies.at(index)) {
+        m_frameConnection = connect(movie, &Movie::frameChanged, this, [this] {
+            ++m_movieRevision;
+            Q_EMIT changed();
+        });
+    }
+    ++m_movieRevision;
+}

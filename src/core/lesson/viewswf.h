@@ -1,0 +1,112 @@
+#pragma once
+
+#include "canvasinfo.h"
+#include "canvaslayer.h"
+#include "lessonaction.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <QSizeF>
+#include <functional>
+#include <memory>
+
+class Movie;
+class QSequentialAnimationGroup;
+
+// The canvas on which a drawn lesson is replayed, as a scene: the current background movie and
+// above it the graphics layer and the drawing layer, each an ordered list of named shapes. It
+// draws or animates one action at a time (at most one animation runs, on Qt's animation
+// framework) and raises changed() whenever anything visible changes. CanvasRenderer paints it.
+//
+// Stacking, bottom to top: opaque white; the current movie at movieOffset() scaled by
+// currentMovieScale(); the graphics layer; the drawing layer, composited as a group of its own so
+// that its eraser shapes clear only what lies beneath them in that layer.
+class ViewSWF : public QObject
+{
+    Q_OBJECT
+public:
+    // movies: the movie list; info: the canvas description (width and height must be usable);
+    // mobile: arrows, triangles, rectangles and ellipses go to the drawing layer.
+    ViewSWF(const QList<MovieEntry> &movies, const CanvasInfo &info, bool mobile, QObject *parent = nullptr);
+    ~ViewSWF() override;
+
+    // Draws one action: at once, or animated over its duration. Any running animation is cleared
+    // first (it stops where it stands and keeps what it drew). For "add", addTarget is the action
+    // drawn again. The action may gain points (a line of one point becomes a dot).
+    void newProcess(LessonAction &action, bool atOnce = false, LessonAction *addTarget = nullptr);
+    void pauseTween();
+    void playTween();
+    // Back to the state before the first action: no shapes, the first movie at its scale.
+    void clearAllShapes();
+    void removeItems(CanvasLayer &layer);
+    void dispose();
+
+    double rWidth() const { return _size.width(); }
+    double rHeight() const { return _size.height(); }
+    bool isMobile() const { return _mobile; }
+
+    // What the renderer and tests read.
+    const CanvasLayer &layerGraphics() const { return _layerGraphics; }
+    const CanvasLayer &layerDrawing() const { return _layerDrawing; }
+    int currentMovieIndex() const { return _layerSWF; }
+    Movie *currentMovie() const;
+    double movieScale(int index) const { return m_movieScales.value(index, 1); }
+    double currentMovieScale() const { return movieScale(_layerSWF); }
+    QPointF movieOffset() const { return _padding; }
+    quint64 movieRevision() const { return m_movieRevision; }
+    bool isAnimating() const { return _timeline != nullptr; }
+    bool isTweenPaused() const;
+    std::shared_ptr<CanvasShape> shape() const { return _shape; }
+    QPointF drawer() const { return _drawer; }
+
+    // Current size of the ellipse being drawn; the animation moves them.
+    double _circleW = 0;
+    double _circleH = 0;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    using Update = std::function<void(double)>;
+
+    void clearTimeline();
+    // Starts a timeline of consecutive linear tweens (ms each) from 0 to 1.
+    void startTimeline(const QList<int> &durations, const QList<Update> &updates, std::function<void()> complete);
+    std::shared_ptr<CanvasShape> newShape(const QString &name, CanvasShape::Blend blend, CanvasLayer &layer);
+    CanvasLayer &shapeLayer() { return _mobile ? _layerDrawing : _layerGraphics; }
+    void finishShape(const std::shared_ptr<CanvasShape> &shape);
+
+    void addLine(LessonAction &a, bool atOnce);
+    void addLineDashed(LessonAction &a, bool atOnce);
+    void drawLineDashed(const LessonAction &a, CanvasShape &shape);
+    void addEraser(LessonAction &a, bool atOnce);
+    void addArrow(LessonAction &a, bool atOnce);
+    void drawArrow(const LessonAction &a, const QPointF &start, CanvasShape &shape);
+    void addPolygon(LessonAction &a, bool atOnce, int edges);
+    void addCircle(LessonAction &a, bool atOnce);
+    void drawCircle(const LessonAction &a, CanvasShape &shape);
+    void removeShape(const LessonAction &a);
+    void changeScale(const LessonAction &a);
+    void changeSWF(const LessonAction &a);
+    void showMovie(int index, double scale);
+
+    QSizeF _size;
+    double _scale = 1;
+    QPointF _padding;
+    bool _mobile = false;
+    QList<MovieEntry> _swfList;
+    QList<QPointer<Movie>> m_movies;
+    QList<double> m_movieScales;
+    CanvasInfo _info;
+    int _layerSWF = -1;
+    CanvasLayer _layerGraphics;
+    CanvasLayer _layerDrawing;
+    QPointF _drawer;
+    std::shared_ptr<CanvasShape> _shape;
+    QSequentialAnimationGroup *_timeline = nullptr;
+    QMetaObject::Connection m_frameConnection;
+    quint64 m_movieRevision = 0;
+    bool m_disposed = false;
+};

@@ -1,0 +1,466 @@
+#include "paneltamirovideo.h"
+
+#include "config/logger.h"
+#include "device/nativeevents.h"
+#include "player/lessonfiles.h"
+#include "audio/qorsound.h"
+#include "lesson/lessondocument.h"
+#include "lesson/lessonreplay.h"
+#include "lesson/viewswf.h"
+
+#include <algorithm>
+#include <cmath>
+
+const QList<qreal> &PanelTamiroVideo::tempos()
+{
+    static const QList<qreal> list{0.5, 0.75, 1, 1.25, 1.5, 1.75, 2};
+    return list;
+}
+
+const QStringList &PanelTamiroVideo::tempoIcons()
+{
+    static const QStringList list{QStringLiteral("tempo0"), QStringLiteral("tempo1"), QStringLiteral("tempo2"),
+                                  QStringLiteral("tempo3"), QStringLiteral("tempo4"), QStringLiteral("tempo5"),
+                                  QStringLiteral("tempo6"), QStringLiteral("close")};
+    return list;
+}
+
+PanelTamiroVideo::PanelTamiroVideo(LessonFiles *queue, const QList<MovieEntry> &swfList,
+                                   AudioDevice *audio, const QString &documentKey, QObject *parent)
+    : QObject(parent)
+    , m_queue(queue)
+    , m_swfList(swfList)
+    , m_audio(audio)
+    , m_documentKey(documentKey)
+    , m_timeText(convertTime(0))
+{
+    Logger::log(this, "initialize");
+}
+
+PanelTamiroVideo::~PanelTamiroVideo()
+{
+    dispose();
+}
+
+QString PanelTamiroVideo::convertTime(double seconds)
+{
+    // Not a number, nothing or no finite length: nothing to count.
+    if (!std::isfinite(seconds) || seconds <= 0)
+        return QStringLiteral("00:00");
+    const qint64 whole = qint64(std::floor(seconds));
+    const qint64 h = whole / 3600;
+    const qint64 m = (whole % 3600) / 60;
+    const qint64 s = whole % 60;
+    QString text;
+    if (h > 0)
+        text = (h < 10 ? QStringLiteral("0") : QString()) + QString::number(h) + QLatin1Char(':');
+    text += QStringLiteral("%1:%2").arg(m, 2, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0'));
+    return text;
+}
+
+void PanelTamiroVideo::setPaused(bool paused)
+{
+    if (m_paused == paused)
+        return;
+    m_paused = paused;
+    Q_EMIT pausedChanged();
+    playStatus();
+}
+
+void PanelTamiroVideo::setFullScreen(bool full)
+{
+    if (m_fullStatus == full || m_disposed)
+        return;
+    videoPlayerStateHandler();
+}
+
+void PanelTamiroVideo::setProgressBarWidth(qreal width)
+{
+    if (qFuzzyCompare(m_progressBarWidth, width))
+        return;
+    m_progressBarWidth = width;
+    Q_EMIT progressBarWidthChanged();
+}
+
+void PanelTamiroVideo::setStageSize(const QSizeF &size)
+{
+    if (m_stageSize == size)
+        return;
+    m_stageSize = size;
+    Q_EMIT stageSizeChanged();
+}
+
+void PanelTamiroVideo::setDevicePixelRatio(qreal ratio)
+{
+    if (!std::isfinite(ratio) || ratio <= 0 || ratio == m_devicePixelRatio)
+        return;
+    m_devicePixelRatio = ratio;
+    Q_EMIT devicePixelRatioChanged();
+}
+
+void PanelTamiroVideo::resize(const QRectF &bounds)
+{
+    if (m_disposed)
+        return;
+    m_bound = bounds;
+    if (!m_fullStatus)
+        setPanelSize(bounds.size());
+    if (!m_started) {
+        // The first layout starts the lesson.
+        start();
+        return;
+    }
+    if (m_swf)
+        resizeSWF();
+    if (m_fullStatus) {
+        // Lay full screen out anew, e.g. after a turn of the device.
+        setFullScreen(false);
+        setFullScreen(true);
+    }
+}
+
+void PanelTamiroVideo::setPanelSize(const QSizeF &size)
+{
+    if (m_panelSize == size)
+        return;
+    m_panelSize = size;
+    Q_EMIT panelSizeChanged();
+}
+
+bool PanelTamiroVideo::parse()
+{
+    const QString received = m_queue ? m_queue->text(QStringLiteral("xml")) : QString();
+    LessonDocument document = LessonDocument::fromTransport(received, m_documentKey, m_tempo);
+    if (!document.isValid())
+        Logger::log(this, "document", document.error);
+    m_mainArray = std::move(document.actions);
+    m_info = document.info;
+    m_mobile = document.mobile;
+    for (int i = 0; i < m_swfList.size(); ++i)
+        m_swfList[i].swf = m_queue ? m_queue->movie(QString::number(i)) : nullptr;
+    m_firstById.clear();
+    // Backwards, so that the first action bearing a name wins.
+    for (int i = int(m_mainArray.size()) - 1; i >= 0; --i)
+        m_firstById.insert(m_mainArray.at(i).id, i);
+    return document.isValid() && m_info.hasUsableSize();
+}
+
+void PanelTamiroVideo::start()
+{
+    if (m_disposed)
+        return;
+    m_started = true;
+    Logger::log(this, "start", m_tempo);
+    if (!parse()) {
+        // Nothing that can be played: no canvas, no clock, the panel stays black.
+        m_mainArray.clear();
+        m_firstById.clear();
+        return;
+    }
+
+    m_swf = std::make_unique<ViewSWF>(m_swfList, m_info, m_mobile);
+    Q_EMIT canvasChanged();
+
+    m_qorSound = std::make_unique<QORSound>(m_queue ? m_queue->audio(QStringLiteral("mp3")) : nullptr, m_audio);
+    m_qorSound->setTempo(m_tempo);
+
+    resizeSWF();
+    m_progress = 0;
+    Q_EMIT progressChanged();
+
+    m_qorSound->onProgress = [this] { sound_playProgress(); };
+    m_qorSound->onComplete = [this] { sound_complete(); };
+    m_following = true;
+    m_systemStatus = connect(NativeEvents::instance(), &NativeEvents::systemStatus, this,
+                             &PanelTamiroVideo::systemStatus);
+    m_qorSound->play();
+    Q_EMIT started();
+}
+
+void PanelTamiroVideo::clear()
+{
+    m_following = false;
+    disconnect(m_systemStatus);
+    if (m_qorSound) {
+        m_qorSound->dispose();
+        m_qorSound.reset();
+    }
+    if (m_swf) {
+        m_swf->dispose();
+        m_swf.reset();
+        Q_EMIT canvasChanged();
+    }
+    m_mainArray.clear();
+    m_firstById.clear();
+}
+
+void PanelTamiroVideo::fire(int index)
+{
+    LessonAction &action = m_mainArray[index];
+    action.status = true;
+    if (action.type == QLatin1String("add")) {
+        LessonAction *target = nullptr;
+        const auto it = m_firstById.constFind(action.objectID);
+        if (it != m_firstById.constEnd()) {
+            target = &m_mainArray[it.value()];
+            target->status = true;
+            // An add of an add would draw nothing or loop: nothing is drawn, but the canvas still
+            // ends the running animation as for any action.
+            if (target->type == QLatin1String("add"))
+                target = nullptr;
+        }
+        m_swf->newProcess(action, true, target);
+    } else {
+        m_swf->newProcess(action, action.duration == 0);
+    }
+}
+
+void PanelTamiroVideo::updateTimeDisplay()
+{
+    const double t = m_qorSound->soundTime();
+    const double d = m_qorSound->duration();
+    // A progress bar holds values from 0 to 1.
+    const qreal p = d > 0 && std::isfinite(t) ? std::clamp(t / d, 0.0, 1.0) : 0;
+    if (p != m_progress) {
+        m_progress = p;
+        Q_EMIT progressChanged();
+    }
+    const QString text = convertTime(t);
+    if (text != m_timeText) {
+        m_timeText = text;
+        Q_EMIT timeTextChanged();
+    }
+}
+
+void PanelTamiroVideo::sound_playProgress()
+{
+    if (!m_qorSound || !m_swf)
+        return;
+    updateTimeDisplay();
+    const double t = m_qorSound->soundTime();
+    const int n = int(m_mainArray.size());
+    for (int i = 0; i < n; ++i) {
+        const LessonAction &a = m_mainArray.at(i);
+        if (!a.status && a.startTime <= t)
+            fire(i);
+    }
+}
+
+void PanelTamiroVideo::sound_complete()
+{
+    if (!m_qorSound)
+        return;
+    updateTimeDisplay();
+    setPaused(true);
+    m_isCompleted = true;
+    Q_EMIT completedChanged();
+}
+
+void PanelTamiroVideo::playStatus()
+{
+    if (!m_qorSound || !m_swf)
+        return;
+    if (m_isCompleted) {
+        m_isCompleted = false;
+        Q_EMIT completedChanged();
+        seekFraction(0);
+    }
+    if (m_paused) {
+        m_qorSound->pause();
+        m_swf->pauseTween();
+    } else {
+        m_qorSound->play();
+        m_swf->playTween();
+    }
+}
+
+void PanelTamiroVideo::progressOnHit(qreal x)
+{
+    seekSound(x);
+}
+
+void PanelTamiroVideo::seekSound(qreal x)
+{
+    // A bar without a width has no place to point at: the start.
+    seekFraction(m_progressBarWidth > 0 ? x / m_progressBarWidth : 0);
+}
+
+void PanelTamiroVideo::seekFraction(qreal fraction)
+{
+    if (!m_qorSound || !m_swf)
+        return;
+    setPaused(true);
+    m_swf->clearAllShapes();
+    double t = fraction * m_qorSound->duration();
+    if (!std::isfinite(t))
+        t = 0;
+    // Snap into a running action: it is drawn again from its beginning.
+    for (const LessonAction &a : std::as_const(m_mainArray)) {
+        if (a.startTime <= t && t <= a.startTime + a.duration) {
+            t = a.startTime;
+            break;
+        }
+    }
+    LessonReplay::drawBefore(*m_swf, m_mainArray, t);
+    m_qorSound->setSoundTime(std::max(0.0, t - 0.1));
+    setPaused(false);
+}
+
+void PanelTamiroVideo::button_openTemp()
+{
+    if (m_tempoMenuOpen)
+        return;
+    m_tempoMenuOpen = true;
+    Q_EMIT tempoMenuOpenChanged();
+}
+
+void PanelTamiroVideo::button_tempo(int n)
+{
+    if (m_tempoMenuOpen) {
+        m_tempoMenuOpen = false;
+        Q_EMIT tempoMenuOpenChanged();
+    }
+    if (n < 0 || n >= TEMPO_CLOSE || m_disposed)
+        return;
+    m_tempoIndex = n;
+    m_tempo = tempos().at(n);
+    Q_EMIT tempoChanged();
+    if (!m_started)
+        return;
+    // Rebuild at the new speed (every duration is divided by it) and go on from the same place.
+    const qreal place = m_progress;
+    clear();
+    start();
+    seekFraction(place);
+}
+
+void PanelTamiroVideo::resizeSWF(bool gesture)
+{
+    if (!m_swf)
+        return;
+    const QMarginsF cut = m_fullStatus && m_cutout ? m_cutout() : QMarginsF();
+    const QRectF area = PanelGeometry::canvasArea(m_panelSize, m_fullStatus, cut, m_controlBarShown,
+                                                  m_controlBarHeight);
+    const CanvasPlacement fitted = PanelGeometry::fit(area, QSizeF(m_swf->rWidth(), m_swf->rHeight()));
+    if (gesture) {
+        m_placement.fitScale = fitted.fitScale;
+    } else {
+        m_placement = fitted;
+    }
+    Q_EMIT placementChanged();
+}
+
+void PanelTamiroVideo::gestureBegan()
+{
+    m_gesStatus = true;
+}
+
+void PanelTamiroVideo::onGesture(qreal dx, qreal dy, qreal scale, qreal rotation, const QPointF &centre)
+{
+    if (!m_swf)
+        return;
+    m_placement = PanelGeometry::applyGesture(m_placement, dx, dy, scale, rotation, centre, m_devicePixelRatio);
+    resizeSWF(true);
+}
+
+void PanelTamiroVideo::gestureEnded()
+{
+    m_gesStatus = false;
+}
+
+void PanelTamiroVideo::setInsets(qreal bottom, qreal left, qreal right)
+{
+    m_barBottomInset = bottom;
+    m_playLeftInset = left;
+    m_fullRightInset = right;
+    Q_EMIT insetsChanged();
+}
+
+void PanelTamiroVideo::videoPlayerStateHandler()
+{
+    if (!m_fullStatus) {
+        const QMarginsF cut = m_cutout ? m_cutout() : QMarginsF();
+        setInsets(cut.bottom(), cut.left(), cut.right());
+        m_fullStatus = true;
+        Q_EMIT fullScreenChanged();
+        setPanelSize(m_stageSize);
+        // The overlay event that this raises finds the panel already in full screen.
+        Q_EMIT showPopUpRequested();
+        m_touchFollowing = true;
+        resizeSWF();
+    } else {
+        setInsets(0, 0, 0);
+        m_fullStatus = false;
+        Q_EMIT fullScreenChanged();
+        setPanelSize(m_bound.size());
+        Q_EMIT hidePopUpRequested();
+        m_touchFollowing = false;
+        setControlBarShown(true);
+        resizeSWF();
+    }
+}
+
+bool PanelTamiroVideo::isOnControlBar(const QPointF &pos) const
+{
+    if (!m_controlBarShown)
+        return false;
+    const QRectF bar(0, m_panelSize.height() - m_barBottomInset - m_controlBarHeight, m_panelSize.width(),
+                     m_controlBarHeight);
+    return bar.contains(pos);
+}
+
+void PanelTamiroVideo::touchChecker(const QPointF &pos)
+{
+    if (!m_touchFollowing || m_gesStatus || isOnControlBar(pos))
+        return;
+    setControlBarShown(!m_controlBarShown);
+    resizeSWF();
+}
+
+void PanelTamiroVideo::setControlBarShown(bool shown)
+{
+    if (m_controlBarShown == shown)
+        return;
+    m_controlBarShown = shown;
+    Q_EMIT controlBarShownChanged();
+}
+
+void PanelTamiroVideo::setCanvasVisible(bool visible)
+{
+    if (m_canvasVisible == visible)
+        return;
+    m_canvasVisible = visible;
+    Q_EMIT canvasVisibleChanged();
+}
+
+void PanelTamiroVideo::systemStatus()
+{
+    if (m_following)
+        setPaused(true);
+}
+
+void PanelTamiroVideo::overlayStatusChecker(bool overlayUp)
+{
+    if (!m_following || m_fullStatus)
+        return;
+    setCanvasVisible(!overlayUp);
+}
+
+void PanelTamiroVideo::dispose()
+{
+    if (m_disposed)
+        return;
+    m_disposed = true;
+    m_following = false;
+    m_touchFollowing = false;
+    // No overlay of the panel may stay on the screen.
+    if (m_fullStatus) {
+        m_fullStatus = false;
+        Q_EMIT hidePopUpRequested();
+    }
+    clear();
+    m_swfList.clear();
+    m_queue = nullptr;
+    Logger::log(this, "dispose");
+    Q_EMIT disposed();
+}

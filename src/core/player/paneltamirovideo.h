@@ -1,0 +1,231 @@
+#pragma once
+
+#include "player/panelgeometry.h"
+
+#include <QHash>
+#include <QList>
+#include <QMarginsF>
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "lesson/canvasinfo.h"
+#include "lesson/lessonaction.h"
+#include "audio/qorsound.h"
+
+class LessonFiles;
+class QORSound;
+class ViewSWF;
+class AudioDevice;
+
+// Plays a loaded drawn lesson: parses the document into the action list, drives the canvas from the
+// narration clock once per display frame, and holds the state of the control bar (play/pause,
+// progress, time, speed, full screen). It knows no QML: the view binds to its properties, forwards
+// touches and gestures to its slots, and shows the canvas where the placement says.
+//
+// Two clocks: narration time (startTime, seeks, the time label) and real time (durations, already
+// divided by the speed).
+class PanelTamiroVideo : public QObject
+{
+    Q_OBJECT
+    Q_MOC_INCLUDE("lesson/viewswf.h")
+    // The play/pause toggle: selected means paused. Every change runs playStatus.
+    Q_PROPERTY(bool paused READ paused WRITE setPaused NOTIFY pausedChanged)
+    // The full-screen toggle. Every change runs videoPlayerStateHandler.
+    Q_PROPERTY(bool fullScreen READ fullScreen WRITE setFullScreen NOTIFY fullScreenChanged)
+    Q_PROPERTY(qreal progress READ progress NOTIFY progressChanged)
+    Q_PROPERTY(QString timeText READ timeText NOTIFY timeTextChanged)
+    Q_PROPERTY(QString tempoIcon READ tempoIcon NOTIFY tempoChanged)
+    Q_PROPERTY(qreal tempo READ tempo NOTIFY tempoChanged)
+    Q_PROPERTY(bool tempoMenuOpen READ tempoMenuOpen NOTIFY tempoMenuOpenChanged)
+    Q_PROPERTY(bool controlBarShown READ controlBarShown NOTIFY controlBarShownChanged)
+    Q_PROPERTY(bool canvasVisible READ canvasVisible NOTIFY canvasVisibleChanged)
+    Q_PROPERTY(bool completed READ completed NOTIFY completedChanged)
+    Q_PROPERTY(QSizeF panelSize READ panelSize NOTIFY panelSizeChanged)
+    Q_PROPERTY(qreal controlBarHeight READ controlBarHeight CONSTANT)
+    Q_PROPERTY(qreal progressBarWidth READ progressBarWidth WRITE setProgressBarWidth NOTIFY
+                   progressBarWidthChanged)
+    // Insets of the control bar and its end buttons: the cut-out's, in full screen only.
+    Q_PROPERTY(qreal barBottomInset READ barBottomInset NOTIFY insetsChanged)
+    Q_PROPERTY(qreal playLeftInset READ playLeftInset NOTIFY insetsChanged)
+    Q_PROPERTY(qreal fullRightInset READ fullRightInset NOTIFY insetsChanged)
+    // The background area and the canvas on it.
+    Q_PROPERTY(QPointF canvasPosition READ canvasPosition NOTIFY placementChanged)
+    Q_PROPERTY(QSizeF backgroundSize READ backgroundSize NOTIFY placementChanged)
+    Q_PROPERTY(qreal backgroundZoom READ backgroundZoom NOTIFY placementChanged)
+    Q_PROPERTY(qreal canvasScale READ canvasScale NOTIFY placementChanged)
+    // Canvas units to points at zoom 1: the scale at which the canvas is worth drawing.
+    Q_PROPERTY(qreal fitScale READ fitScale NOTIFY placementChanged)
+    Q_PROPERTY(ViewSWF *canvas READ canvas NOTIFY canvasChanged)
+    // The stage's size in points (the panel's size in full screen) and the display's device pixels
+    // per point (for the gestures), kept up to date by the view.
+    Q_PROPERTY(QSizeF stageSize READ stageSize WRITE setStageSize NOTIFY stageSizeChanged)
+    Q_PROPERTY(qreal devicePixelRatio READ devicePixelRatio WRITE setDevicePixelRatio NOTIFY
+                   devicePixelRatioChanged)
+
+public:
+    // The speed table: menu button n has icon tempoIcons()[n] and speed tempos()[n]; the last
+    // button, "close", has no speed.
+    static const QList<qreal> &tempos();
+    static const QStringList &tempoIcons();
+    static constexpr int TEMPO_CLOSE = 7;
+    static constexpr int TEMPO_START = 2;
+
+    // The queue holds the loaded "xml", "mp3" and movie entries and stays its owner's (it must
+    // outlive the panel or its disposal); the panel only reads it. The audio device plays the narration (a sound card or a virtual one).
+    PanelTamiroVideo(LessonFiles *queue, const QList<MovieEntry> &swfList, AudioDevice *audio,
+                     const QString &documentKey, QObject *parent = nullptr);
+    ~PanelTamiroVideo() override;
+
+    bool paused() const { return m_paused; }
+    void setPaused(bool paused);
+    bool fullScreen() const { return m_fullStatus; }
+    void setFullScreen(bool full);
+    qreal progress() const { return m_progress; }
+    QString timeText() const { return m_timeText; }
+    qreal tempo() const { return m_tempo; }
+    QString tempoIcon() const { return tempoIcons().at(m_tempoIndex); }
+    bool tempoMenuOpen() const { return m_tempoMenuOpen; }
+    bool controlBarShown() const { return m_controlBarShown; }
+    bool canvasVisible() const { return m_canvasVisible; }
+    bool completed() const { return m_isCompleted; }
+    QSizeF panelSize() const { return m_panelSize; }
+    qreal controlBarHeight() const { return m_controlBarHeight; }
+    qreal progressBarWidth() const { return m_progressBarWidth; }
+    void setProgressBarWidth(qreal width);
+    qreal barBottomInset() const { return m_barBottomInset; }
+    qreal playLeftInset() const { return m_playLeftInset; }
+    qreal fullRightInset() const { return m_fullRightInset; }
+    QPointF canvasPosition() const { return m_placement.position; }
+    QSizeF backgroundSize() const { return m_placement.size; }
+    qreal backgroundZoom() const { return m_placement.zoom; }
+    qreal canvasScale() const { return m_placement.canvasScale(); }
+    qreal fitScale() const { return m_placement.fitScale; }
+    const CanvasPlacement &placement() const { return m_placement; }
+    ViewSWF *canvas() const { return m_swf.get(); }
+    QORSound *sound() const { return m_qorSound.get(); }
+    const QList<LessonAction> &actions() const { return m_mainArray; }
+    bool isStarted() const { return m_started; }
+
+    // The cut-out insets in points, read afresh each time full screen is laid out. None by default.
+    void setCutoutProvider(std::function<QMarginsF()> provider) { m_cutout = std::move(provider); }
+    QSizeF stageSize() const { return m_stageSize; }
+    void setStageSize(const QSizeF &size);
+    qreal devicePixelRatio() const { return m_devicePixelRatio; }
+    void setDevicePixelRatio(qreal ratio);
+
+    // "00:00", "01:15", "01:02:05", "10:00:00".
+    static QString convertTime(double seconds);
+
+public Q_SLOTS:
+    // The rectangle the panel is to fill, in its owner's coordinates. The first call starts the
+    // lesson; in full screen, full screen is laid out anew.
+    void resize(const QRectF &bounds);
+    // A touch released on the progress bar at x in the bar's coordinates.
+    void progressOnHit(qreal x);
+    void seekSound(qreal x);
+    // Seek to a fraction of the narration (0 = start, 1 = end).
+    void seekFraction(qreal fraction);
+    void togglePlayPause() { setPaused(!m_paused); }
+    void toggleFullScreen() { setFullScreen(!m_fullStatus); }
+    void button_openTemp();
+    void button_tempo(int n);
+    // Transform gesture on the background area.
+    void gestureBegan();
+    void onGesture(qreal dx, qreal dy, qreal scale, qreal rotation, const QPointF &centre);
+    void gestureEnded();
+    bool gestureActive() const { return m_gesStatus; }
+    // A touch ended on the panel or the background area at pos (panel coordinates).
+    void touchChecker(const QPointF &pos);
+    bool isOnControlBar(const QPointF &pos) const;
+    // Global events; acted on only between start and clear.
+    void systemStatus();
+    void overlayStatusChecker(bool overlayUp);
+    void dispose();
+
+Q_SIGNALS:
+    void pausedChanged();
+    void fullScreenChanged();
+    void progressChanged();
+    void timeTextChanged();
+    void tempoChanged();
+    void tempoMenuOpenChanged();
+    void controlBarShownChanged();
+    void canvasVisibleChanged();
+    void completedChanged();
+    void panelSizeChanged();
+    void progressBarWidthChanged();
+    void stageSizeChanged();
+    void devicePixelRatioChanged();
+    void insetsChanged();
+    void placementChanged();
+    void canvasChanged();
+    // Full screen: the view shows the panel as a modal, not centred pop-up, or takes it back out
+    // of the pop-ups into its former container.
+    void showPopUpRequested();
+    void hidePopUpRequested();
+    // A start has built its action list, canvas and clock.
+    void started();
+    void disposed();
+
+private:
+    void start();
+    void clear();
+    bool parse();
+    void sound_playProgress();
+    void sound_complete();
+    void playStatus();
+    void videoPlayerStateHandler();
+    void resizeSWF(bool gesture = false);
+    void fire(int index);
+    void updateTimeDisplay();
+    void setControlBarShown(bool shown);
+    void setCanvasVisible(bool visible);
+    void setPanelSize(const QSizeF &size);
+    void setInsets(qreal bottom, qreal left, qreal right);
+
+    LessonFiles *m_queue; // not owned
+    QList<MovieEntry> m_swfList;
+    AudioDevice *m_audio;
+    QString m_documentKey;
+
+    QList<LessonAction> m_mainArray;
+    QHash<QString, int> m_firstById; // add targets: the first action bearing each name
+    CanvasInfo m_info;
+    bool m_mobile = false;
+    std::unique_ptr<QORSound> m_qorSound;
+    std::unique_ptr<ViewSWF> m_swf;
+
+    int m_tempoIndex = TEMPO_START;
+    qreal m_tempo = 1;
+    bool m_paused = false;
+    bool m_isCompleted = false;
+    bool m_fullStatus = false;
+    bool m_started = false;
+    bool m_following = false; // follows the global events and the clock
+    bool m_disposed = false;
+    bool m_tempoMenuOpen = false;
+    bool m_controlBarShown = true;
+    bool m_canvasVisible = true;
+    bool m_gesStatus = false;
+    bool m_touchFollowing = false;
+    qreal m_progress = 0;
+    QString m_timeText;
+    QRectF m_bound;
+    QSizeF m_panelSize;
+    QSizeF m_stageSize;
+    qreal m_devicePixelRatio = 1;
+    qreal m_controlBarHeight = 52;
+    qreal m_progressBarWidth = 0;
+    qreal m_barBottomInset = 0;
+    qreal m_playLeftInset = 0;
+    qreal m_fullRightInset = 0;
+    CanvasPlacement m_placement;
+    std::function<QMarginsF()> m_cutout;
+    QMetaObject::Connection m_systemStatus;
+};

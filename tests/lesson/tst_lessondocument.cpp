@@ -1,0 +1,239 @@
+#include "lesson/lessondocument.h"
+
+#include <QTest>
+#include <cmath>
+
+namespace {
+
+const QString kKey = QStringLiteral("13|29|K|M");
+
+QString doc(const QString &body, const QString &info = QStringLiteral("800|600|1||"))
+{
+    return QStringLiteral("<lesson><info>%1</info>%2</lesson>").arg(info, body);
+}
+
+// The transport form of any bytes, with the two extra characters of kKey.
+QString scrambled(const QByteArray &bytes)
+{
+    QString s = QString::fromLatin1(bytes.toBase64());
+    s.insert(29, u'A');
+    s.insert(13, u'A');
+    return s;
+}
+
+LessonDocument parse(const QString &body, double speed = 1)
+{
+    return LessonDocument::fromXml(doc(body), speed);
+}
+
+} // namespace
+
+class TestLessonDocument : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void descrambleRemovesP1ThenP2Plus1_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("first");  // positions, in the received text, of the extra characters
+        QTest::addColumn<int>("second");
+        QTest::newRow("P2 larger") << kKey << 13 << 30;
+        QTest::newRow("P2 smaller") << QStringLiteral("20|05|a|b") << 20 << 5;
+        QTest::newRow("equal") << QStringLiteral("07|07|x|y") << 7 << 8;
+    }
+    void descrambleRemovesP1ThenP2Plus1()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, first);
+        QFETCH(int, second);
+        const QString text = QStringLiteral("<r><info>10|10</info><obj act=\"line\"/>ğüşİ</r>");
+        QString received = QString::fromLatin1(text.toUtf8().toBase64());
+        // '#' and '%' are no Base64: removing any other character leaves them and fails.
+        const int lo = std::min(first, second), hi = std::max(first, second);
+        received.insert(lo, first < second ? u'#' : u'%');
+        received.insert(hi, first < second ? u'%' : u'#');
+        QString error;
+        const auto plain = base64ToString(QStringLiteral("  \n") + received + QStringLiteral("\r\n "), key, &error);
+        QVERIFY2(plain.has_value(), qPrintable(error));
+        QCOMPARE(*plain, text);
+        // And pack is its inverse.
+        const auto packed = stringToBase64(text, key);
+        QVERIFY(packed.has_value());
+        QCOMPARE(*base64ToString(*packed, key), text);
+    }
+
+    void badTransport_data()
+    {
+        QTest::addColumn<QString>("received");
+        QTest::addColumn<QString>("key");
+        const QString good = *stringToBase64(doc(QString()), kKey);
+        QTest::newRow("no Base64") << QStringLiteral("this is <not> base64 at all, is it?") << kKey;
+        QTest::newRow("wrong key") << good << QStringLiteral("12|28|K|M");
+        QTest::newRow("key without numbers") << good << QStringLiteral("K|M");
+        QTest::newRow("empty") << QString() << kKey;
+        QTest::newRow("not UTF-8") << scrambled(QByteArray("\xff\xfe\xfd\xfc", 4).repeated(20)) << kKey;
+        QTest::newRow("no XML") << *stringToBase64(QStringLiteral("just some words, long enough for the key"), kKey)
+                                << kKey;
+        QTest::newRow("no info") << *stringToBase64(QStringLiteral("<lesson><obj act=\"line\"/></lesson>"), kKey)
+                                 << kKey;
+        QTest::newRow("info without size")
+            << *stringToBase64(QStringLiteral("<lesson><info>wide|tall</info><obj act=\"line\"/></lesson>"), kKey)
+            << kKey;
+    }
+    void badTransport()
+    {
+        QFETCH(QString, received);
+        QFETCH(QString, key);
+        const LessonDocument d = LessonDocument::fromTransport(received, key);
+        QVERIFY(!d.isValid());
+        QVERIFY(d.actions.isEmpty());
+    }
+
+    void hugeDocumentIsRefusedUnread()
+    {
+        QString received(50 * 1024 * 1024, u'A');
+        const LessonDocument d = LessonDocument::fromTransport(received, kKey);
+        QVERIFY(!d.isValid());
+        QVERIFY(d.error.contains(QLatin1String("larger")));
+    }
+
+    void largeValidDocumentParses()
+    {
+        // Just under the limit: every obj is read.
+        QString body;
+        const QString obj = QStringLiteral("<obj t1=\"5\" act=\"line\" name=\"a\"><po>1|2</po><po>3|4</po></obj>");
+        const int n = 200000;
+        body.reserve(obj.size() * n);
+        for (int i = 0; i < n; ++i)
+            body += obj;
+        const LessonDocument d = parse(body);
+        QVERIFY(d.isValid());
+        QCOMPARE(d.actions.size(), qsizetype(n));
+    }
+
+    void fields()
+    {
+        const LessonDocument d = parse(QStringLiteral(
+            "<obj t1=\"250,5\" t2=\"800\" act=\"line\" name=\"n1\" color=\"16711680\" hl=\"true\" thc=\"2,5\" "
+            "dashed=\"TRUE\" fill=\"true\"><po>1,5|2|99</po><po>3</po><rect>1|2|3|4</rect><id>x</id></obj>"
+            "<obj act=\"circle\" color=\"red\"><rect>10|20|30,5|40</rect></obj>"
+            "<obj act=\"add\" name=\"a\"><id>n1</id><po>5|5</po></obj>"
+            "<obj act=\"circle\" thc=\"wide\"/>"));
+        QVERIFY2(d.isValid(), qPrintable(d.error));
+        QCOMPARE(d.actions.size(), qsizetype(4));
+        const LessonAction &line = d.actions.at(3); // t1 0.2505 sorts after the three at 0
+        QCOMPARE(line.startTime, 0.2505);
+        QCOMPARE(line.duration, 0.8);
+        QCOMPARE(line.type, QStringLiteral("line"));
+        QCOMPARE(line.id, QStringLiteral("n1"));
+        QCOMPARE(line.color, quint32(0xFF0000));
+        QCOMPARE(line.highlight, QStringLiteral("true"));
+        QCOMPARE(line.size, 2.5);
+        QCOMPARE(line.dashed, QStringLiteral("TRUE"));
+        QCOMPARE(line.points.size(), qsizetype(2));
+        QCOMPARE(line.points.at(0), QPointF(1.5, 2));
+        QCOMPARE(line.points.at(1).x(), 3.0);
+        QVERIFY(std::isnan(line.points.at(1).y())); // a missing field is no number
+        QVERIFY(line.objectID.isEmpty());           // a line carries no target
+        QCOMPARE(line.rectangle, QRectF());
+
+        const LessonAction &circle = d.actions.at(0);
+        QCOMPARE(circle.rectangle, QRectF(10, 20, 30.5, 40));
+        QCOMPARE(circle.color, quint32(0));
+        QVERIFY(circle.points.isEmpty());
+        QCOMPARE(d.actions.at(1).objectID, QStringLiteral("n1"));
+        QVERIFY(d.actions.at(1).points.isEmpty());
+        QVERIFY(std::isnan(d.actions.at(2).size));
+        QVERIFY(std::isnan(d.actions.at(2).rectangle.x()));
+        QCOMPARE(d.actions.at(2).duration, 0.0); // no t2: drawn at once
+    }
+
+    void speedDividesDurationsOnly_data()
+    {
+        QTest::addColumn<double>("speed");
+        QTest::addColumn<double>("duration");
+        QTest::newRow("2") << 2.0 << 0.4;
+        QTest::newRow("1") << 1.0 << 0.8;
+        QTest::newRow("0.5") << 0.5 << 1.6;
+    }
+    void speedDividesDurationsOnly()
+    {
+        QFETCH(double, speed);
+        QFETCH(double, duration);
+        const LessonDocument d = parse(QStringLiteral("<obj t1=\"1500\" t2=\"800\" act=\"line\"/>"), speed);
+        QCOMPARE(d.actions.first().startTime, 1.5);
+        QCOMPARE(d.actions.first().duration, duration);
+    }
+
+    void sortIsNumericAndStable()
+    {
+        const LessonDocument d = parse(QStringLiteral(
+            "<obj t1=\"1000\" name=\"c\"/><obj t1=\"900\" name=\"b\"/><obj t1=\"junk\" name=\"z\"/>"
+            "<obj t1=\"1000\" name=\"d\"/><obj t1=\"20\" name=\"a\"/><obj t1=\"1e5\" name=\"e\"/>"));
+        QStringList order;
+        for (const LessonAction &a : d.actions)
+            order << a.id;
+        // Numbers, not texts; equal times keep document order; an unreadable time goes last.
+        QCOMPARE(order, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                                     QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("z")}));
+        QVERIFY(std::isnan(d.actions.last().startTime));
+    }
+
+    void unknownActionStaysInTheList()
+    {
+        const LessonDocument d = parse(QStringLiteral("<obj t1=\"5\" act=\"spiral\" name=\"s\"><po>1|1</po></obj>"));
+        QCOMPARE(d.actions.size(), qsizetype(1));
+        QCOMPARE(d.actions.first().type, QStringLiteral("spiral"));
+        QVERIFY(d.actions.first().points.isEmpty());
+    }
+
+    void infoAndPlatform_data()
+    {
+        QTest::addColumn<QString>("info");
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QPointF>("offset");
+        QTest::addColumn<int>("first"); // with three movies
+        QTest::addColumn<bool>("mobile");
+        QTest::newRow("full") << QStringLiteral("800|600|0,5|10|20|2") << QStringLiteral("air") << 0.5
+                              << QPointF(10, 20) << 2 << true;
+        QTest::newRow("three fields") << QStringLiteral("800|600|2") << QStringLiteral("web") << 2.0 << QPointF()
+                                      << 0 << false;
+        QTest::newRow("fifth empty") << QStringLiteral("800|600|1|10||1") << QStringLiteral("AIR") << 1.0
+                                     << QPointF() << 1 << false;
+        QTest::newRow("movie outside list") << QStringLiteral("800|600|1|||7") << QString() << 1.0 << QPointF()
+                                            << 0 << false;
+        QTest::newRow("unreadable scale") << QStringLiteral("800|600|big") << QStringLiteral("air") << 1.0
+                                          << QPointF() << 0 << true;
+    }
+    void infoAndPlatform()
+    {
+        QFETCH(QString, info);
+        QFETCH(QString, platform);
+        QFETCH(double, scale);
+        QFETCH(QPointF, offset);
+        QFETCH(int, first);
+        QFETCH(bool, mobile);
+        const QString attr = platform.isNull() ? QString() : QStringLiteral(" platform=\"%1\"").arg(platform);
+        const LessonDocument d = LessonDocument::fromXml(QStringLiteral("<x><info%1>%2</info></x>").arg(attr, info));
+        QVERIFY2(d.isValid(), qPrintable(d.error));
+        QCOMPARE(d.info.width(), 800.0);
+        QCOMPARE(d.info.height(), 600.0);
+        QCOMPARE(d.info.movieScale(), scale);
+        QCOMPARE(d.info.movieOffset(), offset);
+        QCOMPARE(d.info.firstMovie(3), first);
+        QCOMPARE(d.mobile, mobile);
+    }
+
+    void movieList()
+    {
+        QCOMPARE(movieListFromField(QString()).size(), qsizetype(1));
+        QVERIFY(movieListFromField(QString()).first().url.isEmpty());
+        const QList<MovieEntry> three = movieListFromField(QStringLiteral("http://h/a.swf,http://h/b.png,c.swf"));
+        QCOMPARE(three.size(), qsizetype(3));
+        QCOMPARE(three.at(1).url, QStringLiteral("http://h/b.png"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLessonDocument)
+#include "tst_lessondocument.moc"

@@ -1,0 +1,94 @@
+#include "lesson/geometry.h"
+
+#include <QLineF>
+#include <QTest>
+
+using namespace LessonGeometry;
+
+class TestLessonGeometry : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void lang_data()
+    {
+        QTest::addColumn<QList<QPointF>>("in");
+        QTest::addColumn<QList<QPointF>>("out");
+        QTest::newRow("two points stay") << QList<QPointF>{{0, 0}, {5, 5}} << QList<QPointF>{{0, 0}, {5, 5}};
+        QTest::newRow("near the chord dropped")
+            << QList<QPointF>{{0, 0}, {5, 1.9}, {10, 0}} << QList<QPointF>{{0, 0}, {10, 0}};
+        QTest::newRow("at the tolerance kept")
+            << QList<QPointF>{{0, 0}, {5, 2}, {10, 0}} << QList<QPointF>{{0, 0}, {5, 2}, {10, 0}};
+        // Look-ahead 2: from each key point only the point after next is tried, so a straight
+        // run keeps every second point.
+        QTest::newRow("straight run")
+            << QList<QPointF>{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}
+            << QList<QPointF>{{0, 0}, {2, 0}, {4, 0}, {5, 0}};
+        QTest::newRow("perpendicular, not segment distance")
+            << QList<QPointF>{{0, 0}, {20, 1}, {10, 0}} << QList<QPointF>{{0, 0}, {10, 0}};
+    }
+    void lang()
+    {
+        QFETCH(QList<QPointF>, in);
+        QFETCH(QList<QPointF>, out);
+        QCOMPARE(langSimplify(in, 2, 2), out);
+    }
+
+    void catmullRomSpacingAndEnds()
+    {
+        const QList<QPointF> pts{{0, 0}, {10, 0}, {20, 10}, {30, 10}};
+        const QList<QPointF> s = catmullRomSample(pts, 1);
+        QCOMPARE(s.first(), pts.first());
+        QCOMPARE(s.last(), pts.last());
+        // About one unit apart along the curve; only where a segment ends can a gap be shorter.
+        double sum = 0;
+        for (qsizetype i = 1; i < s.size(); ++i) {
+            const double d = QLineF(s.at(i - 1), s.at(i)).length();
+            QVERIFY2(d < 1.3, qPrintable(QString::number(d)));
+            sum += d;
+        }
+        const double mean = sum / double(s.size() - 1);
+        QVERIFY2(mean > 0.85 && mean <= 1.0, qPrintable(QString::number(mean)));
+        // The curve passes through every control point: the sample at each segment's start.
+        for (const QPointF &p : pts)
+            QVERIFY(s.contains(p));
+        // Straight first segment: the spline of (0,0),(0,0),(10,0),(20,10) at t = 0.5.
+        const QPointF mid = 0.5 * ((2 * QPointF(0, 0)) + (QPointF(10, 0)) * 0.5
+                                   + (2 * QPointF(0, 0) + 4 * QPointF(10, 0) - QPointF(20, 10)) * 0.25
+                                   + (3 * QPointF(0, 0) - 3 * QPointF(10, 0) + QPointF(20, 10)) * 0.125);
+        const double len = QLineF(QPointF(0, 0), mid).length() + QLineF(mid, QPointF(10, 0)).length();
+        const int firstSegment = int(std::ceil(len));
+        QCOMPARE(s.at(firstSegment), QPointF(10, 0));
+    }
+
+    void samplesAreBoundedOnAbsurdCoordinates_data()
+    {
+        QTest::addColumn<QList<QPointF>>("in");
+        QTest::newRow("1e30") << QList<QPointF>{{0, 0}, {1e30, 0}, {1e30, 1e30}, {5, 5}};
+        QTest::newRow("NaN") << QList<QPointF>{{0, 0}, {qQNaN(), 0}, {3, 3}, {5, 5}};
+        QTest::newRow("infinity") << QList<QPointF>{{0, 0}, {qInf(), 0}, {3, 3}, {5, 5}};
+        QTest::newRow("one place") << QList<QPointF>{{4, 4}, {4, 4}, {4, 4}};
+    }
+    void samplesAreBoundedOnAbsurdCoordinates()
+    {
+        QFETCH(QList<QPointF>, in);
+        const QList<QPointF> s = smooth(in);
+        QVERIFY(!s.isEmpty());
+        QVERIFY(s.size() <= maxSamples + in.size());
+        QCOMPARE(s.last(), in.last());
+    }
+
+    void pointAlongGivesEachSegmentAnEqualShare()
+    {
+        const QList<QPointF> pts{{0, 0}, {10, 0}, {10, 100}};
+        int passed = -1;
+        QCOMPARE(pointAlong(pts, 0.25, &passed), QPointF(5, 0));
+        QCOMPARE(passed, 0);
+        QCOMPARE(pointAlong(pts, 0.75, &passed), QPointF(10, 50));
+        QCOMPARE(passed, 1);
+        QCOMPARE(pointAlong(pts, 1, &passed), QPointF(10, 100));
+        QCOMPARE(passed, 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLessonGeometry)
+#include "tst_lessongeometry.moc"

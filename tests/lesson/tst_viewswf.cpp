@@ -1,0 +1,460 @@
+#include "canvasprobe.h"
+#include "imagemovie.h"
+#include "lesson/lessondocument.h"
+#include "lesson/lessonreplay.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+using namespace CanvasProbe;
+
+Q_DECLARE_METATYPE(LessonAction)
+
+namespace {
+
+const QString kTrue = QStringLiteral("true");
+
+LessonAction styled(LessonAction a, const QString &field, const QString &value)
+{
+    if (field == QLatin1String("dashed"))
+        a.dashed = value;
+    else if (field == QLatin1String("fill"))
+        a.fill = value;
+    else if (field == QLatin1String("hl"))
+        a.highlight = value;
+    return a;
+}
+
+LessonAction circle(const QRectF &box, double size = 2, quint32 color = 0)
+{
+    LessonAction a = action(QStringLiteral("circle"), {}, size, color, QStringLiteral("c"));
+    a.rectangle = box;
+    return a;
+}
+
+LessonAction target(const QString &type, const QString &objectID)
+{
+    LessonAction a = action(type);
+    a.objectID = objectID;
+    return a;
+}
+
+// A wavy line of n points across a 400 x 300 canvas, starting at row y.
+LessonAction wave(int n, double y, const QString &name, quint32 color = 0x3050A0)
+{
+    QList<QPointF> pts;
+    for (int k = 0; k < n; ++k)
+        pts << QPointF(20 + k * 360.0 / n, y + 8 * std::sin(k * 0.7));
+    return action(QStringLiteral("line"), pts, 3, color, name);
+}
+
+} // namespace
+
+class TestViewSWF : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    // The canvas drawn with animations, rendered at every frame, ends as the same picture as
+    // the same actions drawn at once and rendered in one go.
+    void animatedEndsAsDrawnAtOnce_data()
+    {
+        QTest::addColumn<QList<LessonAction>>("actions");
+        const LessonAction line = wave(40, 100, QStringLiteral("w"));
+        QTest::newRow("line") << QList<LessonAction>{line};
+        QTest::newRow("highlight") << QList<LessonAction>{styled(line, QStringLiteral("hl"), kTrue)};
+        QTest::newRow("dashed") << QList<LessonAction>{
+            styled(action(QStringLiteral("line"), {{10, 10}, {200, 150}, {390, 20}}, 3), QStringLiteral("dashed"),
+                   kTrue)};
+        QTest::newRow("eraser over a line")
+            << QList<LessonAction>{line, action(QStringLiteral("eraser"), {{50, 80}, {120, 120}, {200, 90}}, 14)};
+        QTest::newRow("arrow") << QList<LessonAction>{action(QStringLiteral("arrow"), {{30, 250}, {300, 40}}, 4)};
+        QTest::newRow("triangle") << QList<LessonAction>{
+            action(QStringLiteral("triangle"), {{50, 250}, {150, 50}, {250, 250}, {50, 250}}, 3, 0x008000)};
+        QTest::newRow("filled rectangle") << QList<LessonAction>{
+            styled(action(QStringLiteral("rectangle"), {{60, 60}, {300, 60}, {300, 200}, {60, 200}, {60, 60}}, 2,
+                          0xC00000),
+                   QStringLiteral("fill"), kTrue)};
+        QTest::newRow("circle") << QList<LessonAction>{circle(QRectF(40, 40, 300, 200), 3, 0x800080)};
+        QTest::newRow("filled circle over a line")
+            << QList<LessonAction>{line, styled(circle(QRectF(100, 60, 80, 80)), QStringLiteral("fill"), kTrue)};
+    }
+    void animatedEndsAsDrawnAtOnce()
+    {
+        QFETCH(QList<LessonAction>, actions);
+        for (const bool mobile : {false, true}) {
+            SteppedClock driver;
+            ViewSWF animated({}, info(400, 300), mobile);
+            CanvasRenderer live(&animated, 2);
+            QList<LessonAction> a1 = actions;
+            for (LessonAction &a : a1) {
+                a.duration = 1.5;
+                animated.newProcess(a);
+                for (int f = 0; f < 120 && animated.isAnimating(); ++f) {
+                    driver.step(16);
+                    live.render();
+                }
+                QVERIFY(!animated.isAnimating());
+            }
+            live.render();
+
+            ViewSWF atOnce({}, info(400, 300), mobile);
+            QList<LessonAction> a2 = actions;
+            for (LessonAction &a : a2)
+                atOnce.newProcess(a, true);
+            CanvasRenderer fresh(&atOnce, 2);
+            fresh.render();
+            QVERIFY2(differingShare(live.image(), fresh.image()) < 0.002,
+                     qPrintable(QString::number(differingShare(live.image(), fresh.image()))));
+        }
+    }
+
+    void polygonsDrawOneEdgePerShare()
+    {
+        SteppedClock driver;
+        ViewSWF canvas({}, info(400, 300), false);
+        LessonAction tri = action(QStringLiteral("triangle"), {{0, 0}, {100, 0}, {100, 100}, {0, 0}});
+        tri.duration = 3;
+        canvas.newProcess(tri);
+        driver.run(1000, 10);
+        QCOMPARE(canvas.drawer(), QPointF(100, 0));
+        driver.run(1000, 10);
+        QCOMPARE(canvas.drawer(), QPointF(100, 100));
+        driver.run(1100, 10);
+        QVERIFY(!canvas.isAnimating());
+
+        LessonAction rect = action(QStringLiteral("rectangle"), {{0, 0}, {50, 0}, {50, 50}, {0, 50}, {0, 0}});
+        rect.duration = 4;
+        canvas.newProcess(rect);
+        driver.run(3000, 10);
+        QCOMPARE(canvas.drawer(), QPointF(0, 50));
+        QVERIFY(canvas.isAnimating());
+    }
+
+    void circleGrowsFromTheTopLeftCorner()
+    {
+        SteppedClock driver;
+        ViewSWF canvas({}, info(400, 300), false);
+        LessonAction c = circle(QRectF(10, 20, 200, 100));
+        c.duration = 1;
+        canvas.newProcess(c);
+        driver.run(500, 10);
+        QVERIFY(qAbs(canvas._circleW - 100) < 2);
+        QVERIFY(qAbs(canvas._circleH - 50) < 1);
+        QCOMPARE(canvas.shape()->path().controlPointRect().topLeft(), QPointF(10, 20));
+    }
+
+    void nextActionClearsTheRunningAnimation()
+    {
+        SteppedClock driver;
+        ViewSWF canvas({}, info(400, 300), false);
+        CanvasRenderer renderer(&canvas);
+        LessonAction first = wave(30, 100, QStringLiteral("first"));
+        first.duration = 2;
+        LessonAction second = wave(30, 200, QStringLiteral("second"));
+        second.duration = 2;
+        canvas.newProcess(first);
+        canvas.newProcess(second); // the same frame
+        const auto drawn = canvas.layerDrawing().shapes();
+        QCOMPARE(drawn.size(), size_t(2));
+        QVERIFY(drawn[0]->isFinished());
+        const QRectF box = drawn[0]->path().controlPointRect();
+        QVERIFY(box.width() < 0.01 && box.height() < 0.01);
+        QCOMPARE(box.topLeft(), first.points.first());
+        // The first keeps its stub; the second goes on and finishes alone.
+        driver.run(2100, 16);
+        QVERIFY(!canvas.isAnimating());
+        QCOMPARE(canvas.layerDrawing().shapes()[0]->path().controlPointRect(), box);
+    }
+
+    void pauseAndPlay()
+    {
+        SteppedClock driver;
+        ViewSWF canvas({}, info(400, 300), false);
+        LessonAction arrow = action(QStringLiteral("arrow"), {{0, 0}, {100, 0}});
+        arrow.duration = 1;
+        canvas.newProcess(arrow);
+        driver.run(300, 10);
+        const QPointF paused = canvas.drawer();
+        canvas.pauseTween();
+        QVERIFY(canvas.isTweenPaused());
+        driver.run(500, 10);
+        QCOMPARE(canvas.drawer(), paused);
+        canvas.playTween();
+        driver.run(800, 10);
+        QCOMPARE(canvas.drawer(), QPointF(100, 0));
+        QVERIFY(!canvas.isAnimating());
+    }
+
+    void deleteAndAdd()
+    {
+        ViewSWF canvas({}, info(100, 100), false);
+        QList<LessonAction> list{action(QStringLiteral("line"), {{10, 10}, {90, 10}}, 4, 0xFF0000, QStringLiteral("a")),
+                                 action(QStringLiteral("line"), {{10, 50}, {90, 50}}, 4, 0x0000FF, QStringLiteral("a")),
+                                 target(QStringLiteral("delete"), QStringLiteral("a")),
+                                 target(QStringLiteral("delete"), QStringLiteral("nobody")),
+                                 target(QStringLiteral("add"), QStringLiteral("a"))};
+        list[4].id = QStringLiteral("again");
+        LessonReplay::drawBefore(canvas, list, 1);
+        const auto shapes = canvas.layerDrawing().shapes();
+        QCOMPARE(shapes.size(), size_t(2));
+        QCOMPARE(shapes[0]->color(), QColor(Qt::blue)); // the lower, red one went
+        QCOMPARE(shapes[1]->color(), QColor(Qt::red));  // the add drew the first "a" again on top
+        QCOMPARE(shapes[1]->name(), QStringLiteral("a"));
+        // An add of an add draws nothing and does not loop.
+        LessonAction loop = target(QStringLiteral("add"), QStringLiteral("again"));
+        canvas.newProcess(loop, true, &list[4]);
+        QCOMPARE(canvas.layerDrawing().shapes().size(), size_t(2));
+    }
+
+    void eraserClearsOnlyTheDrawingLayer()
+    {
+        ImageMovie movie(solidImage(QSize(100, 100), Qt::red));
+        ViewSWF canvas({MovieEntry{QStringLiteral("m"), &movie}}, info(100, 100), false);
+        LessonAction line = action(QStringLiteral("line"), {{0, 50}, {100, 50}}, 10, 0x0000FF);
+        LessonAction arrow = action(QStringLiteral("arrow"), {{50, 0}, {50, 100}}, 6, 0x00FF00);
+        LessonAction eraser = action(QStringLiteral("eraser"), {{0, 50}, {100, 50}}, 20);
+        eraser.id = QStringLiteral("e");
+        canvas.newProcess(line, true);
+        canvas.newProcess(arrow, true);
+        canvas.newProcess(eraser, true);
+        CanvasRenderer renderer(&canvas, 1);
+        renderer.render();
+        QCOMPARE(at(renderer.image(), 1, {20, 50}), QColor(Qt::red)); // the movie shows where it erased
+        QCOMPARE(at(renderer.image(), 1, {50, 50}), QColor(Qt::green)); // the graphics layer stays
+        // A shape after the eraser is not cleared by it; deleting the eraser gives back the line.
+        LessonAction later = action(QStringLiteral("line"), {{0, 52}, {30, 52}}, 6, 0x000000);
+        canvas.newProcess(later, true);
+        renderer.render();
+        QCOMPARE(at(renderer.image(), 1, {15, 52}), QColor(Qt::black));
+        LessonAction del = target(QStringLiteral("delete"), QStringLiteral("e"));
+        canvas.newProcess(del, true);
+        renderer.render();
+        QCOMPARE(at(renderer.image(), 1, {70, 50}), QColor(Qt::blue));
+    }
+
+    void moviesSwitchScaleAndComeBack()
+    {
+        ImageMovie m0(solidImage(QSize(50, 50), Qt::red));
+        ImageMovie m1(solidImage(QSize(50, 50), Qt::blue));
+        ViewSWF canvas({MovieEntry{QStringLiteral("0"), &m0}, MovieEntry{QStringLiteral("1"), &m1}},
+                       info(200, 200, QStringLiteral("2|10|10")), false);
+        CanvasRenderer renderer(&canvas);
+        renderer.render();
+        QCOMPARE(canvas.currentMovieIndex(), 0);
+        QCOMPARE(at(renderer.image(), 1, {105, 105}), QColor(Qt::red)); // at (10,10), scale 2
+        QVERIFY(isWhite(at(renderer.image(), 1, {5, 5})));
+
+        const LessonDocument d = LessonDocument::fromXml(QStringLiteral(
+            "<l><info>200|200</info><obj act=\"swf\"><id>sw1-0,5</id></obj><obj act=\"scale\"><id>sc3</id></obj>"
+            "<obj act=\"swf\"><id>sw7-1</id></obj><obj act=\"swf\"><id>swx</id></obj>"
+            "<obj act=\"scale\"><id>scbig</id></obj></l>"));
+        QList<LessonAction> acts = d.actions;
+        canvas.newProcess(acts[0]);
+        QCOMPARE(canvas.currentMovieIndex(), 1);
+        QCOMPARE(canvas.currentMovieScale(), 0.5);
+        QCOMPARE(canvas.movieScale(0), 1.0);
+        QVERIFY(!renderer.render().isEmpty());
+        QCOMPARE(at(renderer.image(), 1, {30, 30}), QColor(Qt::blue));
+        QVERIFY(isWhite(at(renderer.image(), 1, {40, 40})));
+        canvas.newProcess(acts[1]);
+        QCOMPARE(canvas.currentMovieScale(), 3.0);
+        for (int i = 2; i < 5; ++i)
+            canvas.newProcess(acts[i]); // no such movie, no number: nothing changes
+        QCOMPARE(canvas.currentMovieIndex(), 1);
+        QCOMPARE(canvas.currentMovieScale(), 3.0);
+
+        canvas.clearAllShapes();
+        QCOMPARE(canvas.currentMovieIndex(), 0);
+        QCOMPARE(canvas.currentMovieScale(), 2.0);
+        QCOMPARE(canvas.movieScale(1), 1.0);
+
+        // A movie's new frame redraws the canvas.
+        renderer.render();
+        m0.setImage(solidImage(QSize(50, 50), Qt::yellow));
+        QCOMPARE(renderer.render(), renderer.image().rect());
+        QCOMPARE(at(renderer.image(), 1, {105, 105}), QColor(Qt::yellow));
+    }
+
+    void firstMovieFromInfo_data()
+    {
+        QTest::addColumn<QString>("rest");
+        QTest::addColumn<int>("first");
+        QTest::newRow("field 5") << QStringLiteral("1|||1") << 1;
+        QTest::newRow("empty") << QStringLiteral("1|||") << 0;
+        QTest::newRow("outside the list") << QStringLiteral("1|||5") << 0;
+    }
+    void firstMovieFromInfo()
+    {
+        QFETCH(QString, rest);
+        QFETCH(int, first);
+        ImageMovie m0(solidImage(QSize(5, 5), Qt::red));
+        ImageMovie m1(solidImage(QSize(5, 5), Qt::blue));
+        ViewSWF canvas({MovieEntry{QString(), &m0}, MovieEntry{QString(), &m1}}, info(50, 50, rest), false);
+        QCOMPARE(canvas.currentMovieIndex(), first);
+    }
+
+    // Rendering after playback, then after a seek, then after a delete of an early shape, always
+    // gives the picture of a fresh render, and the seek resumes from a kept state.
+    void seekResumesFromAValidState()
+    {
+        QList<LessonAction> lesson;
+        for (int i = 0; i < 900; ++i) {
+            LessonAction a = wave(12 + i % 9, 20 + (i * 7) % 260, QStringLiteral("w%1").arg(i), 0x101010 * (i % 15));
+            a.startTime = i;
+            lesson << a;
+        }
+        LessonAction del = target(QStringLiteral("delete"), QStringLiteral("w3"));
+        del.startTime = 900;
+        lesson << del;
+
+        ViewSWF canvas({}, info(400, 300), false);
+        CanvasRenderer renderer(&canvas, 2);
+        for (qsizetype i = 0; i < 900; ++i) {
+            canvas.newProcess(lesson[i], true);
+            renderer.render();
+        }
+        QVERIFY(renderer.stats().checkpoints > 1);
+
+        auto seekAndCompare = [&](double t) -> CanvasRenderer::Stats {
+            canvas.clearAllShapes();
+            LessonReplay::drawBefore(canvas, lesson, t);
+            renderer.render();
+            ViewSWF other({}, info(400, 300), false);
+            QList<LessonAction> copy = lesson;
+            LessonReplay::drawBefore(other, copy, t);
+            CanvasRenderer fresh(&other, 2);
+            fresh.render();
+            // Same picture as drawing from nothing.
+            if (differingShare(renderer.image(), fresh.image(), 2) > 0)
+                return CanvasRenderer::Stats{-1, -1, -1, -1};
+            return renderer.stats();
+        };
+        CanvasRenderer::Stats s = seekAndCompare(880);
+        QVERIFY(s.shapesDrawn >= 0);
+        QVERIFY2(s.restoredShapes > 600, qPrintable(QString::number(s.restoredShapes)));
+        QVERIFY(s.shapesDrawn < 880 - 600);
+        s = seekAndCompare(100);
+        QVERIFY(s.shapesDrawn >= 0 && s.shapesDrawn <= 100);
+        s = seekAndCompare(1000); // the delete of w3 leaves no later state valid
+        QVERIFY(s.shapesDrawn >= 0 && s.restoredShapes <= 3);
+        s = seekAndCompare(1000); // but its own end state is kept for the next time
+        QVERIFY(s.shapesDrawn >= 0 && s.shapesDrawn < 100);
+
+        // A small budget keeps few states and still draws correctly.
+        renderer.setCheckpointBudget(2 * 1024 * 1024);
+        QVERIFY(seekAndCompare(500).shapesDrawn >= 0);
+        QVERIFY(renderer.stats().checkpointBytes <= 2 * 1024 * 1024 || renderer.stats().checkpoints <= 2);
+    }
+
+    void animationFrameTouchesLittle()
+    {
+        SteppedClock driver;
+        ViewSWF canvas({}, info(400, 300), false);
+        CanvasRenderer renderer(&canvas, 2);
+        QSignalSpy changed(&canvas, &ViewSWF::changed);
+        renderer.render();
+        LessonAction line = wave(200, 150, QStringLiteral("w"));
+        line.duration = 20;
+        canvas.newProcess(line);
+        renderer.render();
+        driver.step(16);
+        const QRect dirty = renderer.render();
+        QVERIFY(!dirty.isEmpty());
+        QVERIFY(dirty.width() * dirty.height() < renderer.image().width() * renderer.image().height() / 50);
+        QVERIFY(changed.count() >= 2);
+        QVERIFY(renderer.render().isEmpty()); // nothing changed since
+    }
+
+    void oneShapeKindsAndOddActions_data()
+    {
+        QTest::addColumn<LessonAction>("a");
+        QTest::addColumn<bool>("animated");
+        const double big = 1e30;
+        QTest::newRow("arrow of one point") << action(QStringLiteral("arrow"), {{5, 5}}) << true;
+        QTest::newRow("arrow of none") << action(QStringLiteral("arrow")) << false;
+        QTest::newRow("dashed of one point")
+            << styled(action(QStringLiteral("line"), {{5, 5}}), QStringLiteral("dashed"), kTrue) << true;
+        QTest::newRow("dashed of thickness 0")
+            << styled(action(QStringLiteral("line"), {{5, 5}, {90, 90}}, 0), QStringLiteral("dashed"), kTrue) << false;
+        QTest::newRow("dashed to 1e30")
+            << styled(action(QStringLiteral("line"), {{5, 5}, {big, big}}, 1), QStringLiteral("dashed"), kTrue)
+            << true;
+        QTest::newRow("dashed of tiny thickness")
+            << styled(action(QStringLiteral("line"), {{0, 0}, {90, 90}}, 1e-9), QStringLiteral("dashed"), kTrue)
+            << false;
+        QTest::newRow("line to 1e30") << action(QStringLiteral("line"), {{5, 5}, {big, 3}, {-big, big}, {7, 7}}) << true;
+        QTest::newRow("line of NaN") << action(QStringLiteral("line"), {{qQNaN(), 5}, {5, qQNaN()}, {7, 7}}) << false;
+        QTest::newRow("eraser to 1e30") << action(QStringLiteral("eraser"), {{5, 5}, {big, big}}, 30) << true;
+        QTest::newRow("thickness 1e30") << action(QStringLiteral("line"), {{5, 5}, {50, 50}}, big) << false;
+        QTest::newRow("triangle of two points") << action(QStringLiteral("triangle"), {{5, 5}, {50, 50}}) << true;
+        QTest::newRow("rectangle of one point") << action(QStringLiteral("rectangle"), {{5, 5}}) << true;
+        QTest::newRow("circle of 1e30") << circle(QRectF(0, 0, big, big)) << true;
+        QTest::newRow("circle of NaN") << circle(QRectF(qQNaN(), 0, 5, 5)) << false;
+        QTest::newRow("unknown kind") << action(QStringLiteral("spiral"), {{1, 1}}) << true;
+        LessonAction longDuration = action(QStringLiteral("line"), {{5, 5}, {50, 50}});
+        longDuration.duration = 1e30;
+        QTest::newRow("endless duration") << longDuration << true;
+        LessonAction nanDuration = action(QStringLiteral("arrow"), {{5, 5}, {50, 50}});
+        nanDuration.duration = qQNaN();
+        QTest::newRow("NaN duration") << nanDuration << true;
+    }
+    void oneShapeKindsAndOddActions()
+    {
+        QFETCH(LessonAction, a);
+        QFETCH(bool, animated);
+        SteppedClock driver;
+        ViewSWF canvas({}, info(100, 100), true);
+        CanvasRenderer renderer(&canvas, 4);
+        if (animated && !(a.duration > 0))
+            a.duration = 0.5;
+        canvas.newProcess(a, !animated);
+        for (int f = 0; f < 40; ++f) {
+            driver.step(16);
+            renderer.render();
+        }
+        canvas.clearAllShapes();
+        QVERIFY(!canvas.isAnimating());
+        renderer.render();
+        QVERIFY(isWhite(at(renderer.image(), 4, {50, 50})));
+    }
+
+    void lineOfOnePointIsADot()
+    {
+        for (const bool animated : {false, true}) {
+            SteppedClock driver;
+            ViewSWF canvas({}, info(40, 40), false);
+            LessonAction dot = action(QStringLiteral("line"), {{20, 20}}, 4);
+            dot.duration = animated ? 1 : 0;
+            canvas.newProcess(dot, !animated);
+            QCOMPARE(dot.points.size(), qsizetype(5));
+            QCOMPARE(dot.points.at(3), QPointF(21, 20));
+            QVERIFY(!canvas.isAnimating());
+            CanvasRenderer renderer(&canvas, 4);
+            renderer.render();
+            QCOMPARE(at(renderer.image(), 4, {20, 20}), QColor(Qt::black));
+            QVERIFY(!isWhite(at(renderer.image(), 4, {21.5, 20})));
+            QVERIFY(isWhite(at(renderer.image(), 4, {20, 25})));
+        }
+    }
+
+    void disposeStopsEverything()
+    {
+        SteppedClock driver;
+        ViewSWF canvas({}, info(100, 100), false);
+        LessonAction line = wave(20, 50, QStringLiteral("w"));
+        line.duration = 1;
+        canvas.newProcess(line);
+        canvas.dispose();
+        QVERIFY(!canvas.isAnimating());
+        driver.run(200, 16);
+        canvas.newProcess(line, true);
+        QVERIFY(canvas.layerDrawing().isEmpty());
+        CanvasRenderer renderer(&canvas);
+        renderer.render();
+        QVERIFY(isWhite(at(renderer.image(), 1, {50, 50})));
+    }
+};
+
+QTEST_MAIN(TestViewSWF)
+#include "tst_viewswf.moc"

@@ -1,0 +1,118 @@
+#include "playerrig.h"
+
+#include "device/nativeevents.h"
+#include "lesson/canvaslayer.h"
+#include "lesson/lessondocument.h"
+#include "lesson/viewswf.h"
+#include "testpaths.h"
+
+#include <QFile>
+#include <QTest>
+
+static QByteArray fixture(const QString &name)
+{
+    QFile file(TestPaths::sourceDir() + QStringLiteral("/tests/data/player/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(file.fileName()));
+    return file.readAll();
+}
+
+QString PlayerRig::transportOf(const QString &name)
+{
+    const std::optional<QString> text = stringToBase64(QString::fromUtf8(fixture(name)), documentKey());
+    if (!text)
+        qFatal("cannot scramble %s", qPrintable(name));
+    return *text;
+}
+
+PlayerRig::PlayerRig(const QString &transport)
+{
+    NativeEvents::init(&m_extension);
+    if (!m_files.loadData(transport, fixture(QStringLiteral("tone12.mp3")), {}))
+        qFatal("fixture does not load: %s", qPrintable(m_files.error()));
+    m_panel = std::make_unique<PanelTamiroVideo>(&m_files, movieListFromField(QString()), &m_audio,
+                                                 documentKey());
+    m_panel->setStageSize(m_stage);
+    m_panel->setCutoutProvider([this] { return m_cutout; });
+}
+
+PlayerRig::~PlayerRig()
+{
+    m_panel.reset();
+    NativeEvents::init(nullptr);
+}
+
+void PlayerRig::setStageSize(const QSizeF &size)
+{
+    m_stage = size;
+    m_panel->setStageSize(size);
+}
+
+void PlayerRig::layOut(const QRectF &bounds)
+{
+    m_bounds = bounds;
+    // The control bar's progress bar: the width less the three 52-point buttons.
+    m_panel->setProgressBarWidth(bounds.width() - 3 * 52);
+    m_panel->resize(bounds);
+}
+
+void PlayerRig::frames(int n)
+{
+    for (int i = 0; i < n; ++i) {
+        m_audio.advanceMs(FrameMs);
+        m_driver.step(FrameMs);
+    }
+}
+
+void PlayerRig::playUntil(double soundTime)
+{
+    for (int i = 0; i < 60 * 1000 / FrameMs && m_panel->sound() && m_panel->sound()->soundTime() < soundTime; ++i)
+        frames(1);
+    QVERIFY2(m_panel->sound() && m_panel->sound()->soundTime() >= soundTime, "the narration did not get there");
+}
+
+void PlayerRig::seekToTime(double t)
+{
+    m_panel->progressOnHit(t / m_panel->sound()->duration() * m_panel->progressBarWidth());
+}
+
+const LessonAction &PlayerRig::action(const char *name) const
+{
+    for (const LessonAction &a : m_panel->actions()) {
+        if (a.id == QLatin1String(name))
+            return a;
+    }
+    qFatal("no action %s", name);
+}
+
+static int countNamed(const CanvasLayer &layer, const QString &name)
+{
+    int n = 0;
+    for (const CanvasLayer::ShapePtr &shape : layer.shapes())
+        n += shape->name() == name ? 1 : 0;
+    return n;
+}
+
+int PlayerRig::shapesNamed(const QString &name) const
+{
+    const ViewSWF *c = m_panel->canvas();
+    return c ? countNamed(c->layerDrawing(), name) + countNamed(c->layerGraphics(), name) : 0;
+}
+
+int PlayerRig::shapeCount() const
+{
+    const ViewSWF *c = m_panel->canvas();
+    return c ? int(c->layerDrawing().shapes().size() + c->layerGraphics().shapes().size()) : 0;
+}
+
+void PlayerRig::leaveForeground()
+{
+    m_extension.raise(AppExtension::StateEvent::Deactivate);
+    m_extension.raise(AppExtension::StateEvent::Background);
+}
+
+void PlayerRig::returnToForeground()
+{
+    m_extension.raise(AppExtension::StateEvent::Foreground);
+    m_extension.raise(AppExtension::StateEvent::Activate);
+}

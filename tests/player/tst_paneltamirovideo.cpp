@@ -1,0 +1,490 @@
+#include "audio/virtualaudiodevice.h"
+#include "lesson/viewswf.h"
+#include "player/paneltamirovideo.h"
+#include "playerrig.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+// The lesson player panel on the stepped animation driver and a hand-stepped virtual sound card:
+// every frame moves the narration on by exactly one frame's time.
+class TestPanelTamiroVideo : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void convertTime_data();
+    void convertTime();
+    void startsPlaying();
+    void firesByNarrationTime();
+    void addDrawsItsTarget();
+    void seekSnapsIntoRunningAction();
+    void seekToStartAndEnds_data();
+    void seekToStartAndEnds();
+    void seekWhilePlayingRunsHandlerTwice();
+    void speedTwoWithoutSnap();
+    void speedChangeRebuildsAtPlace();
+    void menuCloseChangesNothing();
+    void labelFollowsNarrationTime();
+    void replayAfterCompletion_data();
+    void replayAfterCompletion();
+    void pauseOnSystemStatusStays();
+    void canvasHiddenUnderOverlay();
+    void fullScreenLayout();
+    void controlBarTapsInFullScreen();
+    void gestureResetByPlacement();
+    void resizeInFullScreenLaysOutAgain();
+    void unreadableDocumentPlaysNothing();
+    void disposeInFullScreenLeavesNoPopUp();
+};
+
+void TestPanelTamiroVideo::convertTime_data()
+{
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("zero") << 0.0 << QStringLiteral("00:00");
+    QTest::newRow("nan") << qQNaN() << QStringLiteral("00:00");
+    QTest::newRow("infinite") << qInf() << QStringLiteral("00:00");
+    QTest::newRow("under a second") << 0.7 << QStringLiteral("00:00");
+    QTest::newRow("75.4") << 75.4 << QStringLiteral("01:15");
+    QTest::newRow("59.99") << 59.99 << QStringLiteral("00:59");
+    QTest::newRow("one hour two minutes five") << 3725.0 << QStringLiteral("01:02:05");
+    QTest::newRow("nine hours") << 9 * 3600.0 + 59 * 60 + 59 << QStringLiteral("09:59:59");
+    QTest::newRow("ten hours") << 36000.0 << QStringLiteral("10:00:00");
+    QTest::newRow("hundred hours") << 360000.0 << QStringLiteral("100:00:00");
+}
+
+void TestPanelTamiroVideo::convertTime()
+{
+    QFETCH(double, seconds);
+    QFETCH(QString, text);
+    QCOMPARE(PanelTamiroVideo::convertTime(seconds), text);
+}
+
+void TestPanelTamiroVideo::startsPlaying()
+{
+    PlayerRig rig;
+    PanelTamiroVideo &panel = rig.panel();
+    QVERIFY(!panel.isStarted());
+    QCOMPARE(panel.timeText(), QStringLiteral("00:00"));
+    QCOMPARE(panel.tempoIcon(), QStringLiteral("tempo2"));
+    rig.layOut();
+    QVERIFY(panel.isStarted());
+    QVERIFY(!panel.paused());
+    QVERIFY(panel.sound()->playing());
+    QCOMPARE(panel.tempoIcon(), QStringLiteral("tempo2"));
+    QCOMPARE(panel.tempo(), 1.0);
+    QCOMPARE(panel.timeText(), QStringLiteral("00:00"));
+    QCOMPARE(panel.progress(), 0.0);
+    // Playing without a tap: the action at 0.2 s fires on time.
+    rig.playUntil(0.21);
+    QVERIFY(panel.actions().at(0).status);
+    QCOMPARE(rig.shapeCount(), 1);
+}
+
+void TestPanelTamiroVideo::firesByNarrationTime()
+{
+    PlayerRig rig;
+    rig.layOut();
+    PanelTamiroVideo &panel = rig.panel();
+    rig.playUntil(0.95);
+    QVERIFY(!rig.action("b").status);
+    rig.playUntil(1.05);
+    QVERIFY(rig.action("b").status);
+    QVERIFY(panel.canvas()->isAnimating());
+    // "c" at 4 s, and the action whose start time is no number never.
+    rig.playUntil(4.05);
+    QVERIFY(rig.action("c").status);
+    QVERIFY(!rig.action("g").status);
+    QCOMPARE(panel.timeText(), QStringLiteral("00:04"));
+    QVERIFY(qAbs(panel.progress() - panel.sound()->soundTime() / panel.sound()->duration()) < 1e-9);
+}
+
+void TestPanelTamiroVideo::addDrawsItsTarget()
+{
+    PlayerRig rig;
+    rig.layOut();
+    rig.playUntil(8.5);
+    QCOMPARE(rig.shapesNamed(QStringLiteral("b")), 1);
+    rig.playUntil(9.05);
+    QVERIFY(rig.action("d").status);
+    QCOMPARE(rig.shapesNamed(QStringLiteral("b")), 2);
+    // An add whose target no action bears counts as fired and draws nothing.
+    const int shapes = rig.shapeCount();
+    rig.playUntil(9.55);
+    QVERIFY(rig.action("e").status);
+    QCOMPARE(rig.shapeCount(), shapes);
+}
+
+void TestPanelTamiroVideo::seekSnapsIntoRunningAction()
+{
+    PlayerRig rig;
+    rig.layOut();
+    PanelTamiroVideo &panel = rig.panel();
+    rig.playUntil(0.5);
+    // 2 s lies inside "b" (1 s to 3 s): the seek goes back to 1 s, the clock 0.1 s before it.
+    rig.seekToTime(2.0);
+    QVERIFY(!panel.paused());
+    QVERIFY(qAbs(panel.sound()->soundTime() - 0.9) < 1e-6);
+    QVERIFY(rig.action("a").status);
+    QVERIFY(!rig.action("b").status);
+    QCOMPARE(rig.shapesNamed(QStringLiteral("a")), 1);
+    QCOMPARE(rig.shapesNamed(QStringLiteral("b")), 0);
+    // 0.1 s of narration later "b" fires and is animated from its beginning.
+    rig.playUntil(1.02);
+    QVERIFY(rig.action("b").status);
+    QVERIFY(panel.canvas()->isAnimating());
+    QCOMPARE(rig.shapesNamed(QStringLiteral("b")), 1);
+}
+
+void TestPanelTamiroVideo::seekToStartAndEnds_data()
+{
+    QTest::addColumn<qreal>("x");
+    QTest::addColumn<bool>("allDrawn");
+    QTest::addColumn<bool>("completes");
+    QTest::newRow("start") << 0.0 << false << false;
+    QTest::newRow("left of the bar") << -40.0 << false << false;
+    QTest::newRow("right of the bar") << 10000.0 << true << true;
+}
+
+void TestPanelTamiroVideo::seekToStartAndEnds()
+{
+    QFETCH(qreal, x);
+    QFETCH(bool, allDrawn);
+    QFETCH(bool, completes);
+    PlayerRig rig;
+    rig.layOut();
+    PanelTamiroVideo &panel = rig.panel();
+    rig.playUntil(5);
+    panel.progressOnHit(x);
+    if (!allDrawn) {
+        QCOMPARE(panel.sound()->soundTime(), 0.0);
+        QCOMPARE(rig.shapeCount(), 0);
+        for (const LessonAction &a : panel.actions())
+            QVERIFY(!a.status);
+    } else {
+        for (const LessonAction &a : panel.actions())
+            QCOMPARE(a.status, a.startTime == a.startTime); // every action but the one without a time
+    }
+    QVERIFY(!panel.paused());
+    rig.frames(30);
+    QCOMPARE(panel.completed(), completes);
+    QCOMPARE(panel.paused(), completes);
+}
+
+void TestPanelTamiroVideo::seekWhilePlayingRunsHandlerTwice()
+{
+    PlayerRig rig;
+    rig.layOut();
+    PanelTamiroVideo &panel = rig.panel();
+    rig.playUntil(1);
+    QSignalSpy toggles(&panel, &PanelTamiroVideo::pausedChanged);
+    QList<bool> states;
+    connect(&panel, &PanelTamiroVideo::pausedChanged, this, [&] { states << panel.paused(); });
+    rig.seekToTime(6);
+    QCOMPARE(toggles.count(), 2);
+    QCOMPARE(states, (QList<bool>{true, false}));
+    // Paused before: the seek still ends playing, with one change only.
+    panel.togglePlayPause();
+    QVERIFY(panel.paused());
+    QVERIFY(!panel.sound()->playing());
+    states.clear();
+    rig.seekToTime(7);
+    QCOMPARE(states, QList<bool>{false});
+    QVERIFY(panel.sound()->playing());
+}
+
+void TestPanelTamiroVideo::speedTwoWithoutSnap()
+{
+    PlayerRig rig;
+    rig.layOut();
+    PanelTamiroVideo &panel = rig.panel();
+    panel.button_openTemp();
+    QVERIFY(panel.tempoMenuOpen());
+    panel.button_tempo(6);
+    QVERIFY(!panel.tempoMenuOpen());
+    QCOMPARE(panel.tempo(), 2.0);
+    QCOMPARE(panel.tempoIcon(), QStringLiteral("tempo6"));
+    // Recorded as 4 s long, "c" lasts 2 s at speed 2; 3 s after its start lies past it.
+    QCOMPARE(rig.action("c").duration, 2.0);
+    rig.seekToTime(7);
+    QVERIFY(qAbs(panel.sound()->soundTime() - 6.9) < 1e-6);
+    QVERIFY(rig.action("c").status);
+    QCOMPARE(rig.shapesNamed(QStringLiteral("c")), 1);
+    QVERIFY(!panel.canvas()->isAnimating());
+    // At speed 1 the same seek snaps back to 4 s.
+    panel.button_tempo(2);
+    rig.seekToTime(7);
+    QVERIFY(qAbs(panel.sound()->soundTime() - 3.9) < 1e-6);
+    QVERIFY(!rig.action("c").status);
+}
+
+void TestPanelTamiroVideo::speedChangeRebuildsAtPlace()
+{
+    PlayerRig rig;
+    rig.layOut();
+    PanelTamiroVideo &panel = rig.panel();
+    rig.playUntil(3.5);
+    const QPointer<ViewSWF> before = panel.canvas();
+    QSignalSpy started(&panel, &PanelTamiroVideo::started);
+    const double place = panel.progress() * panel.sound()->duration();
+    panel.button_tempo(4);
+    QCOMPARE(started.count(), 1);
+    QVERIFY(!before); // a new canvas replaced it
+    QCOMPARE(panel.tempoIcon(), QStringLiteral("tempo4"));
+    QCOMPARE(panel.sound()->tempo(), 1.5);
+    QVERIFY(!panel.paused());
+    QVERIFY(qAbs(panel.sound()->soundTime() - (place - 0.1)) < 1e-3);
+    QVERIFY(rig.action("a").status);
+    QVERIFY(rig.action("b").status);
+    QCOMPARE(rig.shapesNamed(QStringLiteral("b")), 1);
+    QVERIFY(!rig.action("c").status);
+    // The same speed again rebuilds as well.
+    panel.button_tempo(4);
+    QCOMPARE(started.count(), 2);
+}
+
+void TestPanelTamiroVideo::menuCloseChangesNothing()
+{
+    PlayerRig rig;
+    rig.layOut();
+    PanelTamiroVideo &panel = rig.panel();
+    rig.playUntil(1.5);
+    const ViewSWF *canvas = panel.canvas();
+    panel.button_openTemp();
+    panel.button_tempo(PanelTamiroVideo::TEMPO_CLOSE);
+    QVERIFY(!panel.tempoMenuOpen());
+    QCOMPARE(panel.canvas(), canvas);
+    QCOMPARE(panel.tempoIcon(), QStringLiteral("tempo2"));
+    QCOMPARE(PanelTamiroVideo::tempoIcons().at(PanelTamiroVideo::TEMPO_CLOSE), QStringLiteral("close"));
+}
+
+void TestPanelTamiroVideo::labelFollowsNarrationTime()
+{
+    PlayerRig rig;
+    rig.layOut();
+    PanelTamiroVideo &panel = rig.panel();
+    panel.button_tempo(6);
+    // Two seconds of listening at speed 2: four of narration.
+    rig.listen(2.1);
+    QVERIFY(qAbs(panel.sound()->soundTime() - 4.2) < 0.05);
+    QCOMPARE(panel.timeText(), QStringLiteral("00:04"));
+}
+
+void TestPanelTamiroVideo::replayAfterCompletion_data()
+{
+    QTest::addColumn<bool>("byBar");
+    QTest::newRow("play button") << false;
+    QTest::newRow("tap on the bar") << true;
+}
+
+void TestPanelTamiroVideo::replayAfterCompletion()
+{
+    QFETCH(bool, byBar);
+    PlayerRig rig;
+    rig.layOut();
+    PanelTamiroVideo &panel = rig.panel();
+    panel.button_tempo(6);
+    QSignalSpy done(&panel, &PanelTamiroVideo::completedChanged);
+    rig.listen(7);
+    QVERIFY(panel.completed());
+    QVERIFY(panel.paused());
+    QCOMPARE(panel.progress(), 1.0);
+    QVERIFY(rig.shapeCount() > 0);
+    if (byBar)
+        panel.progressOnHit(panel.progressBarWidth() * 0.6);
+    else
+        panel.togglePlayPause();
+    QVERIFY(!panel.completed());
+    QVERIFY(!panel.paused());
+    QCOMPARE(panel.sound()->soundTime(), 0.0);
+    QCOMPARE(rig.shapeCount(), 0);
+    for (const LessonAction &a : panel.actions())
+        QVERIFY(!a.status);
+    rig.playUntil(0.21);
+    QVERIFY(rig.action("a").status);
+}
+
+void TestPanelTamiroVideo::pauseOnSystemStatusStays()
+{
+    PlayerRig rig;
+    rig.layOut();
+    PanelTamiroVideo &panel = rig.panel();
+    rig.playUntil(1.5);
+    rig.leaveForeground();
+    QVERIFY(panel.paused());
+    QVERIFY(!panel.sound()->playing());
+    QVERIFY(panel.canvas()->isTweenPaused());
+    const double t = panel.sound()->soundTime();
+    rig.returnToForeground();
+    QVERIFY(panel.paused());
+    rig.frames(20);
+    QCOMPARE(panel.sound()->soundTime(), t);
+    panel.togglePlayPause();
+    QVERIFY(panel.sound()->playing());
+}
+
+void TestPanelTamiroVideo::canvasHiddenUnderOverlay()
+{
+    PlayerRig rig;
+    rig.layOut();
+    PanelTamiroVideo &panel = rig.panel();
+    QVERIFY(panel.canvasVisible());
+    rig.overlay(true);
+    QVERIFY(!panel.canvasVisible());
+    rig.overlay(false);
+    QVERIFY(panel.canvasVisible());
+    // In full screen the panel's own pop-up, and any other, leave the canvas shown.
+    panel.setFullScreen(true);
+    rig.overlay(true);
+    QVERIFY(panel.canvasVisible());
+    panel.setFullScreen(false);
+    QVERIFY(panel.canvasVisible());
+    rig.overlay(true);
+    QVERIFY(!panel.canvasVisible());
+}
+
+void TestPanelTamiroVideo::fullScreenLayout()
+{
+    PlayerRig rig;
+    rig.setCutout(QMarginsF(30, 0, 20, 16));
+    rig.layOut();
+    PanelTamiroVideo &panel = rig.panel();
+    QSignalSpy shown(&panel, &PanelTamiroVideo::showPopUpRequested);
+    QSignalSpy hidden(&panel, &PanelTamiroVideo::hidePopUpRequested);
+    const CanvasPlacement normal = panel.placement();
+    panel.setFullScreen(true);
+    QVERIFY(panel.fullScreen());
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(panel.panelSize(), rig.stageSize());
+    QCOMPARE(panel.barBottomInset(), 16.0);
+    QCOMPARE(panel.playLeftInset(), 30.0);
+    QCOMPARE(panel.fullRightInset(), 20.0);
+    // 800 x 600 canvas in (30, 0, 1280 - 50, 800 - 16 - 52).
+    const qreal k = std::min(1230.0 / 800, 732.0 / 600);
+    QCOMPARE(panel.canvasScale(), k);
+    QCOMPARE(panel.canvasPosition(), QPointF(30 + (1230 - 800 * k) / 2, (732 - 600 * k) / 2));
+    panel.setFullScreen(false);
+    QCOMPARE(hidden.count(), 1);
+    QCOMPARE(panel.panelSize(), rig.bounds().size());
+    QCOMPARE(panel.barBottomInset(), 0.0);
+    QCOMPARE(panel.canvasPosition(), normal.position);
+    QCOMPARE(panel.canvasScale(), normal.canvasScale());
+}
+
+void TestPanelTamiroVideo::controlBarTapsInFullScreen()
+{
+    PlayerRig rig;
+    rig.layOut();
+    PanelTamiroVideo &panel = rig.panel();
+    const QPointF onCanvas(400, 300);
+    // Outside full screen taps change nothing.
+    panel.touchChecker(onCanvas);
+    QVERIFY(panel.controlBarShown());
+    panel.setFullScreen(true);
+    const qreal fittedHeight = panel.backgroundSize().height();
+    panel.touchChecker(onCanvas);
+    QVERIFY(!panel.controlBarShown());
+    QVERIFY(panel.backgroundSize().height() > fittedHeight);
+    // The black margin counts as the panel.
+    panel.touchChecker(QPointF(2, 2));
+    QVERIFY(panel.controlBarShown());
+    QCOMPARE(panel.backgroundSize().height(), fittedHeight);
+    // A tap on the bar's own controls does neither.
+    const QPointF onBar(panel.panelSize().width() / 2, panel.panelSize().height() - 10);
+    QVERIFY(panel.isOnControlBar(onBar));
+    panel.touchChecker(onBar);
+    QVERIFY(panel.controlBarShown());
+    // Nor does the end of a gesture.
+    panel.gestureBegan();
+    panel.touchChecker(onCanvas);
+    QVERIFY(panel.controlBarShown());
+    panel.gestureEnded();
+    // Hidden, the bar's place is canvas again.
+    panel.touchChecker(onCanvas);
+    QVERIFY(!panel.controlBarShown());
+    QVERIFY(!panel.isOnControlBar(onBar));
+    // Leaving full screen shows the bar again.
+    panel.setFullScreen(false);
+    QVERIFY(panel.controlBarShown());
+}
+
+void TestPanelTamiroVideo::gestureResetByPlacement()
+{
+    PlayerRig rig;
+    rig.layOut();
+    PanelTamiroVideo &panel = rig.panel();
+    const CanvasPlacement fitted = panel.placement();
+    panel.gestureBegan();
+    panel.onGesture(40, 10, 1, 0, QPointF());
+    panel.onGesture(0, 0, 3, 0, QPointF(100, 100));
+    panel.onGesture(0, 0, 4, 0, QPointF(100, 100));
+    panel.gestureEnded();
+    QCOMPARE(panel.backgroundZoom(), 12.0);
+    QCOMPARE(panel.canvasScale(), fitted.fitScale * 12);
+    // Any placement that no gesture asks for returns to the fitted view.
+    rig.layOut(rig.bounds());
+    QCOMPARE(panel.backgroundZoom(), 1.0);
+    QCOMPARE(panel.canvasPosition(), fitted.position);
+    panel.onGesture(5, 5, 2, 0, QPointF());
+    panel.setFullScreen(true);
+    QCOMPARE(panel.backgroundZoom(), 1.0);
+}
+
+void TestPanelTamiroVideo::resizeInFullScreenLaysOutAgain()
+{
+    PlayerRig rig;
+    rig.layOut();
+    PanelTamiroVideo &panel = rig.panel();
+    panel.setFullScreen(true);
+    QSignalSpy shown(&panel, &PanelTamiroVideo::showPopUpRequested);
+    QSignalSpy hidden(&panel, &PanelTamiroVideo::hidePopUpRequested);
+    rig.setStageSize(QSizeF(800, 1280)); // a turn of the device
+    rig.layOut(QRectF(0, 0, 800, 900));
+    QCOMPARE(hidden.count(), 1);
+    QCOMPARE(shown.count(), 1);
+    QVERIFY(panel.fullScreen());
+    QCOMPARE(panel.panelSize(), QSizeF(800, 1280));
+    panel.setFullScreen(false);
+    QCOMPARE(panel.panelSize(), QSizeF(800, 900));
+}
+
+void TestPanelTamiroVideo::unreadableDocumentPlaysNothing()
+{
+    PlayerRig rig(QStringLiteral("not a lesson"));
+    rig.layOut();
+    PanelTamiroVideo &panel = rig.panel();
+    QVERIFY(panel.isStarted());
+    QVERIFY(!panel.canvas());
+    QVERIFY(!panel.sound());
+    QVERIFY(panel.actions().isEmpty());
+    // Nothing to act on: the controls and events change nothing and do not fail.
+    panel.progressOnHit(100);
+    panel.togglePlayPause();
+    panel.button_tempo(3);
+    panel.systemStatus();
+    panel.onGesture(1, 1, 2, 0, QPointF());
+    QCOMPARE(panel.timeText(), QStringLiteral("00:00"));
+}
+
+void TestPanelTamiroVideo::disposeInFullScreenLeavesNoPopUp()
+{
+    PlayerRig rig;
+    rig.layOut();
+    PanelTamiroVideo &panel = rig.panel();
+    panel.setFullScreen(true);
+    QSignalSpy hidden(&panel, &PanelTamiroVideo::hidePopUpRequested);
+    panel.dispose();
+    QCOMPARE(hidden.count(), 1);
+    QVERIFY(!panel.canvas());
+    QVERIFY(!panel.sound());
+    // Events after disposal are not acted on.
+    rig.leaveForeground();
+    rig.overlay(true);
+    rig.frames(5);
+    panel.dispose();
+    QCOMPARE(hidden.count(), 1);
+}
+
+QTEST_MAIN(TestPanelTamiroVideo)
+#include "tst_paneltamirovideo.moc"
