@@ -86,6 +86,7 @@ qint64 throughFeeder(std::shared_ptr<NarrationSource> source, double tempo, std:
 
 void BM_FeederAgainstSoundTouch(benchmark::State &state)
 {
+    quietLog();
     const double tempo = state.range(0) / 100.0;
     auto pcm = oneMinutePcm();
     if (!pcm) {
@@ -149,6 +150,7 @@ qint64 throughRubberBand(NarrationSource &source, double tempo, std::vector<floa
 
 void BM_ChainAgainstRubberBand(benchmark::State &state)
 {
+    quietLog();
     const double tempo = state.range(0) / 100.0;
     auto mp3 = tenMinuteSource(false);
     if (!mp3) {
@@ -211,6 +213,7 @@ qint64 bareDecode(const QByteArray &bytes, bool forced44k = false)
 
 void BM_DecoderAgainstBareMpg123(benchmark::State &state)
 {
+    quietLog();
     const bool mono22k = state.range(0) == 1;
     const QByteArray bytes = tenMinutes(mono22k);
     auto source = tenMinuteSource(mono22k);
@@ -249,6 +252,7 @@ BENCHMARK(BM_DecoderAgainstBareMpg123)
 // Opening: the full frame index (mpg123_scan) against decoding the file once.
 void BM_LoadAgainstBareMpg123(benchmark::State &state)
 {
+    quietLog();
     const QByteArray bytes = tenMinutes(false);
     if (bytes.isEmpty()) {
         state.SkipWithError(qPrintable(error()));
@@ -269,6 +273,7 @@ BENCHMARK(BM_LoadAgainstBareMpg123)->UseManualTime()->Iterations(3)->Unit(benchm
 // first blocks) at random places of the ten minutes, against one steady block.
 void BM_SeekAgainstSteadyBlock(benchmark::State &state)
 {
+    quietLog();
     auto source = tenMinuteSource(state.range(0) == 1);
     if (!source) {
         state.SkipWithError(qPrintable(error()));

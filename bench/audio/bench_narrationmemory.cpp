@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <benchmark/benchmark.h>
+#include <limits>
 
 using namespace NarrationWorkload;
 
@@ -16,21 +17,22 @@ void playThrough(std::shared_ptr<Mp3Source> source, qint64 frames, qint64 *peak)
 {
     VirtualAudioDevice device(VirtualAudioDevice::Pacing::Manual);
     SimplePlayer player(source, &device);
-    player.setTempo(0.5);
+    player.setTempo(2);
     player.play();
     for (qint64 at = 0; at < frames && player.playing(); at += 4096) {
         device.advance(4096);
         if (peak && (at / 4096) % 64 == 0)
             *peak = std::max(*peak, residentBytes());
-        if (at == frames / 2) {
+        if (at == 44100 * 60) {
             player.setPosition(30000); // a seek back, and on at another tempo
-            player.setTempo(2);
+            player.setTempo(1.75);
         }
     }
 }
 
 void BM_ResidentMemoryTenMinutes(benchmark::State &state)
 {
+    quietLog();
     // Warm up on a short file, so that code pages and the allocator's first arenas are counted
     // in the baseline, not in the narration.
     {
@@ -47,8 +49,8 @@ void BM_ResidentMemoryTenMinutes(benchmark::State &state)
             return;
         }
         qint64 peak = residentBytes();
-        // A minute and a half of the ten: the clock holds nothing that grows with the position.
-        playThrough(source, 44100 * 90, &peak);
+        // All of it, to the end: the clock holds nothing that grows with the position.
+        playThrough(source, std::numeric_limits<qint64>::max() / 2, &peak);
         const double mp3 = double(bytes.size());
         const double growth = double(peak - before);
         state.counters["mp3_MB"] = mp3 / 1048576;

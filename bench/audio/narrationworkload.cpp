@@ -1,5 +1,7 @@
 #include "narrationworkload.h"
 
+#include "config/logger.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -50,6 +52,11 @@ QByteArray tenMinutes(bool mono22k)
         return {};
     }
     return f.readAll();
+}
+
+void quietLog()
+{
+    Logger::setSink([](const QString &) {});
 }
 
 qint64 residentBytes()

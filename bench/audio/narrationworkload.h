@@ -15,6 +15,9 @@ namespace NarrationWorkload {
 QByteArray tenMinutes(bool mono22k = false);
 QString error();
 
+// Drops the clock's debug lines, which would fill the benchmark's table.
+void quietLog();
+
 // Resident memory of this process, bytes.
 qint64 residentBytes();
 

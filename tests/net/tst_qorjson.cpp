@@ -133,6 +133,21 @@ private Q_SLOTS:
         QVERIFY(done.first().first().value<QJsonValue>().isObject());
     }
 
+    void stalledServiceFailsAfterTheTransferTimeout()
+    {
+        QVERIFY(m_server->setFault(QStringLiteral("source_list"), ContentServer::Delay, 3000));
+        const int saved = QORJSON::transferTimeoutMs();
+        QORJSON::setTransferTimeoutMs(300);
+        QORJSON json(m_network, Requests::sourceList(QStringLiteral("-1"), QString()));
+        QSignalSpy done(&json, &QORJSON::completed);
+        QSignalSpy failed(&json, &QORJSON::failed);
+        json.start();
+        QORJSON::setTransferTimeoutMs(saved);
+        QVERIFY(failed.wait(2500));
+        QCOMPARE(done.count(), 0);
+        QCOMPARE(json.status(), 0);
+    }
+
     void unreachableServiceFails()
     {
         QORJSON json(m_network, QORRequest(QStringLiteral("http://127.0.0.1:1/x.php?ver=3")));

@@ -6,9 +6,9 @@
 #include <QAudioSink>
 
 namespace {
-// How far the position may run on the wall clock past the device's last report: a little more
-// than the interval between its reports.
-constexpr qint64 MaxExtrapolationUs = 150000;
+// How far the position may run on the wall clock past the device's last report: about the
+// interval between PulseAudio's reports, about one block.
+constexpr qint64 MaxExtrapolationUs = 100000;
 
 QAudioFormat floatStereo()
 {

@@ -7,6 +7,20 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+namespace {
+int transferTimeout = 30000;
+}
+
+int QORJSON::transferTimeoutMs()
+{
+    return transferTimeout;
+}
+
+void QORJSON::setTransferTimeoutMs(int ms)
+{
+    transferTimeout = ms;
+}
+
 QORJSON::QORJSON(QNetworkAccessManager *network, const QORRequest &request, bool disposeWhenDone,
                  QObject *parent)
     : QObject(parent)
@@ -34,6 +48,7 @@ void QORJSON::start()
     QNetworkRequest req(m_request.url());
     req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    req.setTransferTimeout(transferTimeout);
     for (const auto &h : m_request.headers())
         req.setRawHeader(h.first, h.second);
     m_inFlight = true;

@@ -35,6 +35,11 @@ public:
     // 1 while in flight, 0 otherwise (also once disposed).
     int status() const { return m_inFlight && !m_disposed ? 1 : 0; }
     bool isDisposed() const { return m_disposed; }
+
+    // A service that stops sending for this long fails the request, so that no screen waits for
+    // ever behind its loading indicator. Tests shorten it.
+    static int transferTimeoutMs();
+    static void setTransferTimeoutMs(int ms);
     const QORRequest &request() const { return m_request; }
 
 Q_SIGNALS:
