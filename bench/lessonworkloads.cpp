@@ -73,11 +73,11 @@ QString lessonXml(int actions, quint32 seed)
             xml += QStringLiteral("<obj t1=\"%1\" t2=\"400\" act=\"line\" dashed=\"true\" name=\"%2\" color=\"255\" "
                                   "thc=\"2\">%3%4</obj>\n")
                        .arg(t1)
-                       .arg(name, po(uniform(0, kWidth), uniform(0, kHeight)), po(uniform(0, kWidth), uniform(0, kHeight)));
+                       .arg(name, po(cx, cy + 20), po(cx + uniform(-150, 150), cy + uniform(-60, 60)));
         } else if (kind < 90) {
             xml += QStringLiteral("<obj t1=\"%1\" t2=\"300\" act=\"arrow\" name=\"%2\" color=\"16711680\" thc=\"3\">%3%4</obj>\n")
                        .arg(t1)
-                       .arg(name, po(uniform(0, kWidth), uniform(0, kHeight)), po(uniform(0, kWidth), uniform(0, kHeight)));
+                       .arg(name, po(cx, cy), po(cx + uniform(-150, 150), cy + uniform(-60, 60)));
         } else if (kind < 93) {
             const double x = uniform(0, kWidth - 100), y = uniform(0, kHeight - 100);
             xml += QStringLiteral("<obj t1=\"%1\" t2=\"600\" act=\"rectangle\" name=\"%2\" color=\"32768\" thc=\"2\" "

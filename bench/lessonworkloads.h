@@ -12,7 +12,8 @@
 // the baseline it is quoted against.
 namespace LessonWorkloads {
 
-// A lesson of the given number of actions, 1024 x 576 canvas units, one action every 0.2 s:
+// A lesson of the given number of actions, 1024 x 576 canvas units, one action every 0.2 s, written
+// line by line across the canvas:
 // mostly free-hand lines of handwriting, with erasers, dashed lines, arrows, shapes and deletes.
 QString lessonXml(int actions, quint32 seed = 1);
 

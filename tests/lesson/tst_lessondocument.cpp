@@ -1,4 +1,5 @@
 #include "lesson/lessondocument.h"
+#include "lesson/lessonnumber.h"
 
 #include <QTest>
 #include <cmath>
@@ -223,6 +224,26 @@ private Q_SLOTS:
         QCOMPARE(d.info.movieOffset(), offset);
         QCOMPARE(d.info.firstMovie(3), first);
         QCOMPARE(d.mobile, mobile);
+    }
+
+    void numbersReadAsTheFullConversionDoes_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (const char *t : {"0", "0.1", "-0.5", "+3", "007", "1.", ".5", "250.5", "123456789012345",
+                              "1234567890123456789", "0.0000000000000000000001234", "1e3", "-2.5E-3", "12a", "-",
+                              ".", "1.2.3", " 42 ", "0x10", "inf"})
+            QTest::newRow(t) << QString::fromLatin1(t);
+    }
+    void numbersReadAsTheFullConversionDoes()
+    {
+        QFETCH(QString, text);
+        bool ok = false;
+        const double expected = text.trimmed().toDouble(&ok);
+        const double got = LessonNumber::real(text);
+        if (ok)
+            QCOMPARE(QByteArray::number(got, 'g', 17), QByteArray::number(expected, 'g', 17)); // exactly
+        else
+            QVERIFY(std::isnan(got));
     }
 
     void movieList()

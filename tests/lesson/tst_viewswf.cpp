@@ -1,5 +1,5 @@
 #include "canvasprobe.h"
-#include "imagemovie.h"
+#include "picturemovies.h"
 #include "lesson/lessondocument.h"
 #include "lesson/lessonreplay.h"
 
@@ -64,8 +64,7 @@ private Q_SLOTS:
         QTest::newRow("line") << QList<LessonAction>{line};
         QTest::newRow("highlight") << QList<LessonAction>{styled(line, QStringLiteral("hl"), kTrue)};
         QTest::newRow("dashed") << QList<LessonAction>{
-            styled(action(QStringLiteral("line"), {{10, 10}, {200, 150}, {390, 20}}, 3), QStringLiteral("dashed"),
-                   kTrue)};
+            styled(action(QStringLiteral("line"), {{10, 10}, {390, 250}}, 3), QStringLiteral("dashed"), kTrue)};
         QTest::newRow("eraser over a line")
             << QList<LessonAction>{line, action(QStringLiteral("eraser"), {{50, 80}, {120, 120}, {200, 90}}, 14)};
         QTest::newRow("arrow") << QList<LessonAction>{action(QStringLiteral("arrow"), {{30, 250}, {300, 40}}, 4)};
@@ -209,8 +208,8 @@ private Q_SLOTS:
 
     void eraserClearsOnlyTheDrawingLayer()
     {
-        ImageMovie movie(solidImage(QSize(100, 100), Qt::red));
-        ViewSWF canvas({MovieEntry{QStringLiteral("m"), &movie}}, info(100, 100), false);
+        const auto movie = solidMovie(QSize(100, 100), Qt::red);
+        ViewSWF canvas({MovieEntry{QStringLiteral("m"), movie.get()}}, info(100, 100), false);
         LessonAction line = action(QStringLiteral("line"), {{0, 50}, {100, 50}}, 10, 0x0000FF);
         LessonAction arrow = action(QStringLiteral("arrow"), {{50, 0}, {50, 100}}, 6, 0x00FF00);
         LessonAction eraser = action(QStringLiteral("eraser"), {{0, 50}, {100, 50}}, 20);
@@ -235,9 +234,9 @@ private Q_SLOTS:
 
     void moviesSwitchScaleAndComeBack()
     {
-        ImageMovie m0(solidImage(QSize(50, 50), Qt::red));
-        ImageMovie m1(solidImage(QSize(50, 50), Qt::blue));
-        ViewSWF canvas({MovieEntry{QStringLiteral("0"), &m0}, MovieEntry{QStringLiteral("1"), &m1}},
+        SwappablePicture m0(solidImage(QSize(50, 50), Qt::red));
+        const auto m1 = solidMovie(QSize(50, 50), Qt::blue);
+        ViewSWF canvas({MovieEntry{QStringLiteral("0"), &m0}, MovieEntry{QStringLiteral("1"), m1.get()}},
                        info(200, 200, QStringLiteral("2|10|10")), false);
         CanvasRenderer renderer(&canvas);
         renderer.render();
@@ -288,9 +287,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, rest);
         QFETCH(int, first);
-        ImageMovie m0(solidImage(QSize(5, 5), Qt::red));
-        ImageMovie m1(solidImage(QSize(5, 5), Qt::blue));
-        ViewSWF canvas({MovieEntry{QString(), &m0}, MovieEntry{QString(), &m1}}, info(50, 50, rest), false);
+        const auto m0 = solidMovie(QSize(5, 5), Qt::red);
+        const auto m1 = solidMovie(QSize(5, 5), Qt::blue);
+        ViewSWF canvas({MovieEntry{QString(), m0.get()}, MovieEntry{QString(), m1.get()}}, info(50, 50, rest), false);
         QCOMPARE(canvas.currentMovieIndex(), first);
     }
 

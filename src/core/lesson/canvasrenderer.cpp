@@ -46,7 +46,11 @@ struct CanvasRenderer::LayerCache
     QImage overlay; // the shape being animated, opaque; composited at its opacity and blend
     int cols = 0, rows = 0;
     std::vector<quint64> chain{kChainSeed}; // chain[i]: identity of the first i shapes in work
+    std::vector<quint64> hashes;             // content hash of each shape in work
+    std::vector<QRect> rects;                // device area of each shape in work
     std::vector<quint64> scene{kChainSeed}; // the same for the scene's finished prefix
+    std::vector<quint64> sceneHashes;
+    std::vector<QRect> sceneRects;
     quint64 sceneStructure = ~0ULL;
     std::vector<QImage> baseTiles; // the state work had at the last checkpoint or restore
     std::vector<char> dirtyTiles;  // tiles drawn on since then
@@ -76,6 +80,8 @@ struct CanvasRenderer::LayerCache
         baseTiles.assign(size_t(cols * rows), QImage());
         dirtyTiles.assign(size_t(cols * rows), 0);
         chain.assign(1, kChainSeed);
+        hashes.clear();
+        rects.clear();
         sceneStructure = ~0ULL;
         checkpoints.clear();
         bytesCache = -1;
@@ -138,13 +144,58 @@ struct CanvasRenderer::LayerCache
         }
         if (cp) {
             baseTiles = cp->tiles;
-            chain.assign(scene.begin(), scene.begin() + cp->count + 1);
+            adoptScenePrefix(cp->count);
         } else {
             baseTiles.assign(baseTiles.size(), QImage());
-            chain.assign(1, kChainSeed);
+            adoptScenePrefix(0);
         }
         std::fill(dirtyTiles.begin(), dirtyTiles.end(), 0);
         costSince = 0;
+    }
+
+    // Work now holds the scene's first n shapes.
+    void adoptScenePrefix(int n)
+    {
+        chain.assign(scene.begin(), scene.begin() + n + 1);
+        hashes.assign(sceneHashes.begin(), sceneHashes.begin() + n);
+        rects.assign(sceneRects.begin(), sceneRects.begin() + n);
+    }
+
+    // Puts back the pixels of rect as the checkpoint (or the empty layer) has them.
+    void restoreRect(const Checkpoint *cp, const QRect &rect)
+    {
+        const QRect r = rect & work.rect();
+        if (r.isEmpty())
+            return;
+        for (int ty = r.top() / tileSize; ty <= r.bottom() / tileSize; ++ty) {
+            for (int tx = r.left() / tileSize; tx <= r.right() / tileSize; ++tx) {
+                const int i = ty * cols + tx;
+                const QRect tr = tileRect(i);
+                const QRect part = tr & r;
+                const QImage *tile = cp ? &cp->tiles[size_t(i)] : nullptr;
+                const bool empty = !tile || tile->isNull();
+                for (int y = part.top(); y <= part.bottom(); ++y) {
+                    uchar *dst = work.scanLine(y) + part.left() * 4;
+                    if (empty)
+                        std::memset(dst, 0, size_t(part.width() * 4));
+                    else
+                        std::memcpy(dst, tile->constScanLine(y - tr.top()) + (part.left() - tr.left()) * 4,
+                                    size_t(part.width() * 4));
+                }
+                dirtyTiles[size_t(i)] = 1;
+            }
+        }
+    }
+
+    // The fullest checkpoint valid for the scene with at most maxCount shapes.
+    const Checkpoint *bestCheckpoint(int maxCount) const
+    {
+        const Checkpoint *best = nullptr;
+        for (const auto &cp : checkpoints) {
+            if (cp.count <= maxCount && cp.chain == scene[size_t(cp.count)] && (!best || cp.count > best->count))
+                best = &cp;
+        }
+        return best;
     }
 
     mutable qsizetype bytesCache = -1;
@@ -290,6 +341,55 @@ QRect CanvasRenderer::render()
     return dirty;
 }
 
+int CanvasRenderer::repairRemoved(LayerCache &c, const std::vector<std::shared_ptr<CanvasShape>> &shapes,
+                                  QRect &dirty)
+{
+    const int have = c.committed();
+    const int finished = int(c.scene.size()) - 1;
+    // The common prefix: chains differ from the first differing shape on.
+    int lo = 0, hi = std::min(have, finished);
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (c.chain[size_t(mid)] == c.scene[size_t(mid)])
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    const int prefix = lo;
+    // Work's later shapes must be the scene's in the same order, some of them gone.
+    QRect region;
+    int j = prefix;
+    int removed = 0;
+    for (int i = prefix; i < have; ++i) {
+        if (j < finished && c.hashes[size_t(i)] == c.sceneHashes[size_t(j)]) {
+            ++j;
+        } else {
+            region |= c.rects[size_t(i)];
+            ++removed;
+        }
+    }
+    const qint64 area = qint64(region.width()) * region.height();
+    if (removed == 0 || area * 3 > qint64(m_image.width()) * m_image.height())
+        return -1;
+    const LayerCache::Checkpoint *cp = c.bestCheckpoint(prefix);
+    c.restoreRect(cp, region);
+    const int from = cp ? cp->count : 0;
+    QPainter p(&c.work);
+    p.setClipRect(region);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(m_scale, m_scale);
+    for (int i = from; i < j; ++i) {
+        if (c.sceneRects[size_t(i)].intersects(region)) {
+            paintShape(p, *shapes[size_t(i)]);
+            c.costSince += shapeCost(*shapes[size_t(i)]);
+        }
+    }
+    p.end();
+    c.adoptScenePrefix(j);
+    dirty |= region;
+    return j;
+}
+
 QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
 {
     QRect dirty;
@@ -297,26 +397,28 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
 
     if (c.sceneStructure != layer.structureRevision()) {
         c.scene.resize(1);
+        c.sceneHashes.clear();
+        c.sceneRects.clear();
         for (const auto &s : shapes) {
             if (!s->isFinished())
                 break;
             c.scene.push_back(chainNext(c.scene.back(), s->contentHash()));
+            c.sceneHashes.push_back(s->contentHash());
+            c.sceneRects.push_back(deviceRect(s->bounds()));
         }
         c.sceneStructure = layer.structureRevision();
     }
     const int finished = int(c.scene.size()) - 1;
 
-    // Where to resume: what work holds, if it is a prefix of the scene, or the fullest
-    // checkpoint that is.
+    // Where to resume: what work holds, if it is a prefix of the scene; else repair the area of
+    // the shapes that went (a delete) from an earlier state; else the fullest valid checkpoint.
     int start = -1;
     const int have = c.committed();
     if (have <= finished && c.chain.back() == c.scene[size_t(have)])
         start = have;
-    const LayerCache::Checkpoint *best = nullptr;
-    for (const auto &cp : c.checkpoints) {
-        if (cp.count <= finished && cp.chain == c.scene[size_t(cp.count)] && (!best || cp.count > best->count))
-            best = &cp;
-    }
+    if (start < 0)
+        start = repairRemoved(c, shapes, dirty);
+    const LayerCache::Checkpoint *best = c.bestCheckpoint(finished);
     if (best && (start < 0 || best->count > start + kRestoreShapes)) {
         c.restore(best);
         m_stats.restoredShapes = std::max(m_stats.restoredShapes, best->count);
@@ -337,10 +439,12 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
         for (int i = start; i < finished; ++i) {
             const CanvasShape &s = *shapes[size_t(i)];
             paintShape(p, s);
-            const QRect r = deviceRect(s.bounds());
+            const QRect r = c.sceneRects[size_t(i)];
             c.markDirty(r);
             dirty |= r;
             c.chain.push_back(c.scene[size_t(i) + 1]);
+            c.hashes.push_back(c.sceneHashes[size_t(i)]);
+            c.rects.push_back(c.sceneRects[size_t(i)]);
             const double cost = shapeCost(s);
             c.costSince += cost;
             batchCost += cost;

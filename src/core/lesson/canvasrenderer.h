@@ -62,6 +62,9 @@ private:
 
     void reset();
     QRect renderLayer(LayerCache &cache, const CanvasLayer &layer);
+    // Work holds shapes that the scene no longer has (a delete): redraws their area from an
+    // earlier state. Returns how many scene shapes work then holds, -1 when not worth it.
+    int repairRemoved(LayerCache &cache, const std::vector<std::shared_ptr<CanvasShape>> &shapes, QRect &dirty);
     void compose(const QRect &rect);
     QRect deviceRect(const QRectF &canvasRect) const;
 

@@ -88,6 +88,8 @@ void CanvasShape::drawEllipse(const QRectF &box)
 
 QRectF CanvasShape::bounds() const
 {
+    if (m_finished)
+        return m_bounds;
     if (!hasStyle() || m_path.elementCount() == 0)
         return {};
     QRectF r = m_path.controlPointRect();
@@ -142,7 +144,6 @@ void CanvasShape::finish()
 {
     if (m_finished)
         return;
-    m_finished = true;
     quint64 h = 0xcbf29ce484222325ULL;
     h = mix(h, quint64(m_blend));
     h = mix(h, quint64(m_filled) | quint64(m_stroked) << 1 | quint64(m_cap) << 8 | quint64(m_join) << 16);
@@ -157,4 +158,6 @@ void CanvasShape::finish()
         h = mix(h, bitsOf(e.y));
     }
     m_hash = h;
+    m_bounds = bounds();
+    m_finished = true;
 }

@@ -72,4 +72,5 @@ private:
     quint64 m_revision = 0;
     quint64 m_generation = 0;
     quint64 m_hash = 0;
+    QRectF m_bounds; // kept once finished
 };

@@ -37,7 +37,42 @@ bool takesObjectId(const QString &type)
         || type == QLatin1String("swf");
 }
 
-LessonAction readObj(QXmlStreamReader &xml, double speed)
+// The text of the current element (child elements skipped), into a reused buffer.
+QStringView elementText(QXmlStreamReader &xml, QString &buffer)
+{
+    buffer.resize(0);
+    for (;;) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::Characters:
+        case QXmlStreamReader::EntityReference:
+            buffer.append(xml.text());
+            break;
+        case QXmlStreamReader::StartElement:
+            xml.skipCurrentElement();
+            break;
+        case QXmlStreamReader::EndElement:
+        case QXmlStreamReader::Invalid:
+        case QXmlStreamReader::EndDocument:
+            return buffer;
+        default:
+            break;
+        }
+    }
+}
+
+QPointF readPoint(QStringView text)
+{
+    const qsizetype bar = text.indexOf(u'|');
+    if (bar < 0)
+        return {LessonNumber::real(text), std::numeric_limits<double>::quiet_NaN()};
+    QStringView second = text.mid(bar + 1);
+    const qsizetype next = second.indexOf(u'|');
+    if (next >= 0)
+        second = second.left(next);
+    return {LessonNumber::real(text.left(bar)), LessonNumber::real(second)};
+}
+
+LessonAction readObj(QXmlStreamReader &xml, double speed, QString &buffer)
 {
     LessonAction a;
     const QXmlStreamAttributes attrs = xml.attributes();
@@ -59,9 +94,7 @@ LessonAction readObj(QXmlStreamReader &xml, double speed)
     while (xml.readNextStartElement()) {
         const QStringView child = xml.name();
         if (points && child == QLatin1String("po")) {
-            const QString text = xml.readElementText(QXmlStreamReader::SkipChildElements);
-            const QList<QStringView> f = QStringView(text).split(u'|');
-            a.points.append(QPointF(fieldNumber(f, 0), fieldNumber(f, 1)));
+            a.points.append(readPoint(elementText(xml, buffer)));
         } else if (circle && !haveRect && child == QLatin1String("rect")) {
             const QString text = xml.readElementText(QXmlStreamReader::SkipChildElements);
             const QList<QStringView> f = QStringView(text).split(u'|');
@@ -180,11 +213,12 @@ LessonDocument LessonDocument::fromXml(const QString &text, double speed)
     source.replace(u',', u'.');
 
     QXmlStreamReader xml(source);
+    QString buffer;
     bool haveInfo = false;
     if (xml.readNextStartElement()) {
         while (xml.readNextStartElement()) {
             if (xml.name() == QLatin1String("obj")) {
-                doc.actions.append(readObj(xml, speed));
+                doc.actions.append(readObj(xml, speed, buffer));
             } else if (!haveInfo && xml.name() == QLatin1String("info")) {
                 doc.mobile = xml.attributes().value(QLatin1StringView("platform")) == QLatin1String("air");
                 doc.info = CanvasInfo(xml.readElementText(QXmlStreamReader::SkipChildElements).split(u'|'));

@@ -205,9 +205,17 @@ void ViewSWF::finishShape(const std::shared_ptr<CanvasShape> &shape)
         return;
     shape->finish();
     // Only a shape still on the canvas changes what a layer shows.
+    // It is nearly always the top one: look there first, then search from the top.
     for (CanvasLayer *layer : {&_layerDrawing, &_layerGraphics}) {
-        for (const auto &s : layer->shapes()) {
-            if (s == shape) {
+        if (!layer->isEmpty() && layer->shapes().back() == shape) {
+            layer->noteFinished();
+            return;
+        }
+    }
+    for (CanvasLayer *layer : {&_layerDrawing, &_layerGraphics}) {
+        const auto &shapes = layer->shapes();
+        for (auto it = shapes.rbegin(); it != shapes.rend(); ++it) {
+            if (*it == shape) {
                 layer->noteFinished();
                 return;
             }

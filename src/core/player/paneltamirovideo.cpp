@@ -129,23 +129,46 @@ void PanelTamiroVideo::setPanelSize(const QSizeF &size)
 
 bool PanelTamiroVideo::parse()
 {
-    const QString received = m_queue ? m_queue->text(QStringLiteral("xml")) : QString();
-    LessonDocument document = LessonDocument::fromTransport(received, m_documentKey, m_tempo);
-    if (!document.isValid())
-        Logger::log(this, "document", document.error);
-    m_mainArray = std::move(document.actions);
-    m_info = document.info;
-    m_mobile = document.mobile;
+    // The loaded text never changes while the panel lives: it is read once, at speed 1, and every
+    // start takes a fresh copy with the durations divided by its speed. That is the very list a
+    // parse at that speed gives (t2 / 1000 / speed), without reading 5,000 actions again.
+    if (!m_document) {
+        const QString received = m_queue ? m_queue->text(QStringLiteral("xml")) : QString();
+        m_document = std::make_unique<LessonDocument>(LessonDocument::fromTransport(received, m_documentKey, 1));
+        if (!m_document->isValid())
+            Logger::log(this, "document", m_document->error);
+        // Every start keeps the same order, so the add targets are found once. Backwards, so
+        // that the first action bearing a name wins.
+        m_firstById.clear();
+        for (int i = int(m_document->actions.size()) - 1; i >= 0; --i)
+            m_firstById.insert(m_document->actions.at(i).id, i);
+    }
+    const QList<LessonAction> &read = m_document->actions;
+    if (m_spareArray.size() == read.size()) {
+        // The list of the start before, in the same order: only its durations and fired flags
+        // differ from a fresh copy (and one-point lines carry their dot's points, which draw
+        // the same), so it is reused without copying or freeing 5,000 records.
+        m_mainArray = std::move(m_spareArray);
+        for (qsizetype i = 0; i < m_mainArray.size(); ++i) {
+            m_mainArray[i].duration = read.at(i).duration / m_tempo;
+            m_mainArray[i].status = false;
+        }
+    } else {
+        m_mainArray = read;
+        if (m_tempo != 1) {
+            for (LessonAction &a : m_mainArray)
+                a.duration /= m_tempo;
+        }
+    }
+    m_spareArray.clear();
+    m_info = m_document->info;
+    m_mobile = m_document->mobile;
     for (int i = 0; i < m_swfList.size(); ++i)
         m_swfList[i].swf = m_queue ? m_queue->movie(QString::number(i)) : nullptr;
-    m_firstById.clear();
-    // Backwards, so that the first action bearing a name wins.
-    for (int i = int(m_mainArray.size()) - 1; i >= 0; --i)
-        m_firstById.insert(m_mainArray.at(i).id, i);
-    return document.isValid() && m_info.hasUsableSize();
+    return m_document->isValid() && m_info.hasUsableSize();
 }
 
-void PanelTamiroVideo::start()
+void PanelTamiroVideo::start(bool playNow)
 {
     if (m_disposed)
         return;
@@ -154,7 +177,6 @@ void PanelTamiroVideo::start()
     if (!parse()) {
         // Nothing that can be played: no canvas, no clock, the panel stays black.
         m_mainArray.clear();
-        m_firstById.clear();
         return;
     }
 
@@ -173,7 +195,9 @@ void PanelTamiroVideo::start()
     m_following = true;
     m_systemStatus = connect(NativeEvents::instance(), &NativeEvents::systemStatus, this,
                              &PanelTamiroVideo::systemStatus);
-    m_qorSound->play();
+    // A rebuild seeks at once: its clock starts there, instead of here and again there.
+    if (playNow)
+        m_qorSound->play();
     Q_EMIT started();
 }
 
@@ -190,8 +214,8 @@ void PanelTamiroVideo::clear()
         m_swf.reset();
         Q_EMIT canvasChanged();
     }
+    m_spareArray = std::move(m_mainArray);
     m_mainArray.clear();
-    m_firstById.clear();
 }
 
 void PanelTamiroVideo::fire(int index)
@@ -330,7 +354,7 @@ void PanelTamiroVideo::button_tempo(int n)
     // Rebuild at the new speed (every duration is divided by it) and go on from the same place.
     const qreal place = m_progress;
     clear();
-    start();
+    start(false);
     seekFraction(place);
 }
 
@@ -459,6 +483,7 @@ void PanelTamiroVideo::dispose()
         Q_EMIT hidePopUpRequested();
     }
     clear();
+    m_spareArray.clear();
     m_swfList.clear();
     m_queue = nullptr;
     Logger::log(this, "dispose");

@@ -19,6 +19,7 @@
 #include "audio/qorsound.h"
 
 class LessonFiles;
+struct LessonDocument;
 class QORSound;
 class ViewSWF;
 class AudioDevice;
@@ -147,6 +148,8 @@ public Q_SLOTS:
     void systemStatus();
     void overlayStatusChecker(bool overlayUp);
     void dispose();
+    // The synchronisation, which the clock runs once per display frame while it plays.
+    void sound_playProgress();
 
 Q_SIGNALS:
     void pausedChanged();
@@ -174,10 +177,9 @@ Q_SIGNALS:
     void disposed();
 
 private:
-    void start();
+    void start(bool playNow = true);
     void clear();
     bool parse();
-    void sound_playProgress();
     void sound_complete();
     void playStatus();
     void videoPlayerStateHandler();
@@ -194,7 +196,9 @@ private:
     AudioDevice *m_audio;
     QString m_documentKey;
 
+    std::unique_ptr<LessonDocument> m_document; // as read, at speed 1
     QList<LessonAction> m_mainArray;
+    QList<LessonAction> m_spareArray; // the list of the start before, kept for the next
     QHash<QString, int> m_firstById; // add targets: the first action bearing each name
     CanvasInfo m_info;
     bool m_mobile = false;

@@ -1,28 +1,30 @@
 #pragma once
 
+#include "movie/imagemovie.h"
 #include "movie/movie.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <memory>
 
-// A still picture behind the Movie interface, for the canvas tests.
-class ImageMovie : public Movie
+// A picture whose frame a test swaps, as a playing movie changes frame.
+class SwappablePicture : public Movie
 {
 public:
-    explicit ImageMovie(const QImage &image, QObject *parent = nullptr) : Movie(parent), m_image(image) {}
+    explicit SwappablePicture(const QImage &image, QObject *parent = nullptr) : Movie(parent), m_image(image) {}
 
     bool load(const QByteArray &bytes) override { return m_image.loadFromData(bytes); }
     QSizeF frameSize() const override { return m_image.size(); }
     qreal frameRate() const override { return 0; }
     int frameCount() const override { return 1; }
     int currentFrame() const override { return 0; }
-    void play() override { m_playing = true; }
-    void stop() override { m_playing = false; }
-    bool isPlaying() const override { return m_playing; }
+    void play() override {}
+    void stop() override {}
+    bool isPlaying() const override { return false; }
     void advance(int) override {}
     void paint(QPainter *painter) override { painter->drawImage(QPointF(0, 0), m_image); }
 
-    // Swaps the picture, as a playing movie changes frame.
     void setImage(const QImage &image)
     {
         m_image = image;
@@ -31,7 +33,6 @@ public:
 
 private:
     QImage m_image;
-    bool m_playing = false;
 };
 
 inline QImage solidImage(const QSize &size, QColor color)
@@ -39,4 +40,16 @@ inline QImage solidImage(const QSize &size, QColor color)
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(color);
     return image;
+}
+
+// A still movie loaded from the PNG of a solid picture.
+inline std::unique_ptr<ImageMovie> solidMovie(const QSize &size, QColor color)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    solidImage(size, color).save(&buffer, "PNG");
+    auto movie = std::make_unique<ImageMovie>();
+    movie->load(png);
+    return movie;
 }

@@ -1,0 +1,181 @@
+// Lesson player benchmarks; each subject is quoted as a ratio to its baseline measured in the same
+// run (printed after the table).
+#include "audio/qorsound.h"
+#include "audio/virtualaudiodevice.h"
+#include "device/nativeevents.h"
+#include "lesson/canvasrenderer.h"
+#include "lesson/lessondocument.h"
+#include "lesson/viewswf.h"
+#include "lessonworkloads.h"
+#include "player/locallessonfiles.h"
+#include "player/paneltamirovideo.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+const QString key = QStringLiteral("13|29|K|M");
+
+QByteArray narration()
+{
+    QFile file(QStringLiteral(QOR_SOURCE_DIR "/tests/data/player/tone40.mp3"));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing %s", qPrintable(file.fileName()));
+    return file.readAll();
+}
+
+// A 5,000-action lesson (one action every 0.2 s) over a forty-second narration, on a virtual sound
+// card that only moves when told, so that the clock stands still while it is measured.
+struct Rig
+{
+    VirtualAudioDevice audio{VirtualAudioDevice::Pacing::Manual};
+    LocalLessonFiles files;
+    std::unique_ptr<PanelTamiroVideo> panel;
+    std::unique_ptr<CanvasRenderer> renderer;
+
+    Rig()
+    {
+        const std::optional<QString> transport = stringToBase64(LessonWorkloads::lessonXml(5000), key);
+        if (!transport || !files.loadData(*transport, narration(), {}))
+            qFatal("bench lesson does not load");
+        panel = std::make_unique<PanelTamiroVideo>(&files, movieListFromField(QString()), &audio, key);
+        panel->setProgressBarWidth(800);
+        panel->resize(QRectF(0, 0, 1024, 704));
+        panel->togglePlayPause(); // paused: nothing moves between iterations
+        // A new canvas needs a renderer of its own, as the view makes one.
+        QObject::connect(panel.get(), &PanelTamiroVideo::canvasChanged, [this] { renderer.reset(); });
+    }
+    double fractionOf(double t) const { return t / panel->sound()->duration(); }
+    // What the view does in the next frame: bring the canvas picture up to date.
+    void render()
+    {
+        if (!renderer)
+            renderer = std::make_unique<CanvasRenderer>(panel->canvas(), 1);
+        renderer->render();
+    }
+};
+
+Rig &rig()
+{
+    static Rig r;
+    return r;
+}
+
+// The synchronisation of one display frame, 30 s in: the whole list is walked, nothing new fires.
+void BM_FrameSync(benchmark::State &state)
+{
+    Rig &r = rig();
+    r.panel->seekFraction(r.fractionOf(30));
+    r.panel->togglePlayPause();
+    r.panel->sound_playProgress(); // fires what lies between the seek's lead and 30 s
+    for (auto _ : state)
+        r.panel->sound_playProgress();
+}
+
+// Baseline: a bare walk over the same 5,000 actions reading the two fields that decide firing.
+void BM_BareWalk(benchmark::State &state)
+{
+    Rig &r = rig();
+    const double t = r.panel->sound()->soundTime();
+    for (auto _ : state) {
+        int due = 0;
+        for (const LessonAction &a : r.panel->actions())
+            due += (!a.status && a.startTime <= t) ? 1 : 0;
+        benchmark::DoNotOptimize(due);
+    }
+}
+
+// A change of speed 30 s in: clear, parse at the new speed, new canvas and clock, the redraw of
+// everything before 30 s. With render: plus the canvas picture, as the next frame paints it.
+void BM_SpeedChange(benchmark::State &state)
+{
+    Rig &r = rig();
+    const bool render = state.range(0) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        r.panel->seekFraction(r.fractionOf(30));
+        r.panel->togglePlayPause();
+        r.panel->sound_playProgress();
+        if (render)
+            r.render();
+        state.ResumeTiming();
+        r.panel->button_tempo(state.iterations() % 2 ? 6 : 2);
+        if (render)
+            r.render();
+    }
+}
+
+// Baseline: a plain seek to the same place from the same state.
+void BM_PlainSeek(benchmark::State &state)
+{
+    Rig &r = rig();
+    const bool render = state.range(0) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        r.panel->seekFraction(r.fractionOf(30));
+        r.panel->togglePlayPause();
+        r.panel->sound_playProgress();
+        if (render)
+            r.render();
+        state.ResumeTiming();
+        r.panel->progressOnHit(r.fractionOf(30) * r.panel->progressBarWidth());
+        if (render)
+            r.render();
+    }
+}
+
+// Part of a speed change: the parse of the transport text at the new speed.
+void BM_ParseTransport(benchmark::State &state)
+{
+    Rig &r = rig();
+    const QString text = r.files.text(QStringLiteral("xml"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LessonDocument::fromTransport(text, key, 2).actions.size());
+}
+
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    std::map<std::string, double> cpu;
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs)
+            cpu[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+BENCHMARK(BM_FrameSync)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareWalk)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpeedChange)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainSeek)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseTransport)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto ratio = [&](const char *subject, const char *base, const char *goal) {
+        if (reporter.cpu.count(subject) && reporter.cpu.count(base) && reporter.cpu[base] > 0)
+            std::printf("%-22s / %-18s = %.3f  (goal %s)\n", subject, base, reporter.cpu[subject] / reporter.cpu[base],
+                        goal);
+    };
+    ratio("BM_FrameSync", "BM_BareWalk", "a few; and under 0.2 ms a frame");
+    ratio("BM_SpeedChange/0", "BM_PlainSeek/0", "<= 1.3");
+    ratio("BM_SpeedChange/1", "BM_PlainSeek/1", "<= 1.3");
+    if (reporter.cpu.count("BM_FrameSync"))
+        std::printf("BM_FrameSync: %.1f us per frame (goal < 200 us)\n", reporter.cpu["BM_FrameSync"]);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,236 @@
+#include "loaderqueue.h"
+
+#include "config/logger.h"
+#include "movie/movie.h"
+
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+LoaderQueue::LoaderQueue(const QString &name, QNetworkAccessManager *network, MovieFactory movies, QObject *parent)
+    : QObject(parent)
+    , m_name(name)
+    , m_network(network)
+    , m_movies(std::move(movies))
+{
+}
+
+LoaderQueue::~LoaderQueue()
+{
+    release();
+}
+
+void LoaderQueue::append(const QString &name, const QUrl &source, Kind kind)
+{
+    auto e = std::make_unique<Entry>();
+    e->name = name;
+    e->source = source;
+    e->kind = kind;
+    m_entries.push_back(std::move(e));
+    m_complete = false;
+}
+
+QStringList LoaderQueue::names() const
+{
+    QStringList list;
+    for (const auto &e : m_entries)
+        list << e->name;
+    return list;
+}
+
+QUrl LoaderQueue::source(const QString &name) const
+{
+    const Entry *e = find(name);
+    return e ? e->source : QUrl();
+}
+
+void LoaderQueue::start()
+{
+    if (m_loading || m_complete)
+        return;
+    m_loading = true;
+    m_current = -1;
+    Logger::log(this, "start", m_name, int(m_entries.size()));
+    loadNext();
+}
+
+void LoaderQueue::release()
+{
+    ++m_generation;
+    if (m_reply) {
+        QNetworkReply *reply = m_reply;
+        m_reply = nullptr;
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+    m_entries.clear();
+    m_loading = false;
+    m_complete = false;
+    m_current = -1;
+    m_currentFraction = 0;
+}
+
+double LoaderQueue::progress() const
+{
+    if (m_entries.empty())
+        return m_complete ? 1 : 0;
+    if (m_complete)
+        return 1;
+    int done = 0;
+    for (const auto &e : m_entries)
+        done += e->done ? 1 : 0;
+    return (done + (m_loading ? m_currentFraction : 0)) / double(m_entries.size());
+}
+
+const LoaderQueue::Entry *LoaderQueue::find(const QString &name) const
+{
+    for (const auto &e : m_entries) {
+        if (e->name == name)
+            return e.get();
+    }
+    return nullptr;
+}
+
+QString LoaderQueue::text(const QString &name) const
+{
+    const Entry *e = find(name);
+    return e ? e->text : QString();
+}
+
+QByteArray LoaderQueue::bytes(const QString &name) const
+{
+    const Entry *e = find(name);
+    return e ? e->bytes : QByteArray();
+}
+
+Movie *LoaderQueue::movie(const QString &name) const
+{
+    const Entry *e = find(name);
+    return e ? e->movie.get() : nullptr;
+}
+
+void LoaderQueue::loadNext()
+{
+    ++m_current;
+    m_currentFraction = 0;
+    if (m_current >= int(m_entries.size())) {
+        m_loading = false;
+        m_complete = true;
+        Logger::log(this, "complete", m_name);
+        Q_EMIT progressChanged(1);
+        Q_EMIT completed();
+        return;
+    }
+    Entry &e = *m_entries[size_t(m_current)];
+    if (!e.source.isValid() || e.source.isEmpty()) {
+        QTimer::singleShot(0, this, [this, g = m_generation] {
+            if (g == m_generation)
+                fail(QStringLiteral("no address"));
+        });
+        return;
+    }
+    if (e.source.isLocalFile()) {
+        // Read on the next turn of the event loop, so that progress and failure arrive as
+        // they do for downloads.
+        QTimer::singleShot(0, this, [this, g = m_generation, path = e.source.toLocalFile()] {
+            if (g != m_generation)
+                return;
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly)) {
+                fail(QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
+                return;
+            }
+            if (file.size() > maxFileSize) {
+                fail(QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(maxFileSize));
+                return;
+            }
+            finishEntry(file.readAll());
+        });
+        return;
+    }
+    if (!m_network) {
+        QTimer::singleShot(0, this, [this, g = m_generation] {
+            if (g == m_generation)
+                fail(QStringLiteral("no network"));
+        });
+        return;
+    }
+    QNetworkRequest request(e.source);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkReply *reply = m_network->get(request);
+    m_reply = reply;
+    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64 total) {
+        if (reply != m_reply)
+            return;
+        if (received > maxFileSize) {
+            fail(QStringLiteral("larger than %1 bytes").arg(maxFileSize));
+            return;
+        }
+        if (total > 0) {
+            m_currentFraction = std::clamp(double(received) / double(total), 0.0, 1.0);
+            Q_EMIT progressChanged(progress());
+        }
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        if (reply != m_reply)
+            return;
+        m_reply = nullptr;
+        reply->deleteLater();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() != QNetworkReply::NoError) {
+            fail(reply->errorString());
+            return;
+        }
+        if (status != 0 && (status < 200 || status > 299)) {
+            fail(QStringLiteral("HTTP status %1").arg(status));
+            return;
+        }
+        finishEntry(reply->readAll());
+    });
+}
+
+void LoaderQueue::finishEntry(QByteArray bytes)
+{
+    Entry &e = *m_entries[size_t(m_current)];
+    switch (e.kind) {
+    case Kind::Text:
+        e.text = QString::fromUtf8(bytes);
+        e.bytes = std::move(bytes);
+        break;
+    case Kind::Audio:
+        if (bytes.isEmpty()) {
+            fail(QStringLiteral("empty narration"));
+            return;
+        }
+        e.bytes = std::move(bytes);
+        break;
+    case Kind::Movie: {
+        QString error;
+        std::unique_ptr<Movie> movie = m_movies ? m_movies(bytes, &error) : nullptr;
+        if (!movie) {
+            fail(error.isEmpty() ? QStringLiteral("not a movie") : error);
+            return;
+        }
+        movie->stop();
+        e.movie = std::move(movie);
+        break;
+    }
+    }
+    e.done = true;
+    Logger::log(this, "loaded", e.name);
+    m_currentFraction = 0;
+    Q_EMIT progressChanged(progress());
+    loadNext();
+}
+
+void LoaderQueue::fail(const QString &error)
+{
+    const QString name = m_current >= 0 && m_current < int(m_entries.size()) ? m_entries[size_t(m_current)]->name
+                                                                            : QString();
+    Logger::log(this, "error", name, error);
+    release();
+    Q_EMIT failed(name, error);
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+class Movie;
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// A queue of named files loaded one after another, in the order appended, as text, audio bytes
+// (an MP3 file, decoded by the narration clock) or a movie (loaded stopped). Sources are web
+// addresses or local files (file: URLs); a local source never touches the network. Reports
+// the overall progress, from 0 to 1 over all its files with an equal share each; the first file
+// that fails stops the queue and drops everything it loaded.
+class LoaderQueue : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Kind { Text, Audio, Movie };
+    using MovieFactory = std::function<std::unique_ptr<Movie>(const QByteArray &bytes, QString *error)>;
+
+    // A file larger than this fails rather than fill the memory.
+    static constexpr qint64 maxFileSize = 256LL * 1024 * 1024;
+
+    LoaderQueue(const QString &name, QNetworkAccessManager *network, MovieFactory movies, QObject *parent = nullptr);
+    ~LoaderQueue() override;
+
+    QString name() const { return m_name; }
+    void append(const QString &name, const QUrl &source, Kind kind);
+    QStringList names() const;
+    QUrl source(const QString &name) const;
+
+    void start();
+    // Stops loading and releases every loaded file (movies included).
+    void release();
+
+    bool isLoading() const { return m_loading; }
+    bool isComplete() const { return m_complete; }
+    double progress() const;
+
+    QString text(const QString &name) const;
+    QByteArray bytes(const QString &name) const; // audio (and the raw bytes of text entries)
+    Movie *movie(const QString &name) const;
+
+Q_SIGNALS:
+    void progressChanged(double progress);
+    void completed();
+    void failed(const QString &name, const QString &error);
+
+private:
+    struct Entry
+    {
+        QString name;
+        QUrl source;
+        Kind kind;
+        QByteArray bytes;
+        QString text;
+        std::unique_ptr<Movie> movie;
+        bool done = false;
+    };
+
+    void loadNext();
+    void finishEntry(QByteArray bytes);
+    void fail(const QString &error);
+    const Entry *find(const QString &name) const;
+
+    QString m_name;
+    QNetworkAccessManager *m_network;
+    MovieFactory m_movies;
+    std::vector<std::unique_ptr<Entry>> m_entries;
+    int m_current = -1;
+    double m_currentFraction = 0;
+    QPointer<QNetworkReply> m_reply;
+    bool m_loading = false;
+    bool m_complete = false;
+    quint64 m_generation = 0; // queued reads of a released queue do nothing
+};
