@@ -251,6 +251,24 @@ void SwfWriter::defineMorphRect(int id, const QRectF &from, const QColor &fromCo
     rawTag(46, b);
 }
 
+void SwfWriter::defineEditText(int id, const QRectF &r, const QString &text, const QColor &color,
+                               qreal height, bool html)
+{
+    QByteArray b;
+    u16(b, id);
+    b += rect(QRectF(QPointF(tw(r.left()), tw(r.top())), QPointF(tw(r.right()), tw(r.bottom()))));
+    b.append(char(0x80 | 0x40 | 0x20 | 0x08 | 0x04 | 0x01)); // text, wrap, multiline, read-only, colour, font
+    b.append(char(0x80 | (html ? 0x02 : 0)));                // font class (a system font), HTML
+    b.append("_sans");
+    b.append(char(0));
+    u16(b, tw(height));
+    rgba(b, color);
+    b.append(char(0)); // variable name
+    b.append(text.toUtf8());
+    b.append(char(0));
+    rawTag(37, b);
+}
+
 void SwfWriter::defineButton(int id, int characterId)
 {
     QByteArray b;

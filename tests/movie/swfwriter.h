@@ -24,6 +24,9 @@ public:
     // DefineMorphShape: a rectangle that moves from one place and colour to another.
     void defineMorphRect(int id, const QRectF &from, const QColor &fromColor, const QRectF &to,
                          const QColor &toColor);
+    // DefineEditText with initial text in a system font of the given pixel height.
+    void defineEditText(int id, const QRectF &r, const QString &text, const QColor &color, qreal height,
+                        bool html = false);
     // DefineButton2 whose up state shows one character.
     void defineButton(int id, int characterId);
     void defineJpeg(int id, const QImage &image, int quality = 90); // DefineBitsJPEG2

@@ -4,6 +4,7 @@
 #include "swfwriter.h"
 #include "testpaths.h"
 
+#include <QAbstractAnimation>
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -132,11 +133,33 @@ private Q_SLOTS:
 
     void stopActionHoldsTheFrame()
     {
+        SteppedAnimationDriver driver;
         SwfMovie movie;
         QVERIFY(movie.load(movingRect(true)));
-        movie.advance(5);
+        auto *clock = movie.findChild<QAbstractAnimation *>();
+        QVERIFY(clock);
+        movie.play();
+        QCOMPARE(clock->state(), QAbstractAnimation::Running);
+        driver.run(500);
         QCOMPARE(movie.currentFrame(), 1);
         QVERIFY(near(pixelAt(movie, QPoint(30, 20)), Qt::red));
+        // Stopped by its own script, the movie lets the animation clock rest.
+        QCOMPARE(clock->state(), QAbstractAnimation::Stopped);
+        movie.advance(5);
+        QCOMPARE(movie.currentFrame(), 1);
+    }
+
+    void stillMoviesKeepNoClock()
+    {
+        SwfWriter w;
+        w.defineRect(1, QRectF(0, 0, 10, 10), Qt::red);
+        w.place(1, 1);
+        w.showFrame();
+        SwfMovie movie;
+        QVERIFY(movie.load(w.finish()));
+        movie.play();
+        QVERIFY(movie.isPlaying());
+        QCOMPARE(movie.findChild<QAbstractAnimation *>()->state(), QAbstractAnimation::Stopped);
     }
 
     void spritesRunTheirOwnTimeline()
@@ -216,6 +239,40 @@ private Q_SLOTS:
         SwfMovie movie;
         QVERIFY2(movie.load(w.finish()), qPrintable(movie.errorString()));
         QVERIFY(near(movie.renderFrame(1).pixelColor(20, 20), Qt::green));
+    }
+
+    void textFieldsShowTheirText_data()
+    {
+        QTest::addColumn<bool>("html");
+        QTest::newRow("plain") << false;
+        QTest::newRow("html") << true;
+    }
+
+    void textFieldsShowTheirText()
+    {
+        QFETCH(bool, html);
+        SwfWriter w(QSizeF(200, 60));
+        const QString text =
+            html ? QStringLiteral("<p><b>Çözüm</b> şöyle</p>") : QStringLiteral("Çözüm şöyle");
+        w.defineEditText(1, QRectF(10, 10, 150, 40), text, QColor(0, 0, 200), 20, html);
+        w.place(1, 1);
+        w.showFrame();
+        SwfMovie movie;
+        QVERIFY2(movie.load(w.finish()), qPrintable(movie.errorString()));
+        const QImage frame = movie.renderFrame(1);
+        int inked = 0, outside = 0;
+        for (int y = 0; y < frame.height(); ++y) {
+            for (int x = 0; x < frame.width(); ++x) {
+                if (frame.pixelColor(x, y).blue() > 100 && frame.pixelColor(x, y).red() < 100) {
+                    if (QRect(10, 10, 150, 40).contains(x, y))
+                        ++inked;
+                    else
+                        ++outside;
+                }
+            }
+        }
+        QVERIFY2(inked > 100, qPrintable(QString::number(inked)));
+        QCOMPARE(outside, 0);
     }
 
     void bitmaps_data()

@@ -4,11 +4,11 @@
 #include <memory>
 
 // A definition of the movie's dictionary that display objects refer to by id: a shape, a shape
-// tween, a bitmap, a font, a static text or a sprite.
+// tween, a bitmap, a font, a static text, a text field or a sprite.
 class SwfCharacter
 {
 public:
-    enum class Kind { Shape, MorphShape, Bitmap, Font, Text, Sprite };
+    enum class Kind { Shape, MorphShape, Bitmap, Font, Text, EditText, Sprite };
     explicit SwfCharacter(Kind kind)
         : m_kind(kind)
     {}

@@ -19,6 +19,8 @@ bool SwfFont::read(SwfReader &r, int version, QString *error)
         m_emSize = version == 3 ? 1024 * 20 : 1024;
         const int flags = r.u8();
         const bool wideOffsets = flags & 0x08;
+        m_italic = flags & 0x02;
+        m_bold = flags & 0x01;
         r.u8(); // language
         const int nameLength = r.u8();
         m_name = QString::fromUtf8(r.bytes(nameLength)).remove(QChar(0));

@@ -24,9 +24,13 @@ public:
     // Glyph units per em: the text height divides by this.
     qreal emSize() const { return m_emSize; }
     QString name() const { return m_name; }
+    bool isBold() const { return m_bold; }
+    bool isItalic() const { return m_italic; }
 
 private:
     QVector<QPainterPath> m_glyphs;
     qreal m_emSize = 1024;
     QString m_name;
+    bool m_bold = false;
+    bool m_italic = false;
 };

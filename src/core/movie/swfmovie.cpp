@@ -109,7 +109,9 @@ void SwfMovie::play()
         return;
     m_playing = true;
     m_framesShown = 0;
-    m_clock->start();
+    // A movie that cannot change keeps no clock running, so the display can rest.
+    if (m_root->isAnimating())
+        m_clock->start();
 }
 
 void SwfMovie::stop()
@@ -135,6 +137,8 @@ void SwfMovie::onClock(int ms)
     behind = qMin<qint64>(behind, 4);
     m_framesShown = due;
     advance(int(behind));
+    if (m_root && !m_root->isAnimating())
+        m_clock->stop(); // every timeline has stopped itself: nothing more to run
 }
 
 void SwfMovie::advance(int frames)

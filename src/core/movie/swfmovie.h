@@ -29,6 +29,7 @@ public:
     int currentFrame() const override;
     void play() override;
     void stop() override;
+    // True from play() to stop(), also while nothing is left to animate (the clock then rests).
     bool isPlaying() const override;
     void advance(int frames = 1) override;
     void paint(QPainter *painter) override;

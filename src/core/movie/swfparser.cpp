@@ -1,6 +1,7 @@
 #include "swfparser.h"
 
 #include "swfbitmap.h"
+#include "swfedittext.h"
 #include "swffile.h"
 #include "swffont.h"
 #include "swflimits.h"
@@ -44,6 +45,7 @@ enum Tag {
     DefineBitsJpeg4 = 90,
     DefineButton = 7,
     DefineButton2 = 34,
+    DefineEditText = 37,
     DefineMorphShape = 46,
     DefineMorphShape2 = 84,
 };
@@ -281,6 +283,14 @@ bool SwfParser::defineCharacter(int code, SwfReader &body)
         if (!morph->read(body, code == DefineMorphShape ? 1 : 2))
             return fail(QStringLiteral("morph shape %1 truncated").arg(id));
         m_dictionary.insert(id, morph);
+        return true;
+    }
+    case DefineEditText: {
+        const int id = body.u16();
+        auto field = std::make_shared<SwfEditText>();
+        if (!field->read(body, m_dictionary))
+            return fail(QStringLiteral("text field %1 truncated").arg(id));
+        m_dictionary.insert(id, field);
         return true;
     }
     case DefineButton:

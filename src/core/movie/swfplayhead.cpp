@@ -84,3 +84,14 @@ bool SwfPlayhead::advance(SwfPlayContext &context)
     }
     return changed;
 }
+
+bool SwfPlayhead::isAnimating() const
+{
+    if (m_playing && m_timeline.frameCount() > 1)
+        return true;
+    for (const auto &entry : m_list.objects()) {
+        if (entry.second.sprite && entry.second.sprite->isAnimating())
+            return true;
+    }
+    return false;
+}

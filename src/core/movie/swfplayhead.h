@@ -30,6 +30,8 @@ public:
     bool advance(SwfPlayContext &context);
     void release(SwfPlayContext &context) { m_list.clear(context); }
 
+    // Whether a later tick can change anything: this timeline or a sprite below it still plays.
+    bool isAnimating() const;
     int currentFrame() const { return m_frame; }
     int frameCount() const;
     bool isPlaying() const { return m_playing; }

@@ -2,6 +2,7 @@
 
 #include "swfbitmap.h"
 #include "swfdisplaylist.h"
+#include "swfedittext.h"
 #include "swflimits.h"
 #include "swfmorphshape.h"
 #include "swfplayhead.h"
@@ -239,6 +240,10 @@ void SwfRenderer::renderContent(QPainter &p, const SwfDisplayObject &o, const QT
             p.fillPath(run.path, m_maskMode ? QColor(Qt::black) : ocx.apply(run.color));
         break;
     }
+    case SwfCharacter::Kind::EditText:
+        p.setTransform(ot);
+        static_cast<const SwfEditText *>(o.character.get())->paint(p, ocx, m_maskMode);
+        break;
     case SwfCharacter::Kind::Sprite:
         if (o.sprite)
             renderList(p, o.sprite->displayList(), ot, ocx, nesting + 1, inLayer);
@@ -344,6 +349,9 @@ QRectF SwfRenderer::bounds(const SwfDisplayObject &o, const QTransform &t, int n
             r |= run.path.boundingRect();
         return (text->matrix() * ot).mapRect(r).adjusted(-2, -2, 2, 2);
     }
+    case SwfCharacter::Kind::EditText:
+        return ot.mapRect(static_cast<const SwfEditText *>(o.character.get())->bounds())
+            .adjusted(-2, -2, 2, 2);
     case SwfCharacter::Kind::Sprite:
         if (o.sprite && nesting <= SwfLimits::maxSpriteNesting)
             return listBounds(o.sprite->displayList(), ot, nesting + 1);
