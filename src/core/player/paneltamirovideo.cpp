@@ -3,6 +3,7 @@
 #include "config/logger.h"
 #include "device/nativeevents.h"
 #include "player/lessonfiles.h"
+#include "audio/mp3source.h"
 #include "audio/qorsound.h"
 #include "lesson/lessondocument.h"
 #include "lesson/lessonreplay.h"
