@@ -37,6 +37,9 @@ ScreenSolution::ScreenSolution(Services services, QObject *parent)
 
 ScreenSolution::~ScreenSolution()
 {
+    // At the end of the run the overlays and the views may be gone already: release quietly.
+    blockSignals(true);
+    m_services.main = nullptr;
     tearDown();
 }
 

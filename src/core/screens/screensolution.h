@@ -1,6 +1,10 @@
 #pragma once
 
 #include "net/records.h"
+#include "solution/lumimageloader.h"
+#include "solution/lumswf.h"
+#include "solution/panelads.h"
+#include "solution/solutionlesson.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -34,11 +38,7 @@ class VideoPlayerExtension;
 class ScreenSolution : public QObject
 {
     Q_OBJECT
-    Q_MOC_INCLUDE("solution/solutionlesson.h")
-    Q_MOC_INCLUDE("solution/lumswf.h")
-    Q_MOC_INCLUDE("solution/lumimageloader.h")
     Q_MOC_INCLUDE("solution/nativevideo.h")
-    Q_MOC_INCLUDE("solution/panelads.h")
     Q_PROPERTY(QString title READ title NOTIFY titleChanged)
     // "" (nothing), "tamiro", "native" (video and link viewer), "swf", "image" or "none" (a kind
     // this app cannot show).

@@ -31,6 +31,8 @@ class PanelSWF : public QObject
     Q_PROPERTY(QPointF movieOffset READ movieOffset NOTIFY placementChanged)
     Q_PROPERTY(QSizeF frameSize READ frameSize NOTIFY loadedChanged)
     Q_PROPERTY(QMatrix4x4 containerMatrix READ containerMatrix NOTIFY placementChanged)
+    // The same relative to the mask's top-left corner, for a view that clips at the mask.
+    Q_PROPERTY(QMatrix4x4 maskedMatrix READ maskedMatrix NOTIFY placementChanged)
 public:
     struct Fit
     {
@@ -59,6 +61,10 @@ public:
     QSizeF frameSize() const;
     QTransform containerTransform() const { return m_matrix; }
     QMatrix4x4 containerMatrix() const { return QMatrix4x4(m_matrix); }
+    QMatrix4x4 maskedMatrix() const
+    {
+        return QMatrix4x4(m_matrix * QTransform::fromTranslate(-mask().x(), -mask().y()));
+    }
     std::optional<QRectF> bounds() const { return m_bounds; }
 
 Q_SIGNALS:
