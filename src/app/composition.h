@@ -17,6 +17,11 @@ class QORTheme;
 class QQmlApplicationEngine;
 class QQuickWindow;
 class ScreenList;
+class ScreenSolution;
+class StartAdvertisement;
+class Browser;
+class ShareSheet;
+class QtVideoPlayer;
 class ScreenQuestionList;
 class ServerValues;
 class TextsBridge;
@@ -56,6 +61,11 @@ public:
     TextsBridge *texts() const { return m_texts; }
     ScreenList *screenList() const { return m_screenList; }
     ScreenQuestionList *questionList() const { return m_questionList; }
+    ScreenSolution *solution() const { return m_solution; }
+    StartAdvertisement *startAdvertisement() const { return m_startAd; }
+    Browser *browser() const { return m_browser; }
+    ShareSheet *shareSheet() const { return m_shareSheet; }
+    QtVideoPlayer *videoPlayer() const { return m_videoPlayer; }
 
 private:
     static void registerServices();
@@ -73,6 +83,11 @@ private:
     TextsBridge *m_texts = nullptr;
     ScreenList *m_screenList = nullptr;
     ScreenQuestionList *m_questionList = nullptr;
+    Browser *m_browser = nullptr;
+    ShareSheet *m_shareSheet = nullptr;
+    QtVideoPlayer *m_videoPlayer = nullptr;
+    ScreenSolution *m_solution = nullptr;
+    StartAdvertisement *m_startAd = nullptr;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QPointer<QQuickWindow> m_window;
 };
