@@ -95,7 +95,7 @@ ApplicationWindow {
             }
             if (StartAdvertisement.panel) {
                 const component = Qt.createComponent("solution/PanelADSView.qml")
-                window.startAdView = component.createObject(null, { panel: StartAdvertisement.panel, stage: Overlay.overlay })
+                window.startAdView = component.createObject(null, { panel: StartAdvertisement.panel, stage: window.contentItem })
                 QORMain.showPopUp(window.startAdView, true, false)
             }
         }

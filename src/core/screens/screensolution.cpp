@@ -45,9 +45,9 @@ ScreenSolution::~ScreenSolution()
 
 // ---- input ----
 
-void ScreenSolution::setData(const QVariant &data)
+void ScreenSolution::setData(const QVariantMap &data)
 {
-    const QJsonObject input = QJsonValue::fromVariant(data).toObject();
+    const QJsonObject input = QJsonObject::fromVariantMap(data);
     m_list.clear();
     for (const QJsonValue &v : input.value(QLatin1String("list")).toArray()) {
         // An entry that is no record keeps its place, so the index still names the same question.

@@ -75,8 +75,9 @@ public:
     explicit ScreenSolution(Services services, QObject *parent = nullptr);
     ~ScreenSolution() override;
 
-    // {list, index, ads}: read on each opening.
-    Q_INVOKABLE void setData(const QVariant &data);
+    // {list, index, ads}: read on each opening. A map, so that a view's JavaScript object arrives
+    // as one (a QVariant parameter would receive it wrapped as a QJSValue).
+    Q_INVOKABLE void setData(const QVariantMap &data);
     // The navigator's transition events of the screen.
     Q_INVOKABLE void openingStarted();
     Q_INVOKABLE void openingFinished();

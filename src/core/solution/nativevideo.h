@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/records.h"
+#include "solution/videoplayerextension.h"
 
 #include <QObject>
 #include <QPointer>

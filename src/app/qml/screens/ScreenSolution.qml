@@ -91,7 +91,7 @@ QORScreen {
             }
             if (screen.controller.ad) {
                 const component = Qt.createComponent("../solution/PanelADSView.qml")
-                screen.adView = component.createObject(null, { panel: screen.controller.ad, stage: Overlay.overlay })
+                screen.adView = component.createObject(null, { panel: screen.controller.ad, stage: screen.Window.window ? screen.Window.window.contentItem : null })
                 QORMain.showPopUp(screen.adView, true, false)
             }
         }
@@ -100,6 +100,8 @@ QORScreen {
     Item {
         id: viewerArea
         objectName: "viewerArea"
+        // Also keeps the viewers' input inside: a zoomed lesson must not take the header's taps.
+        clip: true
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right

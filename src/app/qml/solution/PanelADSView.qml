@@ -14,8 +14,11 @@ Rectangle {
     // The screen whose size the panel takes, again on every resize.
     property Item stage: parent
     color: "black"
-    width: stage ? stage.width : 0
-    height: stage ? stage.height : 0
+    // A pop-up takes its content's implicit size.
+    implicitWidth: stage ? stage.width : 0
+    implicitHeight: stage ? stage.height : 0
+    width: implicitWidth
+    height: implicitHeight
 
     Component.onCompleted: {
         if (panel.player)

@@ -16,8 +16,11 @@ Rectangle {
 
     color: "white"
     clip: true
-    width: viewer && viewer.fullScreen ? (Window.window ? Window.window.width : 0) : (parent ? parent.width : 0)
-    height: viewer && viewer.fullScreen ? (Window.window ? Window.window.height : 0) : (parent ? parent.height : 0)
+    // In full screen a pop-up, which takes its content's implicit size.
+    implicitWidth: viewer && viewer.fullScreen && Window.window ? Window.window.width : 0
+    implicitHeight: viewer && viewer.fullScreen && Window.window ? Window.window.height : 0
+    width: viewer && viewer.fullScreen ? implicitWidth : (parent ? parent.width : 0)
+    height: viewer && viewer.fullScreen ? implicitHeight : (parent ? parent.height : 0)
 
     Connections {
         target: root.viewer
