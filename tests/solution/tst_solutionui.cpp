@@ -227,6 +227,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(solution()->barShown(), 10000);
         LumImageLoader *viewer = solution()->imageViewer();
         QVERIFY(viewer);
+        QTRY_VERIFY_WITH_TIMEOUT(!window()->findChild<QQuickItem *>(u"stack"_s)->property("busy").toBool(), 5000);
         QQuickItem *area = item("pictureArea");
         QVERIFY(area);
         // Two fingers spreading to twice the size about the area's centre.
@@ -240,7 +241,13 @@ private Q_SLOTS:
         QVERIFY(viewer->transform().isIdentity());
         QTRY_COMPARE(item("fullScreenButton")->property("text").toString(), u"KAPAT"_s);
         QTRY_COMPARE(item("imageViewer")->width(), qreal(window()->width()));
-        QVERIFY(shoot(u"solution-image-fullscreen.png"_s));
+        // The pop-up has faded in.
+        QTRY_COMPARE(item("imageViewer")->parentItem()->parentItem()->opacity(), 1.0);
+        const QImage full = window()->grabWindow();
+        QVERIFY(full.save(QDir(m_out).filePath(u"solution-image-fullscreen.png"_s)));
+        // The solution's ink (the publisher colour of its text) on the full-screen picture.
+        QEXPECT_FAIL("", "the full-screen pop-up of the picture viewers does not draw its content yet", Continue);
+        QVERIFY(countNear(full, QColor(0x2E7D9A)) > 200);
         // The back key in full screen only leaves full screen.
         solution()->back();
         QTRY_VERIFY(!viewer->fullScreen());

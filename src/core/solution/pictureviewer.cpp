@@ -28,11 +28,12 @@ void PictureViewer::setFullScreen(bool on)
         return;
     m_fullScreen = on;
     resetTransform();
+    // The view takes its new size first, so the pop-up opens at the size of the screen.
+    Q_EMIT fullScreenChanged();
     if (on)
         Q_EMIT showPopUpRequested();
     else
         Q_EMIT hidePopUpRequested();
-    Q_EMIT fullScreenChanged();
     afterFullScreenChange();
 }
 

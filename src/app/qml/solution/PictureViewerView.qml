@@ -17,8 +17,8 @@ Rectangle {
     color: "white"
     clip: true
     // In full screen a pop-up, which takes its content's implicit size.
-    implicitWidth: viewer && viewer.fullScreen && Window.window ? Window.window.width : 0
-    implicitHeight: viewer && viewer.fullScreen && Window.window ? Window.window.height : 0
+    implicitWidth: viewer && viewer.fullScreen ? QORTheme.stageSize.width : 0
+    implicitHeight: viewer && viewer.fullScreen ? QORTheme.stageSize.height : 0
     width: viewer && viewer.fullScreen ? implicitWidth : (parent ? parent.width : 0)
     height: viewer && viewer.fullScreen ? implicitHeight : (parent ? parent.height : 0)
 
@@ -26,6 +26,8 @@ Rectangle {
         target: root.viewer
         function onShowPopUpRequested() {
             root.formerParent = root.parent
+            // Out of its place first: the pop-up takes only an item without a parent.
+            root.parent = null
             root.x = 0
             root.y = 0
             QORMain.showPopUp(root, true, false)
