@@ -62,9 +62,11 @@ struct Setup
         small.write(block);
         small.close();
         QDir().mkpath(QDir(FileManager::privateStorage()).filePath(QStringLiteral("qor")));
-        const QString exe = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bin/qor-content-server"));
-        server.start(exe, {QStringLiteral("--content"), content.path(), QStringLiteral("--port"), QStringLiteral("0"),
-                           QStringLiteral("--log-dir"), QDir(storage.path()).filePath(QStringLiteral("log"))});
+        const QString exe = QDir(QCoreApplication::applicationDirPath())
+                                .filePath(QStringLiteral("../bin/qor-content-server"));
+        server.start(exe, {QStringLiteral("--content"), content.path(), QStringLiteral("--port"),
+                           QStringLiteral("0"), QStringLiteral("--log-dir"),
+                           QDir(storage.path()).filePath(QStringLiteral("log"))});
         if (!server.waitForStarted(10000))
             return false;
         QByteArray line;
@@ -101,7 +103,8 @@ qint64 peakWhile(QEventLoop &loop)
 // (its thread, its connection) and only the transfer is measured.
 void warmUp(QNetworkAccessManager &network)
 {
-    QNetworkReply *reply = network.get(QNetworkRequest(QUrl(setup->address.replace(QStringLiteral("big.bin"), QStringLiteral("small.bin")))));
+    QNetworkReply *reply = network.get(QNetworkRequest(
+        QUrl(setup->address.replace(QStringLiteral("big.bin"), QStringLiteral("small.bin")))));
     setup->address.replace(QStringLiteral("small.bin"), QStringLiteral("big.bin"));
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -118,11 +121,16 @@ void BM_StreamingDownload(benchmark::State &state)
         QORDownloader download(&network, setup->address, QStringLiteral("qor/big.bin"));
         QEventLoop loop;
         bool ok = false;
-        QObject::connect(&download, &QORDownloader::complete, &loop, [&] { ok = true; loop.quit(); });
+        QObject::connect(&download, &QORDownloader::complete, &loop, [&] {
+            ok = true;
+            loop.quit();
+        });
         QObject::connect(&download, &QORDownloader::ioError, &loop, &QEventLoop::quit);
         download.startDownload();
         const qint64 peak = peakWhile(loop);
-        if (!ok || QFileInfo(QDir(FileManager::privateStorage()).filePath(QStringLiteral("qor/big.bin"))).size() != FILE_SIZE)
+        if (!ok ||
+            QFileInfo(QDir(FileManager::privateStorage()).filePath(QStringLiteral("qor/big.bin"))).size() !=
+                FILE_SIZE)
             state.SkipWithError("download failed");
         state.counters["above_idle_MB"] = double(peak - idle) / (1024 * 1024);
     }
@@ -177,7 +185,8 @@ public:
         const double streaming = m_memory["BM_StreamingDownload/iterations:1/real_time"];
         const double buffered = m_memory["BM_BufferedDownload/iterations:1/real_time"];
         if (buffered > 0)
-            std::printf("memory above idle: streaming %.1f MB, buffered %.1f MB, ratio %.3f (goal: streaming <= 10 MB)\n",
+            std::printf("memory above idle: streaming %.1f MB, buffered %.1f MB, ratio %.3f (goal: streaming "
+                        "<= 10 MB)\n",
                         streaming, buffered, streaming / buffered);
     }
 

@@ -83,15 +83,16 @@ BENCHMARK(BM_AnimationFrame)->Arg(50)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto ratio = [&](const char *subject, const char *base, const char *goal) {
         if (reporter.cpu.count(subject) && reporter.cpu.count(base) && reporter.cpu[base] > 0)
-            std::printf("%-28s / %-26s = %.3f  (goal %s)\n", subject, base, reporter.cpu[subject] / reporter.cpu[base],
-                        goal);
+            std::printf("%-28s / %-26s = %.3f  (goal %s)\n", subject, base,
+                        reporter.cpu[subject] / reporter.cpu[base], goal);
     };
     ratio("BM_ParseDocument", "BM_BareXmlPass", "<= 2");
     ratio("BM_SeekToEnd", "BM_NaiveStroke", "<= 0.1");

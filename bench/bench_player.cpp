@@ -5,13 +5,18 @@
 #include "device/nativeevents.h"
 #include "lesson/canvasrenderer.h"
 #include "lesson/lessondocument.h"
+#include "lesson/loaderqueue.h"
 #include "lesson/viewswf.h"
 #include "lessonworkloads.h"
-#include "player/locallessonfiles.h"
+#include "movie/movie.h"
 #include "player/paneltamirovideo.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
@@ -22,35 +27,47 @@ namespace {
 
 const QString key = QStringLiteral("13|29|K|M");
 
-QByteArray narration()
-{
-    QFile file(QStringLiteral(QOR_SOURCE_DIR "/tests/data/player/tone40.mp3"));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing %s", qPrintable(file.fileName()));
-    return file.readAll();
-}
-
 // A 5,000-action lesson (one action every 0.2 s) over a forty-second narration, on a virtual sound
 // card that only moves when told, so that the clock stands still while it is measured.
 struct Rig
 {
     VirtualAudioDevice audio{VirtualAudioDevice::Pacing::Manual};
-    LocalLessonFiles files;
+    QTemporaryDir dir;
+    QNetworkAccessManager network;
+    LoaderQueue queue{QStringLiteral("mainQueue"), &network, &Movie::create};
     std::unique_ptr<PanelTamiroVideo> panel;
     std::unique_ptr<CanvasRenderer> renderer;
 
     Rig()
     {
         const std::optional<QString> transport = stringToBase64(LessonWorkloads::lessonXml(5000), key);
-        if (!transport || !files.loadData(*transport, narration(), {}))
+        QFile document(dir.filePath(QStringLiteral("lesson.xml")));
+        if (!transport || !document.open(QIODevice::WriteOnly) || document.write(transport->toUtf8()) < 0)
+            qFatal("cannot write the bench lesson");
+        document.close();
+        queue.append(QStringLiteral("xml"), QUrl::fromLocalFile(document.fileName()),
+                     LoaderQueue::Kind::Text);
+        queue.append(QStringLiteral("mp3"),
+                     QUrl::fromLocalFile(QStringLiteral(QOR_SOURCE_DIR "/tests/data/player/tone40.mp3")),
+                     LoaderQueue::Kind::Audio);
+        QEventLoop loop;
+        QObject::connect(&queue, &LoaderQueue::completed, &loop, &QEventLoop::quit);
+        QObject::connect(&queue, &LoaderQueue::failed, &loop, &QEventLoop::quit);
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        queue.start();
+        if (!queue.isComplete())
+            loop.exec();
+        if (!queue.isComplete())
             qFatal("bench lesson does not load");
-        panel = std::make_unique<PanelTamiroVideo>(&files, movieListFromField(QString()), &audio, key);
+        panel = std::make_unique<PanelTamiroVideo>(&queue, movieListFromField(QString()), &audio, key);
         panel->setProgressBarWidth(800);
         panel->resize(QRectF(0, 0, 1024, 704));
         panel->togglePlayPause(); // paused: nothing moves between iterations
         // A new canvas needs a renderer of its own, as the view makes one.
         QObject::connect(panel.get(), &PanelTamiroVideo::canvasChanged, [this] { renderer.reset(); });
     }
+    // The panel goes first: its last canvas change still reaches the renderer.
+    ~Rig() { panel.reset(); }
     double fractionOf(double t) const { return t / panel->sound()->duration(); }
     // What the view does in the next frame: bring the canvas picture up to date.
     void render()
@@ -61,10 +78,14 @@ struct Rig
     }
 };
 
+// Made after the application object and destroyed before it (see main).
+std::unique_ptr<Rig> theRig;
+
 Rig &rig()
 {
-    static Rig r;
-    return r;
+    if (!theRig)
+        theRig = std::make_unique<Rig>();
+    return *theRig;
 }
 
 // The synchronisation of one display frame, 30 s in: the whole list is walked, nothing new fires.
@@ -134,7 +155,7 @@ void BM_PlainSeek(benchmark::State &state)
 void BM_ParseTransport(benchmark::State &state)
 {
     Rig &r = rig();
-    const QString text = r.files.text(QStringLiteral("xml"));
+    const QString text = r.queue.text(QStringLiteral("xml"));
     for (auto _ : state)
         benchmark::DoNotOptimize(LessonDocument::fromTransport(text, key, 2).actions.size());
 }
@@ -161,21 +182,24 @@ BENCHMARK(BM_ParseTransport)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    theRig.reset();
     auto ratio = [&](const char *subject, const char *base, const char *goal) {
         if (reporter.cpu.count(subject) && reporter.cpu.count(base) && reporter.cpu[base] > 0)
-            std::printf("%-22s / %-18s = %.3f  (goal %s)\n", subject, base, reporter.cpu[subject] / reporter.cpu[base],
-                        goal);
+            std::printf("%-22s / %-18s = %.3f  (goal %s)\n", subject, base,
+                        reporter.cpu[subject] / reporter.cpu[base], goal);
     };
     ratio("BM_FrameSync", "BM_BareWalk", "a few; and under 0.2 ms a frame");
     ratio("BM_SpeedChange/0", "BM_PlainSeek/0", "<= 1.3");
     ratio("BM_SpeedChange/1", "BM_PlainSeek/1", "<= 1.3");
     if (reporter.cpu.count("BM_FrameSync"))
         std::printf("BM_FrameSync: %.1f us per frame (goal < 200 us)\n", reporter.cpu["BM_FrameSync"]);
+    std::fflush(stdout);
     benchmark::Shutdown();
     return 0;
 }

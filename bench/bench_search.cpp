@@ -13,13 +13,15 @@
 static QJsonArray level()
 {
     static const QJsonArray nodes = [] {
-        const QStringList words{QStringLiteral("Çözümlü"), QStringLiteral("Sorular"), QStringLiteral("Fizik"),
-                                QStringLiteral("Kimya"), QStringLiteral("İŞLEM"), QStringLiteral("Geometri"),
-                                QStringLiteral("Türkçe"), QStringLiteral("Öğretmen"), QStringLiteral("Sınav")};
+        const QStringList words{
+            QStringLiteral("Çözümlü"), QStringLiteral("Sorular"),  QStringLiteral("Fizik"),
+            QStringLiteral("Kimya"),   QStringLiteral("İŞLEM"),    QStringLiteral("Geometri"),
+            QStringLiteral("Türkçe"),  QStringLiteral("Öğretmen"), QStringLiteral("Sınav")};
         QJsonArray out;
         for (int i = 0; i < 10000; ++i) {
-            const QString nm = words.at(i % words.size()) + QLatin1Char(' ') + words.at((i / 7) % words.size()) +
-                               QStringLiteral(" Kitabı ") + QString::number(i);
+            const QString nm = words.at(i % words.size()) + QLatin1Char(' ') +
+                               words.at((i / 7) % words.size()) + QStringLiteral(" Kitabı ") +
+                               QString::number(i);
             out.append(QJsonObject{{QStringLiteral("id"), i},
                                    {QStringLiteral("nm"), nm},
                                    {QStringLiteral("parent"), QStringLiteral("true")},
@@ -93,7 +95,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({{"BM_FillLevel", "BM_CopyNames"}, {"BM_SuggestionPass", "BM_SuggestFoldingEachPass"}});
+    RatioReporter reporter(
+        {{"BM_FillLevel", "BM_CopyNames"}, {"BM_SuggestionPass", "BM_SuggestFoldingEachPass"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QXmlStreamReader>
 #include <cmath>
+#include <ctime>
 
 namespace LessonWorkloads {
 
@@ -42,7 +43,8 @@ QString lessonXml(int actions, quint32 seed)
         const QString name = QStringLiteral("s%1").arg(i);
         if (kind < 78 || i < 10) {
             const int n = 10 + int(rng.bounded(30));
-            xml += QStringLiteral("<obj t1=\"%1\" t2=\"%2\" act=\"line\" name=\"%3\" color=\"%4\" hl=\"%5\" thc=\"%6\">")
+            xml += QStringLiteral(
+                       "<obj t1=\"%1\" t2=\"%2\" act=\"line\" name=\"%3\" color=\"%4\" hl=\"%5\" thc=\"%6\">")
                        .arg(t1)
                        .arg(150 + rng.bounded(300))
                        .arg(name)
@@ -65,35 +67,42 @@ QString lessonXml(int actions, quint32 seed)
                     cy = 40;
             }
         } else if (kind < 82) {
-            xml += QStringLiteral("<obj t1=\"%1\" t2=\"300\" act=\"eraser\" name=\"%2\" thc=\"12\">").arg(t1).arg(name);
+            xml += QStringLiteral("<obj t1=\"%1\" t2=\"300\" act=\"eraser\" name=\"%2\" thc=\"12\">")
+                       .arg(t1)
+                       .arg(name);
             for (int k = 0; k < 8; ++k)
                 xml += po(cx - 30 + 8 * k, cy + 3 * (k % 2));
             xml += QStringLiteral("</obj>\n");
         } else if (kind < 86) {
-            xml += QStringLiteral("<obj t1=\"%1\" t2=\"400\" act=\"line\" dashed=\"true\" name=\"%2\" color=\"255\" "
-                                  "thc=\"2\">%3%4</obj>\n")
+            xml += QStringLiteral(
+                       "<obj t1=\"%1\" t2=\"400\" act=\"line\" dashed=\"true\" name=\"%2\" color=\"255\" "
+                       "thc=\"2\">%3%4</obj>\n")
                        .arg(t1)
                        .arg(name, po(cx, cy + 20), po(cx + uniform(-150, 150), cy + uniform(-60, 60)));
         } else if (kind < 90) {
-            xml += QStringLiteral("<obj t1=\"%1\" t2=\"300\" act=\"arrow\" name=\"%2\" color=\"16711680\" thc=\"3\">%3%4</obj>\n")
+            xml += QStringLiteral("<obj t1=\"%1\" t2=\"300\" act=\"arrow\" name=\"%2\" color=\"16711680\" "
+                                  "thc=\"3\">%3%4</obj>\n")
                        .arg(t1)
                        .arg(name, po(cx, cy), po(cx + uniform(-150, 150), cy + uniform(-60, 60)));
         } else if (kind < 93) {
             const double x = uniform(0, kWidth - 100), y = uniform(0, kHeight - 100);
-            xml += QStringLiteral("<obj t1=\"%1\" t2=\"600\" act=\"rectangle\" name=\"%2\" color=\"32768\" thc=\"2\" "
-                                  "fill=\"%3\">%4%5%6%7%4</obj>\n")
+            xml += QStringLiteral(
+                       "<obj t1=\"%1\" t2=\"600\" act=\"rectangle\" name=\"%2\" color=\"32768\" thc=\"2\" "
+                       "fill=\"%3\">%4%5%6%7%4</obj>\n")
                        .arg(t1)
                        .arg(name, kind == 91 ? QStringLiteral("true") : QStringLiteral("false"), po(x, y),
                             po(x + 80, y), po(x + 80, y + 50), po(x, y + 50));
         } else if (kind < 95) {
             const double x = uniform(0, kWidth - 100), y = uniform(0, kHeight - 100);
-            xml += QStringLiteral("<obj t1=\"%1\" t2=\"450\" act=\"triangle\" name=\"%2\" color=\"128\" thc=\"2\">"
-                                  "%3%4%5%3</obj>\n")
+            xml += QStringLiteral(
+                       "<obj t1=\"%1\" t2=\"450\" act=\"triangle\" name=\"%2\" color=\"128\" thc=\"2\">"
+                       "%3%4%5%3</obj>\n")
                        .arg(t1)
                        .arg(name, po(x, y + 60), po(x + 40, y), po(x + 80, y + 60));
         } else if (kind < 97) {
-            xml += QStringLiteral("<obj t1=\"%1\" t2=\"500\" act=\"circle\" name=\"%2\" color=\"8421504\" thc=\"2\">"
-                                  "<rect>%3|%4|60|40</rect></obj>\n")
+            xml += QStringLiteral(
+                       "<obj t1=\"%1\" t2=\"500\" act=\"circle\" name=\"%2\" color=\"8421504\" thc=\"2\">"
+                       "<rect>%3|%4|60|40</rect></obj>\n")
                        .arg(t1)
                        .arg(name, num(uniform(0, kWidth - 60)), num(uniform(0, kHeight - 40)));
         } else {
@@ -129,7 +138,8 @@ int bareXmlPass(const QString &xml)
     return elements;
 }
 
-Seek::Seek(int actions) : m_doc(LessonDocument::fromXml(lessonXml(actions)))
+Seek::Seek(int actions)
+    : m_doc(LessonDocument::fromXml(lessonXml(actions)))
 {
     m_canvas = std::make_unique<ViewSWF>(QList<MovieEntry>(), m_doc.info, m_doc.mobile);
     m_renderer = std::make_unique<CanvasRenderer>(m_canvas.get(), fittedScale(*m_canvas));
@@ -147,6 +157,17 @@ Seek::Seek(int actions) : m_doc(LessonDocument::fromXml(lessonXml(actions)))
     }
     m_renderer->render();
     m_naive = QImage(m_renderer->imageSize(), QImage::Format_ARGB32_Premultiplied);
+    seekTo(0);
+    const double t0 = cpuSeconds();
+    seekTo(m_end);
+    m_firstSeek = cpuSeconds() - t0;
+}
+
+double cpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
 void Seek::seekTo(double t)
@@ -181,7 +202,8 @@ void ManualAnimationDriver::step(qint64 ms)
     advance();
 }
 
-Frame::Frame(int drawnShapes) : m_doc(LessonDocument::fromXml(lessonXml(drawnShapes)))
+Frame::Frame(int drawnShapes)
+    : m_doc(LessonDocument::fromXml(lessonXml(drawnShapes)))
 {
     m_canvas = std::make_unique<ViewSWF>(QList<MovieEntry>(), m_doc.info, m_doc.mobile);
     m_renderer = std::make_unique<CanvasRenderer>(m_canvas.get(), fittedScale(*m_canvas));
@@ -210,7 +232,9 @@ Frame::~Frame()
 void Frame::frame()
 {
     m_driver.step(16);
-    m_renderer->render();
+    ++m_frames;
+    if (!m_renderer->render().isEmpty())
+        ++m_drew;
 }
 
 } // namespace LessonWorkloads

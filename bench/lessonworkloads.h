@@ -29,6 +29,9 @@ class Seek
 {
 public:
     explicit Seek(int actions);
+    // How long the first seek to the end after playback took (CPU seconds), before any state of
+    // the end existed.
+    double firstSeekSeconds() const { return m_firstSeek; }
     // clearAllShapes, every action before t drawn at once, rendered.
     void seekTo(double t);
     double end() const { return m_end; }
@@ -42,6 +45,7 @@ private:
     std::unique_ptr<CanvasRenderer> m_renderer;
     QImage m_naive;
     double m_end = 0;
+    double m_firstSeek = 0;
 };
 
 // Time moves only when step() is called, for the frame workload.
@@ -51,11 +55,23 @@ public:
     ManualAnimationDriver() { install(); }
     ~ManualAnimationDriver() override { uninstall(); }
     void step(qint64 ms);
-    qint64 elapsed() const override { return m_elapsed; }
+    // Time since the animation timer last started it: Qt's timer restarts from 0.
+    qint64 elapsed() const override { return m_elapsed - m_startedAt; }
+
+protected:
+    void start() override
+    {
+        m_startedAt = m_elapsed;
+        QAnimationDriver::start();
+    }
 
 private:
     qint64 m_elapsed = 0;
+    qint64 m_startedAt = 0;
 };
+
+// CPU seconds of this process.
+double cpuSeconds();
 
 // One animation frame of a free-hand line being drawn over a canvas with drawnShapes shapes.
 class Frame
@@ -64,6 +80,8 @@ public:
     explicit Frame(int drawnShapes);
     ~Frame();
     void frame(); // 16 ms of animation, then a render
+    int framesThatDrew() const { return m_drew; }
+    int frames() const { return m_frames; }
 
 private:
     ManualAnimationDriver m_driver;
@@ -71,6 +89,8 @@ private:
     LessonAction m_line;
     std::unique_ptr<ViewSWF> m_canvas;
     std::unique_ptr<CanvasRenderer> m_renderer;
+    int m_drew = 0;
+    int m_frames = 0;
 };
 
 } // namespace LessonWorkloads

@@ -6,9 +6,9 @@
 #include "controls/spinnerring.h"
 #include "device/desktopappextension.h"
 #include "device/qor.h"
-#include "device/qorstageorientation.h"
 #include "device/qorpermission.h"
 #include "device/qorpermissiondesktop.h"
+#include "device/qorstageorientation.h"
 #include "screens/main.h"
 #include "screens/screenlist.h"
 #include "screens/screenquestionlist.h"
@@ -34,10 +34,6 @@
 #include <QQmlContext>
 #include <QQuickWindow>
 #include <QStandardPaths>
-#include <QtQml/qqmlextensionplugin.h>
-
-// The lesson player's views, used by the solution screen.
-Q_IMPORT_QML_PLUGIN(QOR_PlayerPlugin)
 
 Composition::Composition(Options options, QObject *parent)
     : QObject(parent)

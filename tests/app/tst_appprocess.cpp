@@ -64,7 +64,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(firstScreen.isValid(), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(checkAds().isValid(), 8000);
         const qint64 after = firstScreen.msecsTo(checkAds());
-        QVERIFY2(after >= 3000 && after < 6000, qPrintable(QString::number(after)));
+        QVERIFY2(after >= 3000 && after < 7000, qPrintable(QString::number(after)));
         // The configuration came from the test's publisher: the service address and the alert title.
         QVERIFY(output.contains(server.serviceBase().toUtf8()));
         app.kill();

@@ -129,12 +129,29 @@ private Q_SLOTS:
         QCOMPARE(removed.last().at(0).toInt(), alerts.last().at(0).toInt());
         QCOMPARE(main.alerts().size(), 1);
 
+        // Once the user has closed the latest alert, hideAlert leaves the older one up.
+        const int older = main.alerts().first();
+        main.showAlert(u"üç"_s);
+        main.alertClosed(alerts.last().at(0).toInt());
+        removed.clear();
+        main.hideAlert();
+        QCOMPARE(removed.count(), 0);
+        QCOMPARE(main.alerts(), QList<int>{older});
+        QCOMPARE(status.last().at(0).toBool(), false);
+
         // Pop-ups: shown raises true; hiding an unknown one raises false and frees nothing.
         QSignalSpy popUps(&main, &Main::popUpRemoved);
         QPointer<QObject> popUp = new QObject;
         QObject stranger;
+        QSignalSpy popUpsAdded(&main, &Main::popUpAdded);
         main.showPopUp(popUp);
         QCOMPARE(status.last().at(0).toBool(), true);
+        // Shown again while up: still one pop-up, which one hide removes.
+        status.clear();
+        main.showPopUp(popUp);
+        QCOMPARE(status.count(), 1);
+        QCOMPARE(status.last().at(0).toBool(), true);
+        QCOMPARE(popUpsAdded.count(), 1);
         main.hidePopUp(&stranger);
         QCOMPARE(status.last().at(0).toBool(), false);
         QCOMPARE(popUps.count(), 0);
@@ -217,6 +234,25 @@ private Q_SLOTS:
         QTRY_VERIFY(!main.startAdvertisement().isEmpty());
         QCOMPARE(main.startAdvertisement().value(u"type"_s).toString(), u"image"_s);
         QVERIFY(main.alerts().isEmpty());
+    }
+
+    void pushStartsBeforeThePermissionWhenEnabled_data()
+    {
+        QTest::addColumn<bool>("push");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+    void pushStartsBeforeThePermissionWhenEnabled()
+    {
+        QFETCH(bool, push);
+        Harness h(served({{u"STATUS_PUSH"_s, push}}));
+        QStringList order;
+        connect(h.main.get(), &Main::pushRegistrationRequested, h.main.get(), [&] { order << u"push"_s; });
+        connect(h.main.get(), &Main::permissionRequested, h.main.get(), [&] { order << u"permission"_s; });
+        QSignalSpy first(h.main.get(), &Main::firstScreenSet);
+        h.main->start();
+        QVERIFY(first.wait(10000));
+        QCOMPARE(order, (push ? QStringList{u"push"_s, u"permission"_s} : QStringList{u"permission"_s}));
     }
 
     void versionNoticeIsAnAlert()
@@ -456,9 +492,58 @@ private Q_SLOTS:
                  QVariant(u"1002"_s));
     }
 
+    void deepLinkAfterStartKeepsTheStartCheck()
+    {
+        Harness h(served());
+        HeldLink link;
+        h.main->setDeepLinkSource(&link);
+        QSignalSpy first(h.main.get(), &Main::firstScreenSet);
+        QSignalSpy pushed(h.main.get(), &Main::pushRequested);
+        QSignalSpy checked(h.main.get(), &Main::startCheckSent);
+        h.main->start();
+        QVERIFY(first.wait(10000));
+        QVERIFY(h.main->startCheckScheduled());
+        // No link was pending when the first screen came: the start check still goes out.
+        link.arrive(u"1001"_s);
+        QVERIFY(h.main->startCheckScheduled());
+        QVERIFY(pushed.wait(10000));
+        QCOMPARE(pushed.last().at(0).toString(), u"SCREEN_SOLUTION"_s);
+        QVERIFY(checked.wait(6000));
+    }
+
+    void onlyTheStartUpQuestionIsAnswered()
+    {
+        Harness h(served());
+        QSignalSpy first(h.main.get(), &Main::firstScreenSet);
+        QSignalSpy asked(h.main.get(), &Main::permissionRequested);
+        QSignalSpy alerts(h.main.get(), &Main::alertAdded);
+        h.main->start();
+        QVERIFY(first.wait(10000));
+        QCOMPARE(asked.count(), 1);
+        // Another part of the app asks the same service later and is refused: no storage alert (the
+        // alert and the retry go together).
+        h.permissions.setStatus(u"denied"_s);
+        QSignalSpy refused(&h.permission, &QORPermission::refused);
+        h.permission.checkPermission(u"android.permission.CAMERA"_s);
+        QCOMPARE(refused.count(), 1);
+        QVERIFY(alerts.isEmpty());
+        QCOMPARE(asked.count(), 1);
+    }
+
+    void failedDeepLinkIsDropped_data()
+    {
+        QTest::addColumn<QString>("reply"); // empty: a body that is no JSON
+        QTest::newRow("no JSON") << QString();
+        QTest::newRow("null") << u"null"_s;
+        QTest::newRow("array") << u"[1]"_s;
+    }
     void failedDeepLinkIsDropped()
     {
-        QVERIFY(m_server->setFault(u"get_question"_s, ContentServer::Garbage));
+        QFETCH(QString, reply);
+        if (reply.isEmpty())
+            QVERIFY(m_server->setFault(u"get_question"_s, ContentServer::Garbage));
+        else
+            QVERIFY(m_server->setReply(u"get_question"_s, reply.toUtf8()));
         Harness h(served());
         HeldLink link;
         link.id = u"1001"_s;

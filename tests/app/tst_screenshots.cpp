@@ -1,6 +1,7 @@
 #include "appfixture.h"
 #include "composition.h"
 #include "screens/main.h"
+#include "screens/screenlist.h"
 #include "steppeddriver.h"
 #include "testpaths.h"
 
@@ -68,18 +69,24 @@ private Q_SLOTS:
     {
         AppFixture fixture;
         QVERIFY(fixture.isValid());
-        Composition app({fixture.installDir(), fixture.storageDir(), fixture.storeFolder(), nullptr, nullptr, true});
+        Composition app(
+            {fixture.installDir(), fixture.storageDir(), fixture.storeFolder(), nullptr, nullptr, true});
         QVERIFY(app.load());
         QVERIFY(QTest::qWaitForWindowExposed(app.window()));
         QTRY_COMPARE_WITH_TIMEOUT(app.main()->activeScreen(), QStringLiteral("SCREEN_LIST"), 10000);
         auto *stack = app.window()->findChild<QQuickItem *>(QStringLiteral("stack"));
         QTRY_VERIFY(!stack->property("busy").toBool());
         Main *main = app.main();
-        const QVariantMap book{{QStringLiteral("id"), QStringLiteral("1")}, {QStringLiteral("nm"), QStringLiteral("Deneme Kitabı")}};
+        const QVariantMap book{{QStringLiteral("id"), QStringLiteral("1")},
+                               {QStringLiteral("nm"), QStringLiteral("Deneme Kitabı")}};
         const QList<std::pair<QString, std::function<void()>>> steps = {
             {QStringLiteral("cube"), [&] { main->screenOpen(QStringLiteral("SCREEN_LIST"), book); }},
-            {QStringLiteral("iris"), [&] { main->screenOpen(QStringLiteral("SCREEN_QUESTION_LIST"), QVariantMap{}); }},
-            {QStringLiteral("cover"), [&] { main->screenEvent(QStringLiteral("SCREEN_SOLUTION"), QStringLiteral("OPEN_COMMENT"), 5); }},
+            {QStringLiteral("iris"),
+             [&] { main->screenOpen(QStringLiteral("SCREEN_QUESTION_LIST"), QVariantMap{}); }},
+            {QStringLiteral("cover"),
+             [&] {
+                 main->screenEvent(QStringLiteral("SCREEN_SOLUTION"), QStringLiteral("OPEN_COMMENT"), 5);
+             }},
         };
         for (const auto &[name, step] : steps) {
             SteppedAnimationDriver driver;
@@ -92,6 +99,50 @@ private Q_SLOTS:
             QTRY_VERIFY(!stack->property("busy").toBool());
             QVERIFY(mid != app.window()->grabWindow());
         }
+    }
+
+    // The loading indicator, then the refused-permission alert.
+    void overlays()
+    {
+        AppFixture fixture;
+        QVERIFY(fixture.isValid());
+        Composition app(
+            {fixture.installDir(), fixture.storageDir(), fixture.storeFolder(), nullptr, nullptr, true});
+        QVERIFY(app.load());
+        QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+        QTRY_COMPARE_WITH_TIMEOUT(app.main()->activeScreen(), QStringLiteral("SCREEN_LIST"), 10000);
+        // The list's own load is over, so that its end cannot hide the indicator shown here.
+        QTRY_VERIFY_WITH_TIMEOUT(app.screenList()->model()->rowCount() > 0 && !app.screenList()->busy() &&
+                                     !app.main()->loadingShown(),
+                                 10000);
+        app.main()->showLoading();
+        QObject *loading = app.window()->findChild<QObject *>(QStringLiteral("loadingIndicator"));
+        QTRY_COMPARE(loading->property("opacity").toDouble(), 1.0);
+        QImage shot = app.window()->grabWindow();
+        QVERIFY(shot.save(QDir(m_out).filePath(QStringLiteral("loading.png"))));
+        QVERIFY(countNear(shot, QColor(0xD8737F), 40) > 3); // the spinner's ring in the primary colour
+        QVERIFY(countNear(shot, QColor(0x68, 0x68, 0x68), 30) > 1000); // a modal pop-up: dimmed behind
+        app.main()->hideLoading();
+        QTRY_VERIFY(!loading->property("visible").toBool());
+        app.main()->showAlert(QStringLiteral(
+            "Dosya erişim izni içerik kaydetmek için gereklidir. Lütfen ayarlardan izin verin."));
+        QObject *alert = app.window()->findChild<QObject *>(QStringLiteral("alert"));
+        QVERIFY(alert);
+        QTRY_COMPARE(alert->property("opacity").toDouble(), 1.0); // its opening transition is over
+        shot = app.window()->grabWindow();
+        QVERIFY(shot.save(QDir(m_out).filePath(QStringLiteral("alert.png"))));
+        // The dimming layer: the theme's black at 80 % over white.
+        QVERIFY(countNear(shot, QColor(0x68, 0x68, 0x68), 30) > 1000);
+        // The alert itself is white from its title down to its button, message included.
+        const qreal dpr = shot.devicePixelRatio();
+        const QRect box(qRound(alert->property("x").toDouble() * dpr), qRound(alert->property("y").toDouble() * dpr),
+                        qRound(alert->property("width").toDouble() * dpr),
+                        qRound(alert->property("height").toDouble() * dpr));
+        QVERIFY(!box.isEmpty());
+        const QImage inside = shot.copy(box);
+        const int white = countNear(inside, QColor(0xFFFFFF), 30);
+        const int all = ((inside.width() + 1) / 2) * ((inside.height() + 1) / 2);
+        QVERIFY2(white * 10 > all * 8, qPrintable(QStringLiteral("%1 of %2 white").arg(white).arg(all)));
     }
 
     void firstScreen_data()

@@ -8,6 +8,8 @@
 #include "theme/qortheme.h"
 
 #include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -208,6 +210,52 @@ private Q_SLOTS:
         auto *back = current()->findChild<QQuickItem *>(u"headerBack"_s);
         QVERIFY(back);
         QCOMPARE(back->isVisible(), target != QLatin1String("SCREEN_LIST"));
+    }
+
+    void commonControls()
+    {
+        QQmlComponent component(m_app->engine());
+        component.setData("import QtQuick\nimport QOR\nItem {\n"
+                          "  property alias quad: q\n  property alias button: b\n  property alias header: h\n"
+                          "  Quad { id: q }\n"
+                          "  QORButtonBotttom { id: b; text: \"Tümünü İndir\" }\n"
+                          "  QORHeader { id: h; title: \"Yorum gönder\"; width: 300 }\n}",
+                          QUrl(u"qrc:/qt/qml/QOR/qml/controlcheck.qml"_s));
+        std::unique_ptr<QObject> root(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        // A quad without arguments is an opaque black 10 x 10 square.
+        auto *quad = qvariant_cast<QQuickItem *>(root->property("quad"));
+        QCOMPARE(quad->width(), 10.0);
+        QCOMPARE(quad->height(), 10.0);
+        QCOMPARE(quad->opacity(), 1.0);
+        QCOMPARE(qvariant_cast<QColor>(quad->property("color")), QColor(Qt::black));
+        // The bottom button: bold label as written, a plain 0xE0E0E0 field when down.
+        auto *button = qvariant_cast<QQuickItem *>(root->property("button"));
+        const QFont font = qvariant_cast<QFont>(button->property("font"));
+        QVERIFY(font.bold());
+        QCOMPARE(font.capitalization(), QFont::MixedCase);
+        QCOMPARE(font.family(), u"Quicksand"_s);
+        auto *background = qvariant_cast<QQuickItem *>(button->property("background"));
+        QQuickItem *downField = nullptr;
+        for (QQuickItem *child : background->childItems()) {
+            if (child->property("color").isValid())
+                downField = child;
+        }
+        QVERIFY(downField);
+        QVERIFY(!downField->isVisible());
+        button->setProperty("down", true);
+        QVERIFY(downField->isVisible());
+        QCOMPARE(qvariant_cast<QColor>(downField->property("color")), QColor(0xE0E0E0));
+        // The header's title: "large", centred, in the theme's black.
+        auto *header = qvariant_cast<QQuickItem *>(root->property("header"));
+        auto *title = header->findChild<QQuickItem *>(u"headerTitle"_s);
+        QCOMPARE(qvariant_cast<QFont>(title->property("font")).pixelSize(), 16);
+        QCOMPARE(qvariant_cast<QColor>(title->property("color")), QColor(0x424242));
+        QCOMPARE(title->property("horizontalAlignment").toInt(), int(Qt::AlignHCenter));
+        QCOMPARE(title->property("text").toString(), u"Yorum gönder"_s);
+        // Its back button keeps the style's capitals off even outside the app's window.
+        auto *back = header->findChild<QQuickItem *>(u"headerBack"_s);
+        QCOMPARE(qvariant_cast<QFont>(back->property("font")).capitalization(), QFont::MixedCase);
     }
 
     void backButtonClosesTheScreen()

@@ -7,7 +7,10 @@
 #include "audiofixtures.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMediaDevices>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -26,6 +29,8 @@ private Q_SLOTS:
     void sinkPlaysANarrationToItsEnd();
     void sinkPauseAndResume();
     void timerPacedOutputKeepsTime();
+    void deviceLostMidLesson_data();
+    void deviceLostMidLesson();
 
 private:
     bool haveDevice() const { return SinkAudioDevice::supports(QMediaDevices::defaultAudioOutput()); }
@@ -139,6 +144,80 @@ void TestAudioOutputs::timerPacedOutputKeepsTime()
     sound.play();
     QTRY_VERIFY_WITH_TIMEOUT(sound.soundTime() > sound.duration() - 1.0, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(completions, 1, 5000);
+    QVERIFY(std::fabs(sound.soundTime() - sound.duration()) < 0.03);
+}
+
+namespace {
+bool pactl(const QStringList &arguments, QString *output = nullptr)
+{
+    QProcess process;
+    process.start(QStringLiteral("pactl"), arguments);
+    if (!process.waitForFinished(5000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return false;
+    if (output)
+        *output = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    return true;
+}
+} // namespace
+
+void TestAudioOutputs::deviceLostMidLesson_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("suspended") << QStringLiteral("suspend");
+    QTest::newRow("removed") << QStringLiteral("remove");
+}
+
+void TestAudioOutputs::deviceLostMidLesson()
+{
+    // A sink of this test's own on the PulseAudio server goes away while the narration plays: the
+    // clock must carry on and the lesson complete on time, silently if need be.
+    QFETCH(QString, how);
+    if (!haveDevice() || !pactl({QStringLiteral("info")}))
+        QSKIP("no PulseAudio server");
+    const QString name = QStringLiteral("qor_lost_%1").arg(QCoreApplication::applicationPid());
+    QString module;
+    QVERIFY(pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                   QStringLiteral("sink_name=") + name},
+                  &module));
+    auto unload = qScopeGuard([&] { pactl({QStringLiteral("unload-module"), module}); });
+    QAudioDevice lost;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (const QAudioDevice &d : QMediaDevices::audioOutputs()) {
+                if (d.id() == name.toUtf8())
+                    lost = d;
+            }
+            return !lost.isNull();
+        }(),
+        5000);
+
+    auto narration = Mp3Source::load(bytes(QStringLiteral("sentence-44k-stereo.mp3")));
+    QVERIFY(narration);
+    SinkAudioDevice device(lost);
+    QORSound sound(narration, &device);
+    int completions = 0;
+    sound.onComplete = [&] { ++completions; };
+    sound.setTempo(2);
+    sound.setSoundTime(sound.duration() - 3.0);
+    sound.play();
+    QTRY_VERIFY_WITH_TIMEOUT(sound.soundTime() > sound.duration() - 2.6, 5000);
+    if (how == QLatin1String("suspend"))
+        QVERIFY(pactl({QStringLiteral("suspend-sink"), name, QStringLiteral("1")}));
+    else
+        QVERIFY(pactl({QStringLiteral("unload-module"), module}));
+    QElapsedTimer clock;
+    clock.start();
+    // At most 1.3 s left to hear at speed 2; a stall holds the clock until it is noticed.
+    QTRY_COMPARE_WITH_TIMEOUT(completions, 1, 8000);
+    QVERIFY(clock.elapsed() < 1300 + SinkAudioOutput::StallUs / 1000 + 1500);
+    QVERIFY(!sound.playing());
+    QVERIFY2(std::fabs(sound.soundTime() - sound.duration()) < 0.03,
+             qPrintable(QString::number(sound.soundTime())));
+    // Played again while the device is still gone, the lesson still comes to its end.
+    sound.setSoundTime(sound.duration() - 1.0);
+    sound.play();
+    QTRY_COMPARE_WITH_TIMEOUT(completions, 2, 8000);
     QVERIFY(std::fabs(sound.soundTime() - sound.duration()) < 0.03);
 }
 

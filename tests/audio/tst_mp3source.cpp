@@ -2,6 +2,7 @@
 #include "audio/resampler.h"
 #include "audiofixtures.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 #include <cmath>
 
@@ -23,6 +24,8 @@ private Q_SLOTS:
     void badInputFails();
     void truncatedPlaysWhatIsThere();
     void hugeId3TagIsSkipped();
+    void garbageAfterAValidStart_data();
+    void garbageAfterAValidStart();
 };
 
 void TestMp3Source::exactLength_data()
@@ -212,6 +215,52 @@ void TestMp3Source::hugeId3TagIsSkipped()
     QVERIFY(plain && tagged);
     QCOMPARE(tagged->length(), plain->length());
     QVERIFY(decodeAll(*tagged) == decodeAll(*plain));
+}
+
+void TestMp3Source::garbageAfterAValidStart_data()
+{
+    // A download that went wrong part way: the first part of a narration, then bytes that are no
+    // audio. Random bytes hold false frame headers now and then.
+    QTest::addColumn<QByteArray>("tail");
+    QRandomGenerator random(20261223);
+    QByteArray noise(400000, Qt::Uninitialized);
+    for (char &c : noise)
+        c = char(random.bounded(256));
+    QTest::newRow("random bytes") << noise;
+    QTest::newRow("an HTML page") << QByteArray("<html><body>502 Bad Gateway</body></html>\n").repeated(4000);
+    QTest::newRow("0xFF bytes") << QByteArray(200000, '\xff');
+}
+
+void TestMp3Source::garbageAfterAValidStart()
+{
+    QFETCH(QByteArray, tail);
+    const QByteArray mp3 = bytes(QStringLiteral("tone-44k-stereo.mp3"));
+    auto full = Mp3Source::load(mp3);
+    auto damaged = Mp3Source::load(mp3.left(mp3.size() / 2) + tail);
+    QVERIFY(full && damaged);
+    QVERIFY(damaged->length() > full->length() / 3);
+    // Every frame the length promises can be read, front to back and at any place.
+    const std::vector<float> all = decodeAll(*damaged, 4096);
+    QCOMPARE(qint64(all.size() / 2), damaged->length());
+    std::vector<float> block(size_t(4096) * 2);
+    QRandomGenerator random(7);
+    for (int i = 0; i < 50; ++i) {
+        const qint64 at = random.bounded(damaged->length());
+        const int n = damaged->read(at, block.data(), 4096);
+        QCOMPARE(qint64(n), std::min<qint64>(4096, damaged->length() - at));
+        for (int k = 0; k < n * 2; ++k)
+            QVERIFY(std::isfinite(block[size_t(k)]));
+    }
+    // The valid start decodes as it does in the whole file.
+    const std::vector<float> reference = decodeAll(*full, 4096);
+    const qint64 from = 100000, count = 20000;
+    bool found = false;
+    for (qint64 shift = 0; shift <= 1105 && !found; ++shift) {
+        found = true;
+        for (qint64 k = 0; k < count * 2 && found; ++k)
+            found = std::fabs(all[size_t((from + shift) * 2 + k)] - reference[size_t(from * 2 + k)]) < 1e-6f;
+    }
+    QVERIFY(found);
 }
 
 QTEST_GUILESS_MAIN(TestMp3Source)

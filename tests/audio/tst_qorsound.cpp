@@ -26,6 +26,8 @@ private Q_SLOTS:
     void completionComesOnce();
     void disposeForgetsEverything();
     void withoutNarration();
+    void disposeInsideACallback_data();
+    void disposeInsideACallback();
 
 private:
     std::shared_ptr<Mp3Source> m_tone;
@@ -213,6 +215,65 @@ void TestQORSound::withoutNarration()
     QCOMPARE(sound.duration(), 0.0);
     QCOMPARE(sound.soundTime(), 0.0);
     QVERIFY(!sound.playing());
+}
+
+void TestQORSound::disposeInsideACallback_data()
+{
+    QTest::addColumn<bool>("onComplete");
+    QTest::newRow("onProgress") << false;
+    QTest::newRow("onComplete") << true;
+}
+
+void TestQORSound::disposeInsideACallback()
+{
+    // The panel may end the lesson from either callback. The callback that runs must outlive its
+    // own call: what it captured is still there after dispose() returns.
+    QFETCH(bool, onComplete);
+    struct Capture
+    {
+        const Capture **running;
+        bool *destroyedWhileRunning;
+        Capture(const Capture **r, bool *d)
+            : running(r)
+            , destroyedWhileRunning(d)
+        {}
+        Capture(const Capture &other) = default;
+        ~Capture()
+        {
+            if (*running == this)
+                *destroyedWhileRunning = true;
+        }
+    };
+    const Capture *running = nullptr;
+    bool destroyedWhileRunning = false;
+    int calls = 0;
+    SteppedAnimationDriver driver;
+    VirtualAudioDevice device(VirtualAudioDevice::Pacing::Manual);
+    QORSound sound(m_tone, &device);
+    const Capture capture(&running, &destroyedWhileRunning);
+    auto endLesson = [&sound, &calls, &running, capture] {
+        running = &capture;
+        ++calls;
+        sound.dispose();
+        running = nullptr;
+    };
+    if (onComplete)
+        sound.onComplete = endLesson;
+    else
+        sound.onProgress = endLesson;
+    sound.setSoundTime(sound.duration() - 0.2);
+    sound.play();
+    for (int i = 0; i < 40 && calls == 0; ++i) {
+        device.advanceMs(16);
+        driver.step(16);
+    }
+    QCOMPARE(calls, 1);
+    QVERIFY(!destroyedWhileRunning);
+    QVERIFY(!sound.onProgress && !sound.onComplete);
+    QVERIFY(!sound.playing());
+    driver.run(100);
+    device.advanceMs(1000);
+    QCOMPARE(calls, 1);
 }
 
 QTEST_GUILESS_MAIN(TestQORSound)

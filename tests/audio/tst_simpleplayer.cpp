@@ -1,4 +1,5 @@
 #include "audio/mp3source.h"
+#include "audio/narrationsource.h"
 #include "audio/samplefeeder.h"
 #include "audio/simpleplayer.h"
 #include "audio/virtualaudiodevice.h"
@@ -8,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
+#include <soundtouch/SoundTouch.h>
 
 using namespace AudioFixtures;
 
@@ -42,6 +44,8 @@ class TestSimplePlayer : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
+    void stretchSettings_data();
+    void stretchSettings();
     void positionFollowsTheSound_data();
     void positionFollowsTheSound();
     void pauseHandsOverTheUnheardFrames_data();
@@ -53,6 +57,9 @@ private Q_SLOTS:
     void completesOnceAtTheEnd();
     void seekBeyondTheEndCompletesAtOnce();
     void historyStaysBounded();
+    void tempoChangeKeepsTheSoundInStep_data();
+    void tempoChangeKeepsTheSoundInStep();
+    void emptyNarrationCompletesAtOnce();
 
 private:
     std::shared_ptr<Mp3Source> m_tone;
@@ -62,6 +69,35 @@ void TestSimplePlayer::initTestCase()
 {
     m_tone = Mp3Source::load(bytes(QStringLiteral("tone-44k-stereo.mp3")));
     QVERIFY(m_tone);
+}
+
+void TestSimplePlayer::stretchSettings_data()
+{
+    QTest::addColumn<double>("tempo");
+    for (double t : {0.5, 0.75, 1.0, 1.25, 1.5, 1.75, 2.0})
+        QTest::newRow(qPrintable(QString::number(t))) << t;
+}
+
+void TestSimplePlayer::stretchSettings()
+{
+    // Overlap 8 ms and quick seek; sequence and seek window follow the tempo as SoundTouch's own
+    // automatic choice does.
+    QFETCH(double, tempo);
+    soundtouch::SoundTouch configured;
+    SimplePlayer::configure(configured);
+    configured.setTempo(tempo);
+    soundtouch::SoundTouch automatic;
+    automatic.setSampleRate(44100);
+    automatic.setChannels(2);
+    automatic.setSetting(SETTING_SEQUENCE_MS, 0);
+    automatic.setSetting(SETTING_SEEKWINDOW_MS, 0);
+    automatic.setTempo(tempo);
+    QCOMPARE(configured.getSetting(SETTING_OVERLAP_MS), 8);
+    QCOMPARE(configured.getSetting(SETTING_USE_QUICKSEEK), 1);
+    QCOMPARE(configured.getSetting(SETTING_SEQUENCE_MS), automatic.getSetting(SETTING_SEQUENCE_MS));
+    QCOMPARE(configured.getSetting(SETTING_SEEKWINDOW_MS), automatic.getSetting(SETTING_SEEKWINDOW_MS));
+    // Rate and pitch 1: the stretch changes duration by the tempo alone.
+    QVERIFY(std::fabs(configured.getInputOutputSampleRatio() - 1 / tempo) < 1e-6);
 }
 
 void TestSimplePlayer::positionFollowsTheSound_data()
@@ -264,6 +300,77 @@ void TestSimplePlayer::historyStaysBounded()
         device.advance(4096);
         QVERIFY(player.filter()->cursor() <= SampleFeeder::HistoryFrames);
     }
+}
+
+void TestSimplePlayer::tempoChangeKeepsTheSoundInStep_data()
+{
+    QTest::addColumn<double>("from");
+    QTest::addColumn<double>("to");
+    QTest::addColumn<bool>("whilePaused");
+    QTest::newRow("0.5 to 2, paused") << 0.5 << 2.0 << true;
+    QTest::newRow("2 to 0.5, paused") << 2.0 << 0.5 << true;
+    QTest::newRow("0.5 to 2, playing") << 0.5 << 2.0 << false;
+    QTest::newRow("1.75 to 0.75, playing") << 1.75 << 0.75 << false;
+}
+
+void TestSimplePlayer::tempoChangeKeepsTheSoundInStep()
+{
+    // The tone starts at 1 s of narration. The speed changes at 0.6 s, with frames stretched at the
+    // old speed already in the buffers: when the onset is heard, position must still read 1000 ms.
+    QFETCH(double, from);
+    QFETCH(double, to);
+    QFETCH(bool, whilePaused);
+    VirtualAudioDevice device(VirtualAudioDevice::Pacing::Manual);
+    Recorder rec;
+    rec.attach(device);
+    SimplePlayer player(m_tone, &device);
+    player.setTempo(from);
+    player.play();
+    const qint64 before = qRound64(600 / from * 44.1);
+    device.advance(before);
+    const double positionBefore = player.position();
+    rec.newChannel(); // what is handed over from the change on
+    if (whilePaused)
+        player.pause();
+    player.setTempo(to);
+    QCOMPARE(player.position(), positionBefore);
+    // Handed over but unheard frames are heard only if the output did not restart.
+    const bool restarted = player.filter()->delivered() == before + qint64(rec.channels[1].size() / 2);
+    if (whilePaused) {
+        device.advance(10000);
+        QCOMPARE(player.position(), positionBefore);
+        player.play();
+    }
+    device.advance(qint64(1.0 / to * 44100));
+    std::vector<float> heard(rec.channels[0].begin(),
+                             restarted ? rec.channels[0].begin() + before * 2 : rec.channels[0].end());
+    heard.insert(heard.end(), rec.channels[1].begin(), rec.channels[1].end());
+    const qint64 onset = firstLoud(heard);
+    QVERIFY(onset > before);
+    // The index of a heard frame is the output position at which it is heard.
+    const double positionAtOnset = positionBefore + (onset - before) / 44.1 * to;
+    QVERIFY2(std::fabs(positionAtOnset - 1000) < 40, qPrintable(QString::number(positionAtOnset)));
+}
+
+void TestSimplePlayer::emptyNarrationCompletesAtOnce()
+{
+    struct Empty : NarrationSource
+    {
+        qint64 length() const override { return 0; }
+        int read(qint64, float *, int) override { return 0; }
+    };
+    VirtualAudioDevice device(VirtualAudioDevice::Pacing::Manual);
+    SimplePlayer player(std::make_shared<Empty>(), &device);
+    QSignalSpy complete(&player, &SimplePlayer::complete);
+    player.play();
+    device.advance(1);
+    QCOMPARE(complete.size(), 1);
+    QVERIFY(!player.playing());
+    QCOMPARE(player.position(), 0.0);
+    player.setPosition(0);
+    player.play();
+    device.advance(1);
+    QCOMPARE(complete.size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestSimplePlayer)

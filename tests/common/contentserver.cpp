@@ -12,6 +12,11 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#endif
+
 namespace {
 constexpr int startTimeoutMs = 15000;
 constexpr int controlTimeoutMs = 10000;
@@ -36,6 +41,10 @@ ContentServer::ContentServer(const QString &contentDir, const QStringList &extra
     }
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+#ifdef Q_OS_LINUX
+    // A suite that crashes never runs the destructor: the server then ends with it.
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+#endif
     m_process.start(executable(),
                     QStringList{QStringLiteral("--content"), contentDir, QStringLiteral("--port"),
                                 QStringLiteral("0"), QStringLiteral("--log-dir"), m_logDir.path()} +

@@ -4,6 +4,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QVariantAnimation>
 
 class TestLogger : public QObject
 {
@@ -29,12 +30,33 @@ private Q_SLOTS:
         FrameTicker ticker;
         QSignalSpy ticks(&ticker, &FrameTicker::tick);
         ticker.start();
+        QCOMPARE(int(ticks.count()), 0); // starting is no frame
         driver.run(160, 16);
         const int running = int(ticks.count());
-        QVERIFY(running >= 9 && running <= 11);
+        QCOMPARE(running, 10);
         ticker.stop();
         driver.run(160, 16);
         QCOMPARE(int(ticks.count()), running);
+    }
+
+    // Time stepped while nothing animates must not rush the next animation.
+    void idleTimeDoesNotCount()
+    {
+        SteppedAnimationDriver driver;
+        {
+            FrameTicker first;
+            first.start();
+            driver.run(64, 16);
+        }
+        driver.run(5000, 16); // no animation runs now
+        QVariantAnimation tween;
+        tween.setStartValue(0.0);
+        tween.setEndValue(1.0);
+        tween.setDuration(1000);
+        tween.start();
+        driver.run(496, 16);
+        QVERIFY2(tween.state() == QAbstractAnimation::Running, "the tween finished at once");
+        QVERIFY(tween.currentTime() >= 400 && tween.currentTime() <= 600);
     }
 };
 

@@ -67,8 +67,9 @@ inline double differingShare(const QImage &a, const QImage &b, int tolerance = 2
         const QRgb *pa = reinterpret_cast<const QRgb *>(a.constScanLine(y));
         const QRgb *pb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
         for (int x = 0; x < a.width(); ++x) {
-            if (std::abs(qRed(pa[x]) - qRed(pb[x])) > tolerance || std::abs(qGreen(pa[x]) - qGreen(pb[x])) > tolerance
-                || std::abs(qBlue(pa[x]) - qBlue(pb[x])) > tolerance)
+            if (std::abs(qRed(pa[x]) - qRed(pb[x])) > tolerance ||
+                std::abs(qGreen(pa[x]) - qGreen(pb[x])) > tolerance ||
+                std::abs(qBlue(pa[x]) - qBlue(pb[x])) > tolerance)
                 ++differ;
         }
     }

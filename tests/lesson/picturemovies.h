@@ -12,7 +12,10 @@
 class SwappablePicture : public Movie
 {
 public:
-    explicit SwappablePicture(const QImage &image, QObject *parent = nullptr) : Movie(parent), m_image(image) {}
+    explicit SwappablePicture(const QImage &image, QObject *parent = nullptr)
+        : Movie(parent)
+        , m_image(image)
+    {}
 
     bool load(const QByteArray &bytes) override { return m_image.loadFromData(bytes); }
     QSizeF frameSize() const override { return m_image.size(); }

@@ -36,7 +36,7 @@ private Q_SLOTS:
     void descrambleRemovesP1ThenP2Plus1_data()
     {
         QTest::addColumn<QString>("key");
-        QTest::addColumn<int>("first");  // positions, in the received text, of the extra characters
+        QTest::addColumn<int>("first"); // positions, in the received text, of the extra characters
         QTest::addColumn<int>("second");
         QTest::newRow("P2 larger") << kKey << 13 << 30;
         QTest::newRow("P2 smaller") << QStringLiteral("20|05|a|b") << 20 << 5;
@@ -54,7 +54,8 @@ private Q_SLOTS:
         received.insert(lo, first < second ? u'#' : u'%');
         received.insert(hi, first < second ? u'%' : u'#');
         QString error;
-        const auto plain = base64ToString(QStringLiteral("  \n") + received + QStringLiteral("\r\n "), key, &error);
+        const auto plain =
+            base64ToString(QStringLiteral("  \n") + received + QStringLiteral("\r\n "), key, &error);
         QVERIFY2(plain.has_value(), qPrintable(error));
         QCOMPARE(*plain, text);
         // And pack is its inverse.
@@ -73,12 +74,15 @@ private Q_SLOTS:
         QTest::newRow("key without numbers") << good << QStringLiteral("K|M");
         QTest::newRow("empty") << QString() << kKey;
         QTest::newRow("not UTF-8") << scrambled(QByteArray("\xff\xfe\xfd\xfc", 4).repeated(20)) << kKey;
-        QTest::newRow("no XML") << *stringToBase64(QStringLiteral("just some words, long enough for the key"), kKey)
+        QTest::newRow("no XML") << *stringToBase64(QStringLiteral("just some words, long enough for the key"),
+                                                   kKey)
                                 << kKey;
-        QTest::newRow("no info") << *stringToBase64(QStringLiteral("<lesson><obj act=\"line\"/></lesson>"), kKey)
+        QTest::newRow("no info") << *stringToBase64(QStringLiteral("<lesson><obj act=\"line\"/></lesson>"),
+                                                    kKey)
                                  << kKey;
         QTest::newRow("info without size")
-            << *stringToBase64(QStringLiteral("<lesson><info>wide|tall</info><obj act=\"line\"/></lesson>"), kKey)
+            << *stringToBase64(QStringLiteral("<lesson><info>wide|tall</info><obj act=\"line\"/></lesson>"),
+                               kKey)
             << kKey;
     }
     void badTransport()
@@ -102,7 +106,8 @@ private Q_SLOTS:
     {
         // Just under the limit: every obj is read.
         QString body;
-        const QString obj = QStringLiteral("<obj t1=\"5\" act=\"line\" name=\"a\"><po>1|2</po><po>3|4</po></obj>");
+        const QString obj =
+            QStringLiteral("<obj t1=\"5\" act=\"line\" name=\"a\"><po>1|2</po><po>3|4</po></obj>");
         const int n = 200000;
         body.reserve(obj.size() * n);
         for (int i = 0; i < n; ++i)
@@ -115,7 +120,8 @@ private Q_SLOTS:
     void fields()
     {
         const LessonDocument d = parse(QStringLiteral(
-            "<obj t1=\"250,5\" t2=\"800\" act=\"line\" name=\"n1\" color=\"16711680\" hl=\"true\" thc=\"2,5\" "
+            "<obj t1=\"250,5\" t2=\"800\" act=\"line\" name=\"n1\" color=\"16711680\" hl=\"true\" "
+            "thc=\"2,5\" "
             "dashed=\"TRUE\" fill=\"true\"><po>1,5|2|99</po><po>3</po><rect>1|2|3|4</rect><id>x</id></obj>"
             "<obj act=\"circle\" color=\"red\"><rect>10|20|30,5|40</rect></obj>"
             "<obj act=\"add\" name=\"a\"><id>n1</id><po>5|5</po></obj>"
@@ -182,7 +188,8 @@ private Q_SLOTS:
 
     void unknownActionStaysInTheList()
     {
-        const LessonDocument d = parse(QStringLiteral("<obj t1=\"5\" act=\"spiral\" name=\"s\"><po>1|1</po></obj>"));
+        const LessonDocument d =
+            parse(QStringLiteral("<obj t1=\"5\" act=\"spiral\" name=\"s\"><po>1|1</po></obj>"));
         QCOMPARE(d.actions.size(), qsizetype(1));
         QCOMPARE(d.actions.first().type, QStringLiteral("spiral"));
         QVERIFY(d.actions.first().points.isEmpty());
@@ -198,14 +205,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("mobile");
         QTest::newRow("full") << QStringLiteral("800|600|0,5|10|20|2") << QStringLiteral("air") << 0.5
                               << QPointF(10, 20) << 2 << true;
-        QTest::newRow("three fields") << QStringLiteral("800|600|2") << QStringLiteral("web") << 2.0 << QPointF()
-                                      << 0 << false;
+        QTest::newRow("three fields")
+            << QStringLiteral("800|600|2") << QStringLiteral("web") << 2.0 << QPointF() << 0 << false;
         QTest::newRow("fifth empty") << QStringLiteral("800|600|1|10||1") << QStringLiteral("AIR") << 1.0
                                      << QPointF() << 1 << false;
-        QTest::newRow("movie outside list") << QStringLiteral("800|600|1|||7") << QString() << 1.0 << QPointF()
-                                            << 0 << false;
-        QTest::newRow("unreadable scale") << QStringLiteral("800|600|big") << QStringLiteral("air") << 1.0
-                                          << QPointF() << 0 << true;
+        QTest::newRow("movie outside list")
+            << QStringLiteral("800|600|1|||7") << QString() << 1.0 << QPointF() << 0 << false;
+        QTest::newRow("unreadable scale")
+            << QStringLiteral("800|600|big") << QStringLiteral("air") << 1.0 << QPointF() << 0 << true;
     }
     void infoAndPlatform()
     {
@@ -216,7 +223,8 @@ private Q_SLOTS:
         QFETCH(int, first);
         QFETCH(bool, mobile);
         const QString attr = platform.isNull() ? QString() : QStringLiteral(" platform=\"%1\"").arg(platform);
-        const LessonDocument d = LessonDocument::fromXml(QStringLiteral("<x><info%1>%2</info></x>").arg(attr, info));
+        const LessonDocument d =
+            LessonDocument::fromXml(QStringLiteral("<x><info%1>%2</info></x>").arg(attr, info));
         QVERIFY2(d.isValid(), qPrintable(d.error));
         QCOMPARE(d.info.width(), 800.0);
         QCOMPARE(d.info.height(), 600.0);
@@ -229,9 +237,26 @@ private Q_SLOTS:
     void numbersReadAsTheFullConversionDoes_data()
     {
         QTest::addColumn<QString>("text");
-        for (const char *t : {"0", "0.1", "-0.5", "+3", "007", "1.", ".5", "250.5", "123456789012345",
-                              "1234567890123456789", "0.0000000000000000000001234", "1e3", "-2.5E-3", "12a", "-",
-                              ".", "1.2.3", " 42 ", "0x10", "inf"})
+        for (const char *t : {"0",
+                              "0.1",
+                              "-0.5",
+                              "+3",
+                              "007",
+                              "1.",
+                              ".5",
+                              "250.5",
+                              "123456789012345",
+                              "1234567890123456789",
+                              "0.0000000000000000000001234",
+                              "1e3",
+                              "-2.5E-3",
+                              "12a",
+                              "-",
+                              ".",
+                              "1.2.3",
+                              " 42 ",
+                              "0x10",
+                              "inf"})
             QTest::newRow(t) << QString::fromLatin1(t);
     }
     void numbersReadAsTheFullConversionDoes()
@@ -246,11 +271,37 @@ private Q_SLOTS:
             QVERIFY(std::isnan(got));
     }
 
+    // A colour that reads as a number gives that number as a 32-bit unsigned; only no number is
+    // black. The comma of "255,0" is a decimal comma like any other.
+    void colourReadsAsAnUnsignedNumber_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<quint32>("color");
+        QTest::newRow("decimal digits") << QStringLiteral("16711680") << quint32(0xFF0000);
+        QTest::newRow("decimal comma") << QStringLiteral("255,0") << quint32(255);
+        QTest::newRow("fraction") << QStringLiteral("65280,9") << quint32(0xFF00);
+        QTest::newRow("exponent") << QStringLiteral("1e3") << quint32(1000);
+        QTest::newRow("negative") << QStringLiteral("-1") << quint32(0xFFFFFFFF);
+        QTest::newRow("past 32 bits") << QStringLiteral("4294967551") << quint32(255);
+        QTest::newRow("word") << QStringLiteral("red") << quint32(0);
+        QTest::newRow("empty") << QString() << quint32(0);
+    }
+    void colourReadsAsAnUnsignedNumber()
+    {
+        QFETCH(QString, text);
+        QFETCH(quint32, color);
+        const LessonDocument d =
+            parse(QStringLiteral("<obj t1=\"5\" act=\"line\" color=\"%1\"><po>1|1</po></obj>").arg(text));
+        QVERIFY2(d.isValid(), qPrintable(d.error));
+        QCOMPARE(d.actions.first().color, color);
+    }
+
     void movieList()
     {
         QCOMPARE(movieListFromField(QString()).size(), qsizetype(1));
         QVERIFY(movieListFromField(QString()).first().url.isEmpty());
-        const QList<MovieEntry> three = movieListFromField(QStringLiteral("http://h/a.swf,http://h/b.png,c.swf"));
+        const QList<MovieEntry> three =
+            movieListFromField(QStringLiteral("http://h/a.swf,http://h/b.png,c.swf"));
         QCOMPARE(three.size(), qsizetype(3));
         QCOMPARE(three.at(1).url, QStringLiteral("http://h/b.png"));
     }

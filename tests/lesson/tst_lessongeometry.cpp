@@ -20,9 +20,8 @@ private Q_SLOTS:
             << QList<QPointF>{{0, 0}, {5, 2}, {10, 0}} << QList<QPointF>{{0, 0}, {5, 2}, {10, 0}};
         // Look-ahead 2: from each key point only the point after next is tried, so a straight
         // run keeps every second point.
-        QTest::newRow("straight run")
-            << QList<QPointF>{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}
-            << QList<QPointF>{{0, 0}, {2, 0}, {4, 0}, {5, 0}};
+        QTest::newRow("straight run") << QList<QPointF>{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}
+                                      << QList<QPointF>{{0, 0}, {2, 0}, {4, 0}, {5, 0}};
         QTest::newRow("perpendicular, not segment distance")
             << QList<QPointF>{{0, 0}, {20, 1}, {10, 0}} << QList<QPointF>{{0, 0}, {10, 0}};
     }
@@ -52,9 +51,9 @@ private Q_SLOTS:
         for (const QPointF &p : pts)
             QVERIFY(s.contains(p));
         // Straight first segment: the spline of (0,0),(0,0),(10,0),(20,10) at t = 0.5.
-        const QPointF mid = 0.5 * ((2 * QPointF(0, 0)) + (QPointF(10, 0)) * 0.5
-                                   + (2 * QPointF(0, 0) + 4 * QPointF(10, 0) - QPointF(20, 10)) * 0.25
-                                   + (3 * QPointF(0, 0) - 3 * QPointF(10, 0) + QPointF(20, 10)) * 0.125);
+        const QPointF mid = 0.5 * ((2 * QPointF(0, 0)) + (QPointF(10, 0)) * 0.5 +
+                                   (2 * QPointF(0, 0) + 4 * QPointF(10, 0) - QPointF(20, 10)) * 0.25 +
+                                   (3 * QPointF(0, 0) - 3 * QPointF(10, 0) + QPointF(20, 10)) * 0.125);
         const double len = QLineF(QPointF(0, 0), mid).length() + QLineF(mid, QPointF(10, 0)).length();
         const int firstSegment = int(std::ceil(len));
         QCOMPARE(s.at(firstSegment), QPointF(10, 0));

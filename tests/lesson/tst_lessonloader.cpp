@@ -1,3 +1,4 @@
+#include "audio/mp3source.h"
 #include "config/server.h"
 #include "config/texts.h"
 #include "contentserver.h"
@@ -41,8 +42,7 @@ struct Watch
         , close(&p, &LumTamiroVideoPlayer::close)
         , alert(&p, &LumTamiroVideoPlayer::alert)
         , progress(&p, &LumTamiroVideoPlayer::progressChanged)
-    {
-    }
+    {}
     QSignalSpy ready, close, alert, progress;
 };
 
@@ -59,12 +59,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("swf");
         QTest::addColumn<QStringList>("names");
         QTest::newRow("one movie") << QStringLiteral("http://h/a.swf")
-                                   << QStringList{QStringLiteral("xml"), QStringLiteral("mp3"), QStringLiteral("0")};
-        QTest::newRow("three movies") << QStringLiteral("http://h/a.swf,http://h/b.png,http://h/c.swf")
-                                      << QStringList{QStringLiteral("xml"), QStringLiteral("mp3"), QStringLiteral("0"),
-                                                     QStringLiteral("1"), QStringLiteral("2")};
+                                   << QStringList{QStringLiteral("xml"), QStringLiteral("mp3"),
+                                                  QStringLiteral("0")};
+        QTest::newRow("three movies")
+            << QStringLiteral("http://h/a.swf,http://h/b.png,http://h/c.swf")
+            << QStringList{QStringLiteral("xml"), QStringLiteral("mp3"), QStringLiteral("0"),
+                           QStringLiteral("1"), QStringLiteral("2")};
         QTest::newRow("no movie") << QString()
-                                  << QStringList{QStringLiteral("xml"), QStringLiteral("mp3"), QStringLiteral("0")};
+                                  << QStringList{QStringLiteral("xml"), QStringLiteral("mp3"),
+                                                 QStringLiteral("0")};
     }
     void queueEntriesInOrder()
     {
@@ -97,8 +100,8 @@ private Q_SLOTS:
         QuestionRecord record;
         record.video = server.fileUrl(QStringLiteral("lessons/kisa.xml")).toString();
         record.audio = server.fileUrl(QStringLiteral("lessons/kisa.mp3")).toString();
-        record.swf = server.fileUrl(QStringLiteral("lessons/arka-plan-1.swf")).toString() + QLatin1Char(',')
-                   + server.fileUrl(QStringLiteral("lessons/arka-plan-2.png")).toString();
+        record.swf = server.fileUrl(QStringLiteral("lessons/arka-plan-1.swf")).toString() + QLatin1Char(',') +
+                     server.fileUrl(QStringLiteral("lessons/arka-plan-2.png")).toString();
         player.setData(record);
         Watch w(player);
         player.startLoad();
@@ -119,6 +122,7 @@ private Q_SLOTS:
         QVERIFY2(doc.isValid(), qPrintable(doc.error));
         QVERIFY(!doc.actions.isEmpty());
         QVERIFY(player.queue()->bytes(QStringLiteral("mp3")).size() > 1000);
+        QVERIFY(player.queue()->narration(QStringLiteral("mp3"))->durationMs() > 5000);
         QCOMPARE(player.movieList().at(1).swf->frameSize(), QSizeF(800, 450));
         QVERIFY(!player.movieList().at(0).swf->isPlaying());
     }
@@ -131,9 +135,12 @@ private Q_SLOTS:
                                 storage.filePath(QLatin1String(name))));
         CountingNetwork network;
         LumTamiroVideoPlayer player(&network, storage.path(), &Movie::create);
-        player.setData(QStringLiteral("http://192.0.2.1/a/b/eylemler.xml"), QStringLiteral("http://192.0.2.1/eylemler.mp3"),
-                       QStringLiteral("http://192.0.2.1/x/arka-plan-1.swf,http://192.0.2.1/arka-plan-2.png"), true);
-        QCOMPARE(player.queue()->source(QStringLiteral("1")), QUrl::fromLocalFile(storage.filePath(QStringLiteral("arka-plan-2.png"))));
+        player.setData(QStringLiteral("http://192.0.2.1/a/b/eylemler.xml"),
+                       QStringLiteral("http://192.0.2.1/eylemler.mp3"),
+                       QStringLiteral("http://192.0.2.1/x/arka-plan-1.swf,http://192.0.2.1/arka-plan-2.png"),
+                       true);
+        QCOMPARE(player.queue()->source(QStringLiteral("1")),
+                 QUrl::fromLocalFile(storage.filePath(QStringLiteral("arka-plan-2.png"))));
         Watch w(player);
         player.startLoad();
         QVERIFY(w.ready.wait(10000));
@@ -149,9 +156,11 @@ private Q_SLOTS:
         QTest::newRow("short body") << QStringLiteral("short");
         QTest::newRow("narration is no file") << QStringLiteral("unreachable");
         QTest::newRow("movie is no movie") << QStringLiteral("notmovie");
+        QTest::newRow("narration is no MP3") << QStringLiteral("notmp3");
         QTest::newRow("no movie address") << QStringLiteral("nomovie");
         QTest::newRow("stored file missing") << QStringLiteral("stored");
         QTest::newRow("unsafe stored name") << QStringLiteral("unsafe");
+        QTest::newRow("local file as an address") << QStringLiteral("local");
     }
     void anyFailureClosesAndAlerts()
     {
@@ -163,7 +172,9 @@ private Q_SLOTS:
         LumTamiroVideoPlayer player(&network, storage.path(), &Movie::create);
         bool panel = false;
         player.setPanelFactory([&](LoaderQueue *, const QList<MovieEntry> &) { panel = true; });
-        auto file = [&](const char *n) { return server.fileUrl(QStringLiteral("lessons/") + QLatin1String(n)).toString(); };
+        auto file = [&](const char *n) {
+            return server.fileUrl(QStringLiteral("lessons/") + QLatin1String(n)).toString();
+        };
         QString video = file("kisa.xml"), audio = file("kisa.mp3"), swf = file("arka-plan-1.swf");
         bool stored = false;
         if (case_ == QLatin1String("404"))
@@ -176,6 +187,8 @@ private Q_SLOTS:
             audio = QStringLiteral("http://127.0.0.1:1/kisa.mp3");
         else if (case_ == QLatin1String("notmovie"))
             swf = file("kisa.mp3");
+        else if (case_ == QLatin1String("notmp3"))
+            audio = file("arka-plan-2.png");
         else if (case_ == QLatin1String("nomovie"))
             swf.clear();
         else if (case_ == QLatin1String("stored")) {
@@ -185,6 +198,8 @@ private Q_SLOTS:
         } else if (case_ == QLatin1String("unsafe")) {
             stored = true;
             video = QStringLiteral("http://h/..");
+        } else if (case_ == QLatin1String("local")) {
+            video = QUrl::fromLocalFile(QDir(lessonsDir()).filePath(QStringLiteral("kisa.xml"))).toString();
         }
         player.setData(video, audio, swf, stored);
         Watch w(player);

@@ -73,7 +73,8 @@ private:
 
     QJsonObject inspect(const QString &doc, const QStringList &extra = {})
     {
-        const Run r = lesson(QStringList{QStringLiteral("inspect"), doc, QStringLiteral("--key"), kKey} + extra);
+        const Run r =
+            lesson(QStringList{QStringLiteral("inspect"), doc, QStringLiteral("--key"), kKey} + extra);
         if (r.exitCode != 0)
             return {};
         return QJsonDocument::fromJson(r.out).object();
@@ -84,17 +85,19 @@ private Q_SLOTS:
     {
         const QJsonObject root = inspect(fixture(QStringLiteral("fields.txt")));
         QVERIFY(!root.isEmpty());
-        QCOMPARE(root.value(QStringLiteral("info")).toArray(),
-                 QJsonArray::fromStringList({QStringLiteral("640"), QStringLiteral("360"), QStringLiteral("0.5"),
-                                             QStringLiteral("12"), QStringLiteral("8"), QStringLiteral("1")}));
+        QCOMPARE(
+            root.value(QStringLiteral("info")).toArray(),
+            QJsonArray::fromStringList({QStringLiteral("640"), QStringLiteral("360"), QStringLiteral("0.5"),
+                                        QStringLiteral("12"), QStringLiteral("8"), QStringLiteral("1")}));
         QCOMPARE(root.value(QStringLiteral("mobile")).toBool(), true);
         const QJsonArray actions = root.value(QStringLiteral("actions")).toArray();
         QStringList order;
         for (const QJsonValue &a : actions)
             order << a.toObject().value(QStringLiteral("id")).toString();
         // 250,5 ms is 0.2505 s; 900 before 1000; the unreadable start time last.
-        QCOMPARE(order, (QStringList{QStringLiteral("unknown"), QStringLiteral("earlier"), QStringLiteral("later"),
-                                     QStringLiteral("switch"), QStringLiteral("bad")}));
+        QCOMPARE(order,
+                 (QStringList{QStringLiteral("unknown"), QStringLiteral("earlier"), QStringLiteral("later"),
+                              QStringLiteral("switch"), QStringLiteral("bad")}));
         const QJsonObject unknown = actions.at(0).toObject();
         QCOMPARE(unknown.value(QStringLiteral("startTime")).toDouble(), 0.2505);
         QCOMPARE(unknown.value(QStringLiteral("type")).toString(), QStringLiteral("spiral"));
@@ -104,7 +107,8 @@ private Q_SLOTS:
         QCOMPARE(later.value(QStringLiteral("color")).toDouble(), 255.0);
         QCOMPARE(later.value(QStringLiteral("points")).toArray(),
                  (QJsonArray{QJsonArray{1, 2}, QJsonArray{3, 4}}));
-        QCOMPARE(actions.at(3).toObject().value(QStringLiteral("objectID")).toString(), QStringLiteral("sw1-0.75"));
+        QCOMPARE(actions.at(3).toObject().value(QStringLiteral("objectID")).toString(),
+                 QStringLiteral("sw1-0.75"));
         const QJsonObject bad = actions.at(4).toObject();
         QVERIFY(bad.value(QStringLiteral("startTime")).isNull());
         QVERIFY(bad.value(QStringLiteral("duration")).isNull());
@@ -126,7 +130,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, speed);
         QFETCH(double, duration);
-        const QJsonObject root = inspect(fixture(QStringLiteral("fields.txt")), {QStringLiteral("--speed"), speed});
+        const QJsonObject root =
+            inspect(fixture(QStringLiteral("fields.txt")), {QStringLiteral("--speed"), speed});
         const QJsonObject later = root.value(QStringLiteral("actions")).toArray().at(2).toObject();
         QCOMPARE(later.value(QStringLiteral("duration")).toDouble(), duration);
         QCOMPARE(later.value(QStringLiteral("startTime")).toDouble(), 1.0);
@@ -147,20 +152,20 @@ private Q_SLOTS:
         const QString ink = QStringLiteral("ink");
         const QString white = QStringLiteral("white");
         // Dashes of 3 over periods of 7; the last partial period solid.
-        QTest::newRow("dashed line")
-            << QStringLiteral("dashed.xml") << 10.0
-            << QList<Probe>{{1.5, 10, ink}, {5, 10, white}, {8.5, 10, ink}, {12, 10, white},
-                            {15, 10, ink}, {17.5, 10, ink}, {19.5, 10, ink}, {22, 10, white}, {5, 12, white}};
+        QTest::newRow("dashed line") << QStringLiteral("dashed.xml") << 10.0
+                                     << QList<Probe>{{1.5, 10, ink},  {5, 10, white},  {8.5, 10, ink},
+                                                     {12, 10, white}, {15, 10, ink},   {17.5, 10, ink},
+                                                     {19.5, 10, ink}, {22, 10, white}, {5, 12, white}};
         // Barbs of length 10 at 45 degrees: ends near (92.93, 10 +- 7.07).
-        QTest::newRow("arrow")
-            << QStringLiteral("arrow.xml") << 10.0
-            << QList<Probe>{{50, 10, ink}, {96.46, 13.54, ink}, {96.46, 6.46, ink}, {93.3, 16.7, ink},
-                            {93.3, 3.3, ink}, {91.16, 18.84, white}, {91.16, 1.16, white}, {90, 14, white}};
+        QTest::newRow("arrow") << QStringLiteral("arrow.xml") << 10.0
+                               << QList<Probe>{{50, 10, ink},        {96.46, 13.54, ink},
+                                               {96.46, 6.46, ink},   {93.3, 16.7, ink},
+                                               {93.3, 3.3, ink},     {91.16, 18.84, white},
+                                               {91.16, 1.16, white}, {90, 14, white}};
         QTest::newRow("eraser, not mobile")
             << QStringLiteral("eraser-web.xml") << 4.0 << QList<Probe>{{30, 20, QStringLiteral("#ff0000")}};
-        QTest::newRow("eraser, mobile")
-            << QStringLiteral("eraser-air.xml") << 4.0
-            << QList<Probe>{{30, 20, white}, {10, 20, QStringLiteral("#ff0000")}};
+        QTest::newRow("eraser, mobile") << QStringLiteral("eraser-air.xml") << 4.0
+                                        << QList<Probe>{{30, 20, white}, {10, 20, QStringLiteral("#ff0000")}};
         QTest::newRow("delete of a shared name")
             << QStringLiteral("delete.xml") << 4.0
             << QList<Probe>{{20, 5, white}, {20, 15, QStringLiteral("#0000ff")}};
@@ -178,9 +183,9 @@ private Q_SLOTS:
         const QString packed = pack(doc);
         QVERIFY(!packed.isEmpty());
         const QString png = m_tmp.filePath(doc + QStringLiteral(".png"));
-        const Run r = lesson({QStringLiteral("render"), packed, QStringLiteral("--key"), kKey, QStringLiteral("--at"),
-                              QStringLiteral("100"), QStringLiteral("--out"), png, QStringLiteral("--scale"),
-                              QString::number(scale)});
+        const Run r = lesson({QStringLiteral("render"), packed, QStringLiteral("--key"), kKey,
+                              QStringLiteral("--at"), QStringLiteral("100"), QStringLiteral("--out"), png,
+                              QStringLiteral("--scale"), QString::number(scale)});
         QVERIFY2(r.exitCode == 0, r.err.constData());
         const QImage image(png);
         QVERIFY(!image.isNull());
@@ -193,8 +198,8 @@ private Q_SLOTS:
                 QVERIFY2(c.lightness() < 128, qPrintable(at));
             else {
                 const QColor want(p.expect);
-                QVERIFY2(std::abs(c.red() - want.red()) <= 3 && std::abs(c.green() - want.green()) <= 3
-                             && std::abs(c.blue() - want.blue()) <= 3,
+                QVERIFY2(std::abs(c.red() - want.red()) <= 3 && std::abs(c.green() - want.green()) <= 3 &&
+                             std::abs(c.blue() - want.blue()) <= 3,
                          qPrintable(at + QStringLiteral(", expected ") + p.expect));
             }
         }
@@ -205,8 +210,9 @@ private Q_SLOTS:
         const QString packed = pack(QStringLiteral("delete.xml"));
         const QString png = m_tmp.filePath(QStringLiteral("early.png"));
         // At 0.001 s only the first action (t1 0) has started.
-        const Run r = lesson({QStringLiteral("render"), packed, QStringLiteral("--key"), kKey, QStringLiteral("--at"),
-                              QStringLiteral("0.0005"), QStringLiteral("--out"), png});
+        const Run r =
+            lesson({QStringLiteral("render"), packed, QStringLiteral("--key"), kKey, QStringLiteral("--at"),
+                    QStringLiteral("0.0005"), QStringLiteral("--out"), png});
         QCOMPARE(r.exitCode, 0);
         const QImage image(png);
         QCOMPARE(image.size(), QSize(40, 20));
@@ -219,25 +225,32 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("exitCode");
         const QString xml = fixture(QStringLiteral("fields.xml")); // readable, not scrambled
-        QTest::newRow("no Base64") << QStringList{QStringLiteral("inspect"), xml, QStringLiteral("--key"), kKey} << 1;
-        QTest::newRow("wrong key") << QStringList{QStringLiteral("inspect"), fixture(QStringLiteral("fields.txt")),
+        QTest::newRow("no Base64") << QStringList{QStringLiteral("inspect"), xml, QStringLiteral("--key"),
+                                                  kKey}
+                                   << 1;
+        QTest::newRow("wrong key") << QStringList{QStringLiteral("inspect"),
+                                                  fixture(QStringLiteral("fields.txt")),
                                                   QStringLiteral("--key"), QStringLiteral("14|29|K|M")}
                                    << 1;
-        QTest::newRow("missing file") << QStringList{QStringLiteral("inspect"), fixture(QStringLiteral("none.txt")),
-                                                     QStringLiteral("--key"), kKey}
-                                      << 1;
+        QTest::newRow("missing file")
+            << QStringList{QStringLiteral("inspect"), fixture(QStringLiteral("none.txt")),
+                           QStringLiteral("--key"), kKey}
+            << 1;
         QTest::newRow("no key") << QStringList{QStringLiteral("inspect"), xml} << 2;
-        QTest::newRow("bad speed") << QStringList{QStringLiteral("inspect"), xml, QStringLiteral("--key"), kKey,
+        QTest::newRow("bad speed") << QStringList{QStringLiteral("inspect"), xml,
+                                                  QStringLiteral("--key"),   kKey,
                                                   QStringLiteral("--speed"), QStringLiteral("0")}
                                    << 2;
-        QTest::newRow("render without out")
-            << QStringList{QStringLiteral("render"), xml, QStringLiteral("--key"), kKey, QStringLiteral("--at"),
-                           QStringLiteral("1")}
-            << 2;
+        QTest::newRow("render without out") << QStringList{QStringLiteral("render"), xml,
+                                                           QStringLiteral("--key"),  kKey,
+                                                           QStringLiteral("--at"),   QStringLiteral("1")}
+                                            << 2;
         QTest::newRow("movie that is none")
-            << QStringList{QStringLiteral("render"), fixture(QStringLiteral("fields.txt")), QStringLiteral("--key"),
-                           kKey, QStringLiteral("--at"), QStringLiteral("1"), QStringLiteral("--out"),
-                           QStringLiteral("/tmp/never.png"), QStringLiteral("--movie"), xml}
+            << QStringList{QStringLiteral("render"),  fixture(QStringLiteral("fields.txt")),
+                           QStringLiteral("--key"),   kKey,
+                           QStringLiteral("--at"),    QStringLiteral("1"),
+                           QStringLiteral("--out"),   QStringLiteral("/tmp/never.png"),
+                           QStringLiteral("--movie"), xml}
             << 1;
         QTest::newRow("unknown command") << QStringList{QStringLiteral("frobnicate")} << 2;
     }

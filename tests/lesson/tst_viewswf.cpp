@@ -1,7 +1,7 @@
 #include "canvasprobe.h"
-#include "picturemovies.h"
 #include "lesson/lessondocument.h"
 #include "lesson/lessonreplay.h"
+#include "picturemovies.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -63,20 +63,21 @@ private Q_SLOTS:
         const LessonAction line = wave(40, 100, QStringLiteral("w"));
         QTest::newRow("line") << QList<LessonAction>{line};
         QTest::newRow("highlight") << QList<LessonAction>{styled(line, QStringLiteral("hl"), kTrue)};
-        QTest::newRow("dashed") << QList<LessonAction>{
-            styled(action(QStringLiteral("line"), {{10, 10}, {390, 250}}, 3), QStringLiteral("dashed"), kTrue)};
-        QTest::newRow("eraser over a line")
-            << QList<LessonAction>{line, action(QStringLiteral("eraser"), {{50, 80}, {120, 120}, {200, 90}}, 14)};
-        QTest::newRow("arrow") << QList<LessonAction>{action(QStringLiteral("arrow"), {{30, 250}, {300, 40}}, 4)};
+        QTest::newRow("dashed") << QList<LessonAction>{styled(
+            action(QStringLiteral("line"), {{10, 10}, {390, 250}}, 3), QStringLiteral("dashed"), kTrue)};
+        QTest::newRow("eraser over a line") << QList<LessonAction>{
+            line, action(QStringLiteral("eraser"), {{50, 80}, {120, 120}, {200, 90}}, 14)};
+        QTest::newRow("arrow") << QList<LessonAction>{
+            action(QStringLiteral("arrow"), {{30, 250}, {300, 40}}, 4)};
         QTest::newRow("triangle") << QList<LessonAction>{
             action(QStringLiteral("triangle"), {{50, 250}, {150, 50}, {250, 250}, {50, 250}}, 3, 0x008000)};
         QTest::newRow("filled rectangle") << QList<LessonAction>{
-            styled(action(QStringLiteral("rectangle"), {{60, 60}, {300, 60}, {300, 200}, {60, 200}, {60, 60}}, 2,
-                          0xC00000),
+            styled(action(QStringLiteral("rectangle"), {{60, 60}, {300, 60}, {300, 200}, {60, 200}, {60, 60}},
+                          2, 0xC00000),
                    QStringLiteral("fill"), kTrue)};
         QTest::newRow("circle") << QList<LessonAction>{circle(QRectF(40, 40, 300, 200), 3, 0x800080)};
-        QTest::newRow("filled circle over a line")
-            << QList<LessonAction>{line, styled(circle(QRectF(100, 60, 80, 80)), QStringLiteral("fill"), kTrue)};
+        QTest::newRow("filled circle over a line") << QList<LessonAction>{
+            line, styled(circle(QRectF(100, 60, 80, 80)), QStringLiteral("fill"), kTrue)};
     }
     void animatedEndsAsDrawnAtOnce()
     {
@@ -188,11 +189,12 @@ private Q_SLOTS:
     void deleteAndAdd()
     {
         ViewSWF canvas({}, info(100, 100), false);
-        QList<LessonAction> list{action(QStringLiteral("line"), {{10, 10}, {90, 10}}, 4, 0xFF0000, QStringLiteral("a")),
-                                 action(QStringLiteral("line"), {{10, 50}, {90, 50}}, 4, 0x0000FF, QStringLiteral("a")),
-                                 target(QStringLiteral("delete"), QStringLiteral("a")),
-                                 target(QStringLiteral("delete"), QStringLiteral("nobody")),
-                                 target(QStringLiteral("add"), QStringLiteral("a"))};
+        QList<LessonAction> list{
+            action(QStringLiteral("line"), {{10, 10}, {90, 10}}, 4, 0xFF0000, QStringLiteral("a")),
+            action(QStringLiteral("line"), {{10, 50}, {90, 50}}, 4, 0x0000FF, QStringLiteral("a")),
+            target(QStringLiteral("delete"), QStringLiteral("a")),
+            target(QStringLiteral("delete"), QStringLiteral("nobody")),
+            target(QStringLiteral("add"), QStringLiteral("a"))};
         list[4].id = QStringLiteral("again");
         LessonReplay::drawBefore(canvas, list, 1);
         const auto shapes = canvas.layerDrawing().shapes();
@@ -219,7 +221,7 @@ private Q_SLOTS:
         canvas.newProcess(eraser, true);
         CanvasRenderer renderer(&canvas, 1);
         renderer.render();
-        QCOMPARE(at(renderer.image(), 1, {20, 50}), QColor(Qt::red)); // the movie shows where it erased
+        QCOMPARE(at(renderer.image(), 1, {20, 50}), QColor(Qt::red));   // the movie shows where it erased
         QCOMPARE(at(renderer.image(), 1, {50, 50}), QColor(Qt::green)); // the graphics layer stays
         // A shape after the eraser is not cleared by it; deleting the eraser gives back the line.
         LessonAction later = action(QStringLiteral("line"), {{0, 52}, {30, 52}}, 6, 0x000000);
@@ -244,10 +246,11 @@ private Q_SLOTS:
         QCOMPARE(at(renderer.image(), 1, {105, 105}), QColor(Qt::red)); // at (10,10), scale 2
         QVERIFY(isWhite(at(renderer.image(), 1, {5, 5})));
 
-        const LessonDocument d = LessonDocument::fromXml(QStringLiteral(
-            "<l><info>200|200</info><obj act=\"swf\"><id>sw1-0,5</id></obj><obj act=\"scale\"><id>sc3</id></obj>"
-            "<obj act=\"swf\"><id>sw7-1</id></obj><obj act=\"swf\"><id>swx</id></obj>"
-            "<obj act=\"scale\"><id>scbig</id></obj></l>"));
+        const LessonDocument d = LessonDocument::fromXml(
+            QStringLiteral("<l><info>200|200</info><obj act=\"swf\"><id>sw1-0,5</id></obj><obj "
+                           "act=\"scale\"><id>sc3</id></obj>"
+                           "<obj act=\"swf\"><id>sw7-1</id></obj><obj act=\"swf\"><id>swx</id></obj>"
+                           "<obj act=\"scale\"><id>scbig</id></obj></l>"));
         QList<LessonAction> acts = d.actions;
         canvas.newProcess(acts[0]);
         QCOMPARE(canvas.currentMovieIndex(), 1);
@@ -289,7 +292,8 @@ private Q_SLOTS:
         QFETCH(int, first);
         const auto m0 = solidMovie(QSize(5, 5), Qt::red);
         const auto m1 = solidMovie(QSize(5, 5), Qt::blue);
-        ViewSWF canvas({MovieEntry{QString(), m0.get()}, MovieEntry{QString(), m1.get()}}, info(50, 50, rest), false);
+        ViewSWF canvas({MovieEntry{QString(), m0.get()}, MovieEntry{QString(), m1.get()}}, info(50, 50, rest),
+                       false);
         QCOMPARE(canvas.currentMovieIndex(), first);
     }
 
@@ -299,7 +303,8 @@ private Q_SLOTS:
     {
         QList<LessonAction> lesson;
         for (int i = 0; i < 900; ++i) {
-            LessonAction a = wave(12 + i % 9, 20 + (i * 7) % 260, QStringLiteral("w%1").arg(i), 0x101010 * (i % 15));
+            LessonAction a =
+                wave(12 + i % 9, 20 + (i * 7) % 260, QStringLiteral("w%1").arg(i), 0x101010 * (i % 15));
             a.startTime = i;
             lesson << a;
         }
@@ -346,6 +351,49 @@ private Q_SLOTS:
         QVERIFY(renderer.stats().checkpointBytes <= 2 * 1024 * 1024 || renderer.stats().checkpoints <= 2);
     }
 
+    // A delete during playback redraws only the area of the shape that went, from a kept state,
+    // and gives the picture of drawing the rest from nothing; so does a delete of an eraser.
+    void deleteDuringPlaybackRepairsItsArea_data()
+    {
+        QTest::addColumn<int>("victim");
+        QTest::newRow("early line") << 20;
+        QTest::newRow("recent line") << 290;
+        QTest::newRow("eraser") << 150;
+    }
+    void deleteDuringPlaybackRepairsItsArea()
+    {
+        QFETCH(int, victim);
+        QList<LessonAction> lesson;
+        for (int i = 0; i < 300; ++i) {
+            LessonAction a =
+                wave(10 + i % 7, 20 + (i * 11) % 260, QStringLiteral("w%1").arg(i), 0x102030 * (i % 7));
+            if (i == 150)
+                a = action(QStringLiteral("eraser"), {{100, 100}, {200, 150}}, 20, 0, QStringLiteral("w150"));
+            lesson << a;
+        }
+        ViewSWF canvas({}, info(400, 300), false);
+        CanvasRenderer renderer(&canvas, 2);
+        for (LessonAction &a : lesson) {
+            canvas.newProcess(a, true);
+            renderer.render();
+        }
+        LessonAction del = target(QStringLiteral("delete"), QStringLiteral("w%1").arg(victim));
+        canvas.newProcess(del, true);
+        const QRect dirty = renderer.render();
+        QCOMPARE(renderer.stats().shapesDrawn, 0);
+        QCOMPARE(renderer.stats().restoredShapes, -1); // no full restore
+        QVERIFY(!dirty.isEmpty() && dirty != renderer.image().rect());
+
+        ViewSWF other({}, info(400, 300), false);
+        for (int i = 0; i < 300; ++i) {
+            if (i != victim)
+                other.newProcess(lesson[i], true);
+        }
+        CanvasRenderer fresh(&other, 2);
+        fresh.render();
+        QCOMPARE(differingShare(renderer.image(), fresh.image(), 2), 0.0);
+    }
+
     void animationFrameTouchesLittle()
     {
         SteppedClock driver;
@@ -375,18 +423,23 @@ private Q_SLOTS:
         QTest::newRow("dashed of one point")
             << styled(action(QStringLiteral("line"), {{5, 5}}), QStringLiteral("dashed"), kTrue) << true;
         QTest::newRow("dashed of thickness 0")
-            << styled(action(QStringLiteral("line"), {{5, 5}, {90, 90}}, 0), QStringLiteral("dashed"), kTrue) << false;
-        QTest::newRow("dashed to 1e30")
-            << styled(action(QStringLiteral("line"), {{5, 5}, {big, big}}, 1), QStringLiteral("dashed"), kTrue)
-            << true;
-        QTest::newRow("dashed of tiny thickness")
-            << styled(action(QStringLiteral("line"), {{0, 0}, {90, 90}}, 1e-9), QStringLiteral("dashed"), kTrue)
+            << styled(action(QStringLiteral("line"), {{5, 5}, {90, 90}}, 0), QStringLiteral("dashed"), kTrue)
             << false;
-        QTest::newRow("line to 1e30") << action(QStringLiteral("line"), {{5, 5}, {big, 3}, {-big, big}, {7, 7}}) << true;
-        QTest::newRow("line of NaN") << action(QStringLiteral("line"), {{qQNaN(), 5}, {5, qQNaN()}, {7, 7}}) << false;
+        QTest::newRow("dashed to 1e30") << styled(action(QStringLiteral("line"), {{5, 5}, {big, big}}, 1),
+                                                  QStringLiteral("dashed"), kTrue)
+                                        << true;
+        QTest::newRow("dashed of tiny thickness")
+            << styled(action(QStringLiteral("line"), {{0, 0}, {90, 90}}, 1e-9), QStringLiteral("dashed"),
+                      kTrue)
+            << false;
+        QTest::newRow("line to 1e30")
+            << action(QStringLiteral("line"), {{5, 5}, {big, 3}, {-big, big}, {7, 7}}) << true;
+        QTest::newRow("line of NaN") << action(QStringLiteral("line"), {{qQNaN(), 5}, {5, qQNaN()}, {7, 7}})
+                                     << false;
         QTest::newRow("eraser to 1e30") << action(QStringLiteral("eraser"), {{5, 5}, {big, big}}, 30) << true;
         QTest::newRow("thickness 1e30") << action(QStringLiteral("line"), {{5, 5}, {50, 50}}, big) << false;
-        QTest::newRow("triangle of two points") << action(QStringLiteral("triangle"), {{5, 5}, {50, 50}}) << true;
+        QTest::newRow("triangle of two points")
+            << action(QStringLiteral("triangle"), {{5, 5}, {50, 50}}) << true;
         QTest::newRow("rectangle of one point") << action(QStringLiteral("rectangle"), {{5, 5}}) << true;
         QTest::newRow("circle of 1e30") << circle(QRectF(0, 0, big, big)) << true;
         QTest::newRow("circle of NaN") << circle(QRectF(qQNaN(), 0, 5, 5)) << false;
@@ -418,6 +471,23 @@ private Q_SLOTS:
         QVERIFY(isWhite(at(renderer.image(), 4, {50, 50})));
     }
 
+    void absurdStrokesKeepMemoryBounded()
+    {
+        ViewSWF canvas({}, info(400, 300), false);
+        QList<LessonAction> lines;
+        for (int i = 0; i < 300; ++i)
+            lines << action(QStringLiteral("line"), {{1, 1}, {1e30, double(i)}, {-1e30, 1e30}, {5, 5}});
+        for (LessonAction &a : lines)
+            canvas.newProcess(a, true);
+        QCOMPARE(canvas.layerDrawing().shapes().size(), size_t(300));
+        QVERIFY(canvas.elementCount() <= ViewSWF::elementBudget + (1 << 18) + 1000);
+        // The first ones were smoothed, the rest keep their recorded points.
+        QVERIFY(canvas.layerDrawing().shapes().front()->elementCount() > 1000);
+        QVERIFY(canvas.layerDrawing().shapes().back()->elementCount() <= 5);
+        CanvasRenderer renderer(&canvas);
+        renderer.render();
+    }
+
     void lineOfOnePointIsADot()
     {
         for (const bool animated : {false, true}) {
@@ -435,6 +505,34 @@ private Q_SLOTS:
             QVERIFY(!isWhite(at(renderer.image(), 4, {21.5, 20})));
             QVERIFY(isWhite(at(renderer.image(), 4, {20, 25})));
         }
+    }
+
+    void imageStaysWithinBounds_data()
+    {
+        QTest::addColumn<double>("w");
+        QTest::addColumn<double>("h");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("huge canvas") << 100000.0 << 100000.0 << 1.0;
+        QTest::newRow("long strip") << 100000.0 << 10.0 << 4.0;
+        QTest::newRow("huge scale") << 800.0 << 450.0 << 1e9;
+        QTest::newRow("no scale") << 800.0 << 450.0 << -1.0;
+    }
+    void imageStaysWithinBounds()
+    {
+        QFETCH(double, w);
+        QFETCH(double, h);
+        QFETCH(double, scale);
+        ViewSWF canvas({}, info(w, h), false);
+        CanvasRenderer renderer(&canvas, scale);
+        const QSize size = renderer.imageSize();
+        QVERIFY(size.width() <= CanvasRenderer::maxImageSide &&
+                size.height() <= CanvasRenderer::maxImageSide);
+        QVERIFY(qint64(size.width()) * size.height() <=
+                CanvasRenderer::maxImagePixels + size.width() + size.height());
+        QVERIFY(renderer.deviceScale() > 0);
+        LessonAction line = action(QStringLiteral("line"), {{1, 1}, {w - 1, h - 1}}, 2);
+        canvas.newProcess(line, true);
+        QCOMPARE(renderer.render(), renderer.image().rect());
     }
 
     void disposeStopsEverything()

@@ -1,6 +1,7 @@
 #include "swfwriter.h"
 
 #include <QBuffer>
+#include <QStringEncoder>
 #include <cmath>
 #include <lzma.h>
 #include <zlib.h>
@@ -264,7 +265,12 @@ void SwfWriter::defineEditText(int id, const QRectF &r, const QString &text, con
     u16(b, tw(height));
     rgba(b, color);
     b.append(char(0)); // variable name
-    b.append(text.toUtf8());
+    if (m_version <= 5) {
+        QStringEncoder legacy("windows-1254"); // older files carry the author's code page
+        b.append(legacy.encode(text));
+    } else {
+        b.append(text.toUtf8());
+    }
     b.append(char(0));
     rawTag(37, b);
 }
@@ -299,36 +305,90 @@ void SwfWriter::defineBitmapRect(int id, int bitmapId, const QRectF &r)
     rawTag(32, b);
 }
 
-void SwfWriter::defineJpeg(int id, const QImage &image, int quality)
+void SwfWriter::defineJpeg(int id, const QImage &image, int quality, const char *format)
 {
+    QByteArray data;
+    QBuffer buf(&data);
+    buf.open(QIODevice::WriteOnly);
+    image.save(&buf, format, quality);
+    QByteArray b;
+    u16(b, id);
+    rawTag(21, b + data);
+}
+
+void SwfWriter::defineJpegWithAlpha(int id, const QImage &image)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    // The colour data is stored multiplied by the alpha.
+    const QImage premultiplied = argb.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage colours(argb.size(), QImage::Format_RGB32);
+    QByteArray alpha;
+    for (int y = 0; y < argb.height(); ++y) {
+        for (int x = 0; x < argb.width(); ++x) {
+            const QRgb p = reinterpret_cast<const QRgb *>(premultiplied.constScanLine(y))[x];
+            colours.setPixel(x, y, qRgb(qRed(p), qGreen(p), qBlue(p)));
+            alpha.append(char(qAlpha(p)));
+        }
+    }
     QByteArray jpeg;
     QBuffer buf(&jpeg);
     buf.open(QIODevice::WriteOnly);
-    image.save(&buf, "JPEG", quality);
+    colours.save(&buf, "JPEG", 95);
     QByteArray b;
     u16(b, id);
-    rawTag(21, b + jpeg);
+    u32(b, quint32(jpeg.size()));
+    rawTag(35, b + jpeg + zlibCompress(alpha));
 }
 
-void SwfWriter::defineLossless(int id, const QImage &image)
+void SwfWriter::defineLossless(int id, const QImage &image, bool withAlpha, int format)
 {
     const QImage src = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    auto colour = [&](QByteArray &out, QRgb p) {
+        if (withAlpha && format == 5)
+            out.append(char(qAlpha(p)));
+        else if (format == 5)
+            out.append(char(0));
+        out.append(char(qRed(p)));
+        out.append(char(qGreen(p)));
+        out.append(char(qBlue(p)));
+        if (withAlpha && format == 3)
+            out.append(char(qAlpha(p)));
+    };
     QByteArray pixels;
-    for (int y = 0; y < src.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(src.constScanLine(y));
-        for (int x = 0; x < src.width(); ++x) {
-            pixels.append(char(qAlpha(line[x])));
-            pixels.append(char(qRed(line[x])));
-            pixels.append(char(qGreen(line[x])));
-            pixels.append(char(qBlue(line[x])));
+    QVector<QRgb> table;
+    if (format == 3) {
+        QByteArray indices;
+        for (int y = 0; y < src.height(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(src.constScanLine(y));
+            for (int x = 0; x < src.width(); ++x) {
+                int i = int(table.indexOf(line[x]));
+                if (i < 0) {
+                    i = int(table.size());
+                    table.append(line[x]);
+                }
+                indices.append(char(i));
+            }
+            while (indices.size() % 4)
+                indices.append(char(0)); // rows are padded to 32 bits
+        }
+        for (QRgb c : table)
+            colour(pixels, c);
+        pixels += indices;
+    } else {
+        for (int y = 0; y < src.height(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(src.constScanLine(y));
+            for (int x = 0; x < src.width(); ++x)
+                colour(pixels, line[x]);
         }
     }
     QByteArray b;
     u16(b, id);
-    b.append(char(5));
+    b.append(char(format));
     u16(b, src.width());
     u16(b, src.height());
-    rawTag(36, b + zlibCompress(pixels));
+    if (format == 3)
+        b.append(char(table.size() - 1));
+    rawTag(withAlpha ? 36 : 20, b + zlibCompress(pixels));
 }
 
 void SwfWriter::place(int depth, int id, const QTransform &m, int clipDepth)

@@ -29,8 +29,13 @@ public:
                         bool html = false);
     // DefineButton2 whose up state shows one character.
     void defineButton(int id, int characterId);
-    void defineJpeg(int id, const QImage &image, int quality = 90); // DefineBitsJPEG2
-    void defineLossless(int id, const QImage &image);               // DefineBitsLossless2, 32-bit
+    // DefineBitsJPEG2 holding JPEG data (or any format Qt writes, e.g. "PNG").
+    void defineJpeg(int id, const QImage &image, int quality = 90, const char *format = "JPEG");
+    // DefineBitsJPEG3: the colours as JPEG, the image's alpha as a zlib plane.
+    void defineJpegWithAlpha(int id, const QImage &image);
+    // DefineBitsLossless (withAlpha false) or DefineBitsLossless2; format 3 (colour map of at most
+    // 256 colours) or 5 (one word a pixel).
+    void defineLossless(int id, const QImage &image, bool withAlpha = true, int format = 5);
     void place(int depth, int id, const QTransform &m = QTransform(), int clipDepth = 0);
     void moveTo(int depth, const QTransform &m);
     void setRatio(int depth, int ratio);

@@ -1,5 +1,8 @@
 #include "movie/imagemovie.h"
+#include "movie/swfedittext.h"
+#include "movie/swffile.h"
 #include "movie/swfmovie.h"
+#include "movie/swfparser.h"
 #include "steppeddriver.h"
 #include "swfwriter.h"
 #include "testpaths.h"
@@ -275,35 +278,72 @@ private Q_SLOTS:
         QCOMPARE(outside, 0);
     }
 
+    void textOfOldFilesIsInTheTurkishCodePage_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::newRow("version 5: Windows-1254") << 5;
+        QTest::newRow("version 6: UTF-8") << 6;
+    }
+
+    void textOfOldFilesIsInTheTurkishCodePage()
+    {
+        QFETCH(int, version);
+        const QString text = QStringLiteral("Çözüm: ışığı göğe");
+        SwfWriter w(QSizeF(100, 40), 12, version);
+        w.defineEditText(1, QRectF(0, 0, 100, 40), text, Qt::black, 12);
+        w.showFrame();
+        SwfFile file;
+        QVERIFY(file.read(w.finish()));
+        SwfParser parser;
+        QVERIFY(parser.parse(file));
+        const auto field = parser.dictionary().value(1);
+        QVERIFY(field && field->kind() == SwfCharacter::Kind::EditText);
+        QCOMPARE(static_cast<const SwfEditText *>(field.get())->text(), text);
+    }
+
     void bitmaps_data()
     {
-        QTest::addColumn<bool>("jpeg");
-        QTest::newRow("DefineBitsJPEG2") << true;
-        QTest::newRow("DefineBitsLossless2") << false;
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("tolerance");
+        QTest::newRow("DefineBitsJPEG2") << QStringLiteral("jpeg") << 12;
+        QTest::newRow("DefineBitsJPEG2 holding PNG") << QStringLiteral("png") << 2;
+        QTest::newRow("DefineBitsJPEG3 with alpha") << QStringLiteral("jpeg3") << 12;
+        QTest::newRow("DefineBitsLossless 8-bit colour map") << QStringLiteral("lossless3") << 2;
+        QTest::newRow("DefineBitsLossless 24-bit") << QStringLiteral("lossless5") << 2;
+        QTest::newRow("DefineBitsLossless2 colour map with alpha") << QStringLiteral("lossless2-3") << 2;
+        QTest::newRow("DefineBitsLossless2 32-bit") << QStringLiteral("lossless2-5") << 2;
     }
 
     void bitmaps()
     {
-        QFETCH(bool, jpeg);
-        QImage picture(40, 20, QImage::Format_RGB32);
+        QFETCH(QString, kind);
+        QFETCH(int, tolerance);
+        // Left half orange; right half blue, half transparent where the format has alpha.
+        const bool alpha = kind == QLatin1String("jpeg3") || kind.startsWith(QLatin1String("lossless2"));
+        QImage picture(40, 20, QImage::Format_ARGB32);
         picture.fill(QColor(255, 128, 0));
-        {
-            QPainter p(&picture);
-            p.fillRect(20, 0, 20, 20, QColor(0, 64, 255));
-        }
+        for (int y = 0; y < 20; ++y)
+            for (int x = 20; x < 40; ++x)
+                picture.setPixelColor(x, y, QColor(0, 64, 255, alpha ? 128 : 255));
         SwfWriter w(QSizeF(60, 40));
-        if (jpeg)
-            w.defineJpeg(1, picture, 95);
+        if (kind == QLatin1String("jpeg"))
+            w.defineJpeg(1, picture.convertToFormat(QImage::Format_RGB32), 95);
+        else if (kind == QLatin1String("png"))
+            w.defineJpeg(1, picture, 0, "PNG");
+        else if (kind == QLatin1String("jpeg3"))
+            w.defineJpegWithAlpha(1, picture);
         else
-            w.defineLossless(1, picture);
+            w.defineLossless(1, picture, alpha, kind.endsWith(QLatin1Char('3')) ? 3 : 5);
         w.defineBitmapRect(2, 1, QRectF(10, 10, 40, 20));
         w.place(1, 2);
         w.showFrame();
         SwfMovie movie;
         QVERIFY2(movie.load(w.finish(SwfWriter::Compression::Zlib)), qPrintable(movie.errorString()));
-        const QImage frame = movie.renderFrame(2);
-        QVERIFY(near(frame.pixelColor(30, 40), QColor(255, 128, 0), 12));
-        QVERIFY(near(frame.pixelColor(80, 40), QColor(0, 64, 255), 12));
+        const QImage frame = movie.renderFrame(2); // on the default white background
+        QVERIFY(near(frame.pixelColor(30, 40), QColor(255, 128, 0), tolerance));
+        const QColor blue = alpha ? QColor(127, 159, 255) : QColor(0, 64, 255);
+        QVERIFY2(near(frame.pixelColor(80, 40), blue, tolerance + 2),
+                 qPrintable(frame.pixelColor(80, 40).name()));
         QVERIFY(near(frame.pixelColor(5, 5), Qt::white));
     }
 

@@ -3,8 +3,10 @@
 
 Q_DECLARE_METATYPE(SwfWriter::Compression)
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
 #include <zlib.h>
 
@@ -197,6 +199,34 @@ private Q_SLOTS:
             QTest::newRow("fill styles cut short") << w.finish() << QStringLiteral("truncated");
         }
         {
+            // Two million vertical edges of one twip in 2.5 MB: each would become path elements
+            // many times its size.
+            QByteArray records;
+            const QByteArray four = QByteArray::fromHex("c1705c1705");
+            for (int i = 0; i < 500001; ++i)
+                records += four;
+            SwfWriter w;
+            w.rawTag(32, u16(1) + SwfWriter::rect(QRectF(0, 0, 20, 20)) + QByteArray("\0\0\0", 3) + records +
+                             QByteArray(4, '\0'));
+            w.showFrame();
+            QTest::newRow("two million edges")
+                << w.finish(SwfWriter::Compression::Zlib) << QStringLiteral("limit of 2000000 edges");
+        }
+        {
+            SwfWriter w;
+            for (int i = 0; i < 500001; ++i)
+                w.remove(1);
+            w.showFrame();
+            QTest::newRow("half a million commands")
+                << w.finish(SwfWriter::Compression::Zlib) << QStringLiteral("more than 500000 commands");
+        }
+        {
+            SwfWriter w;
+            for (int i = 0; i < 70000; ++i)
+                w.showFrame();
+            QTest::newRow("70000 frames") << w.finish() << QStringLiteral("too many frames");
+        }
+        {
             SwfWriter w;
             w.showFrame();
             QByteArray bytes = w.finish();
@@ -224,6 +254,22 @@ private Q_SLOTS:
         QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
         QPainter p(&image);
         movie.paint(&p); // a movie that failed draws nothing
+    }
+
+    void fileTooLarge()
+    {
+        QTemporaryDir dir;
+        QFile f(dir.filePath(QStringLiteral("huge.swf")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("FWS\x0a");
+        QVERIFY(f.resize(200ll * 1024 * 1024)); // sparse: no disk space is used
+        f.close();
+        QString error;
+        QVERIFY(!Movie::createFromFile(f.fileName(), &error));
+        QVERIFY2(error.contains(QLatin1String("larger than")), qPrintable(error));
+        SwfMovie movie;
+        QVERIFY(!movie.loadFile(f.fileName()));
+        QVERIFY(movie.errorString().contains(QLatin1String("larger than")));
     }
 
     // A small file that inflates to far more than it declares: only the declared length is

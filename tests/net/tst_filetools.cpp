@@ -19,8 +19,8 @@ class TestFileTools : public QObject
     Q_OBJECT
     IsolatedFolders m_folders;
     ContentFixture m_content;
-    QString m_exact;     // 2048 bytes
-    QString m_big;       // 3 MB, slow enough to cancel halfway
+    QString m_exact; // 2048 bytes
+    QString m_big;   // 3 MB, slow enough to cancel halfway
     std::unique_ptr<ContentServer> m_server;
     QNetworkAccessManager m_network;
 
@@ -55,16 +55,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("name");
-        QTest::newRow("plain") << "http://h/files/lessons/kisa.xml" << "kisa.xml";
-        QTest::newRow("query kept") << "http://h/a/b.mp3?v=2" << "b.mp3?v=2";
-        QTest::newRow("no slash") << "kisa.mp3" << "kisa.mp3";
+        QTest::newRow("plain") << "http://h/files/lessons/kisa.xml"
+                               << "kisa.xml";
+        QTest::newRow("query kept") << "http://h/a/b.mp3?v=2"
+                                    << "b.mp3?v=2";
+        QTest::newRow("no slash") << "kisa.mp3"
+                                  << "kisa.mp3";
         QTest::newRow("empty") << "" << QString();
         QTest::newRow("trailing slash") << "http://h/files/" << QString();
         QTest::newRow("dot") << "http://h/." << QString();
         QTest::newRow("dotdot") << "http://h/.." << QString();
         QTest::newRow("backslash") << "http://h/..\\..\\x" << QString();
-        QTest::newRow("nul") << QStringLiteral("http://h/a") + QChar(u'\0') + QStringLiteral("b") << QString();
-        QTest::newRow("encoded kept as text") << "http://h/%2e%2e" << "%2e%2e";
+        QTest::newRow("nul") << QStringLiteral("http://h/a") + QChar(u'\0') + QStringLiteral("b")
+                             << QString();
+        QTest::newRow("encoded kept as text") << "http://h/%2e%2e"
+                                              << "%2e%2e";
     }
     void storedNames()
     {
@@ -76,8 +81,9 @@ private Q_SLOTS:
 
     void lessonFileSetOrderAndEmptyEntries()
     {
-        const auto set = LessonFiles::fileSet(QStringLiteral("http://h/l/a.xml"), QStringLiteral("http://h/l/a.mp3"),
-                                              QStringLiteral("http://h/m/1.swf,,http://h/m/2.png"));
+        const auto set =
+            LessonFiles::fileSet(QStringLiteral("http://h/l/a.xml"), QStringLiteral("http://h/l/a.mp3"),
+                                 QStringLiteral("http://h/m/1.swf,,http://h/m/2.png"));
         QCOMPARE(set.size(), 5);
         QCOMPARE(set.at(0).storedName, QStringLiteral("qor/a.xml"));
         QCOMPARE(set.at(1).storedName, QStringLiteral("qor/a.mp3"));
@@ -148,7 +154,8 @@ private Q_SLOTS:
         QCOMPARE(qdComplete.count(), 0);
         QCOMPARE(read(qor(QStringLiteral("exact.bin"))), QByteArray("earlier copy"));
         QVERIFY(folderEntries(QDir(FileManager::privateStorage()).filePath(QStringLiteral("qor")))
-                    .filter(QStringLiteral("exact.bin.")).isEmpty());
+                    .filter(QStringLiteral("exact.bin."))
+                    .isEmpty());
     }
 
     void qorDownloaderWritesTheStoredName()
@@ -169,7 +176,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("fault");
-        QTest::newRow("missing file") << "{HOST}/files/d/none.bin" << "qor/none.bin" << int(ContentServer::NoFault);
+        QTest::newRow("missing file") << "{HOST}/files/d/none.bin"
+                                      << "qor/none.bin" << int(ContentServer::NoFault);
         QTest::newRow("empty name") << m_exact << "qor/" << int(ContentServer::NoFault);
         QTest::newRow("climbing name") << m_exact << "qor/../../x.bin" << int(ContentServer::NoFault);
         QTest::newRow("dropped") << m_exact << "qor/dropped.bin" << int(ContentServer::Drop);
@@ -185,7 +193,7 @@ private Q_SLOTS:
         QSignalSpy failed(&qd, &QORDownloader::ioError);
         QSignalSpy complete(&qd, &QORDownloader::complete);
         qd.startDownload();
-        QCOMPARE(failed.count(), 0);  // reported from the event loop, not inside startDownload
+        QCOMPARE(failed.count(), 0); // reported from the event loop, not inside startDownload
         QVERIFY(failed.wait(10000));
         QCOMPARE(complete.count(), 0);
         QVERIFY(!QFile::exists(qor(QStringLiteral("none.bin"))));
@@ -224,9 +232,9 @@ private Q_SLOTS:
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
-        FileManager::deleteFile(QStringLiteral("qor/missing.bin"));  // no error
-        FileManager::deleteFile(QStringLiteral("qor/"));             // a folder: nothing
-        FileManager::deleteFile(QStringLiteral("qor/../qor/del.bin"));  // refused
+        FileManager::deleteFile(QStringLiteral("qor/missing.bin"));    // no error
+        FileManager::deleteFile(QStringLiteral("qor/"));               // a folder: nothing
+        FileManager::deleteFile(QStringLiteral("qor/../qor/del.bin")); // refused
         QVERIFY(QFile::exists(path));
         QVERIFY(QDir(QFileInfo(path).path()).exists());
         FileManager::deleteFile(QStringLiteral("qor/del.bin"));
@@ -238,7 +246,7 @@ private Q_SLOTS:
     {
         bool called = false;
         FileManager::deleteDirectoryAsync(QStringLiteral("nothing-here"), [&] { called = true; });
-        QVERIFY(called);  // at once for a missing folder
+        QVERIFY(called); // at once for a missing folder
 
         const QString folder = QDir(FileManager::privateStorage()).filePath(QStringLiteral("tree/a/b"));
         QVERIFY(QDir().mkpath(folder));

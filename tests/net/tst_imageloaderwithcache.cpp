@@ -17,8 +17,8 @@ class TestImageLoaderWithCache : public QObject
     ContentFixture m_content;
     std::unique_ptr<ContentServer> m_server;
     QNetworkAccessManager m_network;
-    QString m_small;  // kapak.png in a/
-    QString m_large;  // kapak.png in b/: same name, other size
+    QString m_small; // kapak.png in a/
+    QString m_large; // kapak.png in b/: same name, other size
     qint64 m_smallSize = 0;
     qint64 m_largeSize = 0;
     const QUrl m_placeholder = QUrl(QStringLiteral("qrc:/placeholder.png"));
@@ -78,7 +78,7 @@ private Q_SLOTS:
         ImageLoaderWithCache second(&m_network);
         QSignalSpy again(&second, &ImageLoaderWithCache::cacheDownloaded);
         second.loadAndCheckCache(url(m_small), m_smallSize);
-        QVERIFY(!second.downloading());  // straight from the file
+        QVERIFY(!second.downloading()); // straight from the file
         QCOMPARE(second.source(), QUrl::fromLocalFile(cached()));
         QCOMPARE(again.count(), 0);
         QCOMPARE(requestsFor(QStringLiteral("/files/a/kapak.png")), before + 1);
@@ -88,7 +88,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<qint64>("expected");
         QTest::addColumn<bool>("downloads");
-        QTest::newRow("size differs") << qint64(-2) << true;  // -2: the real size
+        QTest::newRow("size differs") << qint64(-2) << true; // -2: the real size
         QTest::newRow("no check uses any copy") << qint64(-1) << false;
     }
     void staleCopyIsReplaced()
@@ -152,7 +152,7 @@ private Q_SLOTS:
         QSignalSpy downloaded(&loader, &ImageLoaderWithCache::cacheDownloaded);
         loader.loadAndCheckCache(url(m_large), m_largeSize);
         QVERIFY(loader.downloading());
-        loader.loadAndCheckCache(url(m_small), m_smallSize);  // the same cache file: cancels the first
+        loader.loadAndCheckCache(url(m_small), m_smallSize); // the same cache file: cancels the first
         QTRY_VERIFY_WITH_TIMEOUT(downloaded.count() == 1 && !loader.downloading(), 10000);
         QCOMPARE(QFileInfo(cached()).size(), m_smallSize);
         loader.unload();

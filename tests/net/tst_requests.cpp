@@ -163,14 +163,18 @@ private Q_SLOTS:
             QORJSON comment(&network, Requests::comment(QStringLiteral("5"), QStringLiteral("Ali"),
                                                         QStringLiteral("ali@example.org"),
                                                         QStringLiteral("gizli yorum metni")));
+            // Short values are not shown whole either.
+            QORJSON shortComment(&network, Requests::comment(QStringLiteral("6"), QStringLiteral("Su"),
+                                                             QStringLiteral("s@t.r"), QStringLiteral("iyi")));
         }
         Logger::setSink({});
-        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.size(), 3);
         const QString all = lines.join(QLatin1Char('\n'));
         QVERIFY(all.startsWith(QStringLiteral("[QORJSON] GET ")));
         QVERIFY(all.contains(QLatin1String("action=update_fcm")));
         for (const char *secret : {"SECRETTOKEN123456", "DEVICEIDENTITY99", "ali@example.org",
-                                   "gizli yorum metni", "gizli%20yorum"})
+                                   "gizli yorum metni", "gizli%20yorum", "=Su", "s@t.r", "s%40t.r",
+                                   "=iyi"})
             QVERIFY2(!all.contains(QLatin1String(secret)), secret);
         QVERIFY(all.contains(QLatin1String("id=5")));
     }

@@ -4,9 +4,11 @@
 #include "lesson/canvaslayer.h"
 #include "lesson/lessondocument.h"
 #include "lesson/viewswf.h"
+#include "movie/movie.h"
 #include "testpaths.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QTest>
 
 static QByteArray fixture(const QString &name)
@@ -25,13 +27,36 @@ QString PlayerRig::transportOf(const QString &name)
     return *text;
 }
 
-PlayerRig::PlayerRig(const QString &transport)
+PlayerRig::PlayerRig(const QString &transport, Main *main)
+    : m_queue(QStringLiteral("mainQueue"), &m_network, &Movie::create)
 {
     NativeEvents::init(&m_extension);
-    if (!m_files.loadData(transport, fixture(QStringLiteral("tone12.mp3")), {}))
-        qFatal("fixture does not load: %s", qPrintable(m_files.error()));
-    m_panel = std::make_unique<PanelTamiroVideo>(&m_files, movieListFromField(QString()), &m_audio,
-                                                 documentKey());
+    QFile document(m_dir.filePath(QStringLiteral("lesson.xml")));
+    if (!document.open(QIODevice::WriteOnly) || document.write(transport.toUtf8()) < 0)
+        qFatal("cannot write the lesson");
+    document.close();
+    m_queue.append(QStringLiteral("xml"), QUrl::fromLocalFile(document.fileName()), LoaderQueue::Kind::Text);
+    m_queue.append(
+        QStringLiteral("mp3"),
+        QUrl::fromLocalFile(TestPaths::sourceDir() + QStringLiteral("/tests/data/player/tone12.mp3")),
+        LoaderQueue::Kind::Audio);
+    QSignalSpy done(&m_queue, &LoaderQueue::completed);
+    m_queue.start();
+    if (!m_queue.isComplete() && !done.wait(10000))
+        qFatal("the lesson files did not load");
+    m_panel =
+        std::make_unique<PanelTamiroVideo>(&m_queue, movieListFromField(QString()), &m_audio, documentKey());
+    m_main = main;
+    if (!m_main) {
+        m_ownMain = std::make_unique<Main>(Main::Services{});
+        m_main = m_ownMain.get();
+        // Full screen is a pop-up of the main controller, as in the app.
+        QObject::connect(m_panel.get(), &PanelTamiroVideo::showPopUpRequested, m_main,
+                         [this] { m_main->showPopUp(m_panel.get(), true, false); });
+        QObject::connect(m_panel.get(), &PanelTamiroVideo::hidePopUpRequested, m_main,
+                         [this] { m_main->hidePopUp(m_panel.get(), false); });
+    }
+    m_panel->setOverlaySource(m_main);
     m_panel->setStageSize(m_stage);
     m_panel->setCutoutProvider([this] { return m_cutout; });
 }
@@ -66,9 +91,11 @@ void PlayerRig::frames(int n)
 
 void PlayerRig::playUntil(double soundTime)
 {
-    for (int i = 0; i < 60 * 1000 / FrameMs && m_panel->sound() && m_panel->sound()->soundTime() < soundTime; ++i)
+    for (int i = 0; i < 60 * 1000 / FrameMs && m_panel->sound() && m_panel->sound()->soundTime() < soundTime;
+         ++i)
         frames(1);
-    QVERIFY2(m_panel->sound() && m_panel->sound()->soundTime() >= soundTime, "the narration did not get there");
+    QVERIFY2(m_panel->sound() && m_panel->sound()->soundTime() >= soundTime,
+             "the narration did not get there");
 }
 
 void PlayerRig::seekToTime(double t)
@@ -103,6 +130,17 @@ int PlayerRig::shapeCount() const
 {
     const ViewSWF *c = m_panel->canvas();
     return c ? int(c->layerDrawing().shapes().size() + c->layerGraphics().shapes().size()) : 0;
+}
+
+void PlayerRig::overlay(bool shown)
+{
+    if (shown) {
+        m_main->showAlert(QStringLiteral("Uyarı"));
+    } else {
+        const QList<int> alerts = m_main->alerts();
+        if (!alerts.isEmpty())
+            m_main->alertClosed(alerts.last());
+    }
 }
 
 void PlayerRig::leaveForeground()

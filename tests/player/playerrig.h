@@ -2,18 +2,23 @@
 
 #include "audio/virtualaudiodevice.h"
 #include "fakeappextension.h"
-#include "player/locallessonfiles.h"
+#include "lesson/loaderqueue.h"
 #include "player/paneltamirovideo.h"
+#include "screens/main.h"
 #include "steppeddriver.h"
+#include <QWindow> // main.h keeps a QPointer<QWindow>
 
 #include <QMarginsF>
+#include <QNetworkAccessManager>
 #include <QRectF>
+#include <QTemporaryDir>
 #include <memory>
 
 // A lesson player panel on real parts, with time in the test's hand: the stepped animation driver
 // gives the display frames, a hand-stepped virtual sound card the narration, the real application
-// state service the SYSTEM_STATUS events (through a fake platform extension). The lesson is
-// tests/data/player/steps.xml over a twelve-second narration unless another document is given.
+// state service the SYSTEM_STATUS events (through a fake platform extension). The files load through
+// the real loader queue from local files. The lesson is tests/data/player/steps.xml over a
+// twelve-second narration unless another document is given.
 class PlayerRig
 {
 public:
@@ -22,10 +27,14 @@ public:
     // The transport form of a readable lesson file under tests/data/player.
     static QString transportOf(const QString &fixture);
 
-    explicit PlayerRig(const QString &transport = transportOf(QStringLiteral("steps.xml")));
+    // With main: the panel follows that main controller's overlays and leaves its pop-ups to the
+    // view; without, the rig's own main controller shows the panel as a pop-up in full screen.
+    explicit PlayerRig(const QString &transport = transportOf(QStringLiteral("steps.xml")),
+                       Main *main = nullptr);
     ~PlayerRig();
 
     PanelTamiroVideo &panel() { return *m_panel; }
+    LoaderQueue &queue() { return m_queue; }
     QRectF bounds() const { return m_bounds; }
     QSizeF stageSize() const { return m_stage; }
     void setStageSize(const QSizeF &size);
@@ -48,7 +57,8 @@ public:
 
     void leaveForeground();
     void returnToForeground();
-    void overlay(bool shown) { m_panel->overlayStatusChecker(shown); }
+    // The main controller's overlays: an alert shown, and closed by its button.
+    void overlay(bool shown);
 
     SteppedAnimationDriver &driver() { return m_driver; }
     VirtualAudioDevice &audio() { return m_audio; }
@@ -57,7 +67,11 @@ private:
     SteppedAnimationDriver m_driver;
     VirtualAudioDevice m_audio{VirtualAudioDevice::Pacing::Manual};
     FakeAppExtension m_extension;
-    LocalLessonFiles m_files;
+    std::unique_ptr<Main> m_ownMain;
+    Main *m_main = nullptr;
+    QTemporaryDir m_dir;
+    QNetworkAccessManager m_network;
+    LoaderQueue m_queue;
     std::unique_ptr<PanelTamiroVideo> m_panel;
     QRectF m_bounds;
     QSizeF m_stage{1280, 800};

@@ -40,8 +40,8 @@ void TestPanelGeometry::fitCentresAboveBar_data()
     // In full screen: the area is 730 x (674 - 52) from (40, 20).
     QTest::newRow("full screen cutout") << QSizeF(800, 704) << true << QMarginsF(40, 20, 30, 10) << true
                                         << QSizeF(1000, 500) << 0.73 << QPointF(40, 20 + (622 - 365) / 2.0);
-    QTest::newRow("no canvas size") << QSizeF(800, 704) << false << QMarginsF() << true << QSizeF(0, 0)
-                                    << 0.0 << QPointF(400, 326);
+    QTest::newRow("no canvas size") << QSizeF(800, 704) << false << QMarginsF() << true << QSizeF(0, 0) << 0.0
+                                    << QPointF(400, 326);
     QTest::newRow("no room") << QSizeF(300, 40) << false << QMarginsF() << true << QSizeF(100, 100) << 0.0
                              << QPointF(150, 0);
 }
@@ -81,8 +81,8 @@ void TestPanelGeometry::gesture_data()
     QTest::newRow("pan at 1.5") << 10.0 << -4.0 << 1.0 << 0.0 << QPointF() << 1.5 << QPointF(110, 46) << 1.0;
     QTest::newRow("pan at 2.6") << 10.0 << -4.0 << 1.0 << 0.0 << QPointF() << 2.6 << QPointF(105, 48) << 1.0;
     // Zoom 2 about (100, 50): the top-left corner stays.
-    QTest::newRow("zoom about corner") << 0.0 << 0.0 << 2.0 << 0.0 << QPointF(100, 50) << 1.0
-                                       << QPointF(100, 50) << 2.0;
+    QTest::newRow("zoom about corner")
+        << 0.0 << 0.0 << 2.0 << 0.0 << QPointF(100, 50) << 1.0 << QPointF(100, 50) << 2.0;
     // Zoom 2 about (200, 150) in device pixels at scale 2 = (100, 75) points.
     QTest::newRow("zoom at 2x") << 0.0 << 0.0 << 2.0 << 0.0 << QPointF(200, 150) << 2.0 << QPointF(100, 25)
                                 << 2.0;

@@ -334,10 +334,13 @@ void TestPanelTamiroVideo::canvasHiddenUnderOverlay()
     QVERIFY(!panel.canvasVisible());
     rig.overlay(false);
     QVERIFY(panel.canvasVisible());
-    // In full screen the panel's own pop-up, and any other, leave the canvas shown.
+    // In full screen the panel's own pop-up, and any other, leave the canvas shown; leaving it
+    // raises false, which shows the canvas.
     panel.setFullScreen(true);
+    QVERIFY(panel.canvasVisible());
     rig.overlay(true);
     QVERIFY(panel.canvasVisible());
+    rig.overlay(false);
     panel.setFullScreen(false);
     QVERIFY(panel.canvasVisible());
     rig.overlay(true);

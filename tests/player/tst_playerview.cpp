@@ -1,13 +1,20 @@
+#include "config/texts.h"
+#include "contentserver.h"
+#include "lesson/viewswf.h"
+#include "player/lessonplayerbinding.h"
 #include "playerrig.h"
 
+#include <QGuiApplication>
+#include <QPointingDevice>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 #include <QtQml/qqmlextensionplugin.h>
 
-Q_IMPORT_QML_PLUGIN(QOR_PlayerPlugin)
+Q_IMPORT_QML_PLUGIN(QORPlugin)
 
 // The player's Qt Quick views driven by real mouse input: the control bar's buttons, the progress
 // bar, the speed menu and the taps of full screen, over a panel on the stepped clocks.
@@ -19,6 +26,10 @@ private Q_SLOTS:
     void progressBarClickSnaps();
     void speedMenuByClicks();
     void fullScreenTaps();
+    void wheelAndDragOnTheCanvas();
+    void pinchZoomsAboutItsCentre();
+    void loadsFromTheContentServer();
+    void failedLoadCloses();
 
 private:
     struct Shown
@@ -37,9 +48,10 @@ TestPlayerView::Shown TestPlayerView::show(PlayerRig *rig, bool withPanel)
     s.view = std::make_unique<QQuickView>();
     s.view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     s.view->setResizeMode(QQuickView::SizeRootObjectToView);
-    if (withPanel)
-        s.view->setInitialProperties({{QStringLiteral("panel"), QVariant::fromValue<QObject *>(&rig->panel())}});
-    s.view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/QOR/Player/LumTamiroVideoPlayerView.qml")));
+    if (withPanel && rig)
+        s.view->setInitialProperties(
+            {{QStringLiteral("panel"), QVariant::fromValue<QObject *>(&rig->panel())}});
+    s.view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/QOR/player/LumTamiroVideoPlayerView.qml")));
     if (s.view->status() != QQuickView::Ready)
         qWarning() << s.view->errors();
     s.view->resize(1024, 704);
@@ -110,7 +122,8 @@ void TestPlayerView::progressBarClickSnaps()
     rig.playUntil(0.5);
     // A click inside the running action "b" (1 s to 3 s) restarts it from its beginning.
     const double x = 2.0 / rig.panel().sound()->duration() * bar->width();
-    QTest::mouseClick(s.view.get(), Qt::LeftButton, {}, bar->mapToScene(QPointF(x, bar->height() / 2)).toPoint());
+    QTest::mouseClick(s.view.get(), Qt::LeftButton, {},
+                      bar->mapToScene(QPointF(x, bar->height() / 2)).toPoint());
     QVERIFY(qAbs(rig.panel().sound()->soundTime() - 0.9) < 1e-6);
     QVERIFY(!rig.action("b").status);
     QVERIFY(!rig.panel().paused());
@@ -118,8 +131,8 @@ void TestPlayerView::progressBarClickSnaps()
     QQuickItem *label = item(s, "labelTime");
     QVERIFY(label);
     QTest::mouseClick(s.view.get(), Qt::LeftButton, {}, centre(label));
-    const double t = label->mapToItem(bar, QPointF(label->width() / 2, 0)).x() / bar->width()
-                     * rig.panel().sound()->duration();
+    const double t = label->mapToItem(bar, QPointF(label->width() / 2, 0)).x() / bar->width() *
+                     rig.panel().sound()->duration();
     QVERIFY(qAbs(rig.panel().sound()->soundTime() - (t - 0.1)) < 0.05);
 }
 
@@ -180,5 +193,128 @@ void TestPlayerView::fullScreenTaps()
     QCOMPARE(panelView->parentItem()->parentItem(), s.player);
 }
 
-QTEST_MAIN(TestPlayerView)
+void TestPlayerView::wheelAndDragOnTheCanvas()
+{
+    PlayerRig rig;
+    Shown s = show(&rig);
+    PanelTamiroVideo &panel = rig.panel();
+    const CanvasPlacement fitted = panel.placement();
+    QQuickItem *canvas = item(s, "canvas");
+    QVERIFY(canvas);
+    // Two notches of the wheel about a point of the canvas: zoom 1.21, that point stays put.
+    const QPointF at(300, 200);
+    const QPointF canvasPoint = canvas->mapFromScene(at);
+    QWheelEvent wheel(at, s.view->mapToGlobal(at), QPoint(), QPoint(0, 240), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QGuiApplication::sendEvent(s.view.get(), &wheel);
+    QVERIFY(qAbs(panel.backgroundZoom() - 1.21) < 1e-9);
+    QVERIFY(qAbs(canvas->scale() - fitted.fitScale * 1.21) < 1e-9);
+    const QPointF after = canvas->mapToScene(canvasPoint);
+    QVERIFY(qAbs(after.x() - at.x()) < 0.5 && qAbs(after.y() - at.y()) < 0.5);
+    // A drag pans the canvas by the pointer's way.
+    const QPointF before = panel.canvasPosition();
+    QTest::mousePress(s.view.get(), Qt::LeftButton, {}, QPoint(400, 300));
+    for (int i = 1; i <= 10; ++i)
+        QTest::mouseMove(s.view.get(), QPoint(400 + 6 * i, 300 + 3 * i));
+    QTest::mouseRelease(s.view.get(), Qt::LeftButton, {}, QPoint(460, 330));
+    QVERIFY(!panel.gestureActive());
+    const QPointF moved = panel.canvasPosition() - before;
+    QVERIFY2(moved.x() > 30 && moved.x() <= 60.5 && moved.y() > 15 && moved.y() <= 30.5,
+             qPrintable(QStringLiteral("moved by %1, %2").arg(moved.x()).arg(moved.y())));
+    // The drag was no tap: outside full screen nothing else changes, and a resize fits again.
+    QVERIFY(panel.controlBarShown());
+    s.view->resize(1000, 700);
+    QTRY_COMPARE(panel.backgroundZoom(), 1.0);
+}
+
+void TestPlayerView::pinchZoomsAboutItsCentre()
+{
+    PlayerRig rig;
+    Shown s = show(&rig);
+    PanelTamiroVideo &panel = rig.panel();
+    QQuickItem *canvas = item(s, "canvas");
+    static QPointingDevice *touch = QTest::createTouchDevice();
+    // Two fingers 100 points apart about (400, 300) move to 200 apart: the canvas grows about the
+    // centre (by less than 2: the recogniser starts counting once the fingers have moved a little).
+    const QPoint c(400, 300);
+    const QPointF canvasPoint = canvas->mapFromScene(QPointF(c));
+    QTest::touchEvent(s.view.get(), touch).press(0, c - QPoint(50, 0)).press(1, c + QPoint(50, 0));
+    for (int i = 1; i <= 10; ++i) {
+        const int d = 50 + 5 * i;
+        QTest::touchEvent(s.view.get(), touch).move(0, c - QPoint(d, 0)).move(1, c + QPoint(d, 0));
+    }
+    QTest::touchEvent(s.view.get(), touch).release(0, c - QPoint(100, 0)).release(1, c + QPoint(100, 0));
+    QVERIFY(!panel.gestureActive());
+    QVERIFY2(panel.backgroundZoom() > 1.3 && panel.backgroundZoom() <= 2.0 + 1e-9,
+             qPrintable(QString::number(panel.backgroundZoom())));
+    const QPointF after = canvas->mapToScene(canvasPoint);
+    QVERIFY2(qAbs(after.x() - c.x()) < 3 && qAbs(after.y() - c.y()) < 3,
+             qPrintable(QStringLiteral("%1, %2").arg(after.x()).arg(after.y())));
+    QCOMPARE(canvas->scale(), panel.fitScale() * panel.backgroundZoom());
+}
+
+void TestPlayerView::loadsFromTheContentServer()
+{
+    ContentServer server;
+    QVERIFY2(server.isRunning(), qPrintable(server.errorString()));
+    VirtualAudioDevice audio(VirtualAudioDevice::Pacing::Manual);
+    LessonPlayerBinding binding;
+    binding.setAudioDevice(&audio);
+    binding.setDocumentKey(PlayerRig::documentKey());
+    const QString files = server.host() + QStringLiteral("/files/lessons/");
+    binding.setData(files + QStringLiteral("kisa.xml"), files + QStringLiteral("kisa.mp3"),
+                    files + QStringLiteral("arka-plan-1.swf,") + files + QStringLiteral("arka-plan-2.png"),
+                    false);
+    Shown s = show(nullptr, false);
+    connect(&binding, &LessonPlayerBinding::progressChanged, s.player,
+            [&] { s.player->setProperty("progress", binding.progress()); });
+    connect(&binding, &LessonPlayerBinding::panelChanged, s.player,
+            [&] { s.player->setProperty("panel", QVariant::fromValue(binding.panel())); });
+    QSignalSpy ready(s.player, SIGNAL(ready()));
+    binding.startLoad();
+    QVERIFY(binding.loading());
+    QVERIFY(ready.wait(20000));
+    QCOMPARE(s.player->property("progress").toReal(), 1.0);
+    PanelTamiroVideo *panel = binding.panelTamiroVideo();
+    QVERIFY(panel && panel->isStarted());
+    QVERIFY(panel->canvas());
+    QVERIFY(panel->canvas()->currentMovie());
+    QVERIFY(!panel->actions().isEmpty());
+    QVERIFY(!item(s, "loadingDisplay")->isVisible());
+    // Full screen and the turn of the device are forwarded.
+    QMetaObject::invokeMethod(s.player, "setFullScreen", Q_ARG(QVariant, true));
+    QVERIFY(panel->fullScreen());
+    QVERIFY(s.player->property("fullScreen").toBool());
+    QMetaObject::invokeMethod(s.player, "changeOrientation");
+    QVERIFY(!panel->fullScreen());
+    binding.dispose();
+    QVERIFY(!binding.panel());
+}
+
+void TestPlayerView::failedLoadCloses()
+{
+    ContentServer server;
+    QVERIFY2(server.isRunning(), qPrintable(server.errorString()));
+    LessonPlayerBinding binding;
+    const QString files = server.host() + QStringLiteral("/files/lessons/");
+    binding.setData(files + QStringLiteral("kisa.xml"), files + QStringLiteral("yok.mp3"),
+                    files + QStringLiteral("arka-plan-1.swf"), false);
+    QSignalSpy closed(&binding, &LessonPlayerBinding::close);
+    QSignalSpy alerts(&binding, &LessonPlayerBinding::alert);
+    binding.startLoad();
+    QVERIFY(closed.wait(20000));
+    QCOMPARE(alerts.count(), 1);
+    QCOMPARE(alerts.first().first().toString(), Texts::ALERT_ERROR);
+    QVERIFY(!binding.panel());
+}
+
+int main(int argc, char *argv[])
+{
+    // Touch moves are otherwise held until the next rendered frame, and frames move only on the
+    // stepped clock here: each move is delivered as it comes.
+    qputenv("QML_NO_TOUCH_COMPRESSION", "1");
+    QGuiApplication app(argc, argv);
+    TestPlayerView test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_playerview.moc"

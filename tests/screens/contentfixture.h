@@ -13,7 +13,7 @@ public:
     ContentFixture();
 
     QString dir() const { return m_root.path(); }
-    void setJson(const QString &name, const QJsonObject &object);  // data/<name>.json
+    void setJson(const QString &name, const QJsonObject &object); // data/<name>.json
     // Writes files/<relativePath> and returns its address "{HOST}/files/<relativePath>".
     QString writeFile(const QString &relativePath, const QByteArray &bytes);
     // A real PNG of the given size; *bytes receives its length.

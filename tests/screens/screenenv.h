@@ -26,7 +26,7 @@ public:
     ScreenServices services();
     QString url(const QString &address) const { return withHost(address, server->host()); }
     QString qorPath(const QString &name) const;
-    bool stored(const QString &name) const;  // qor/<name> exists
+    bool stored(const QString &name) const; // qor/<name> exists
     // The rows of the offline table (waits for the database).
     QVariantList rows();
     bool insertRow(const QJsonObject &question, const QJsonArray &treePath);

@@ -13,7 +13,7 @@ class TestPanelDownloader : public QObject
 {
     Q_OBJECT
     ScreenEnv m_env;
-    QJsonObject m_lesson;  // four files
+    QJsonObject m_lesson; // four files
     QJsonObject m_other;
     const QJsonArray m_tree{QJsonObject{{QStringLiteral("id"), QStringLiteral("34")},
                                         {QStringLiteral("pid"), QStringLiteral("-1")},
@@ -28,11 +28,13 @@ class TestPanelDownloader : public QObject
             {QStringLiteral("nm"), QStringLiteral("Soru %1").arg(id)},
             {QStringLiteral("solved_type"), QStringLiteral("tamiro")},
             {QStringLiteral("order"), QStringLiteral("7")},
-            {QStringLiteral("video"), c.writeFile(prefix + QStringLiteral(".xml"), ContentFixture::pattern(4000))},
-            {QStringLiteral("audio"), c.writeFile(prefix + QStringLiteral(".mp3"), ContentFixture::pattern(9000))},
-            {QStringLiteral("swf"), c.writeFile(prefix + QStringLiteral("-1.swf"), ContentFixture::pattern(100)) +
-                                        QLatin1Char(',') +
-                                        c.writeFile(prefix + QStringLiteral("-2.png"), ContentFixture::pattern(100))}};
+            {QStringLiteral("video"),
+             c.writeFile(prefix + QStringLiteral(".xml"), ContentFixture::pattern(4000))},
+            {QStringLiteral("audio"),
+             c.writeFile(prefix + QStringLiteral(".mp3"), ContentFixture::pattern(9000))},
+            {QStringLiteral("swf"),
+             c.writeFile(prefix + QStringLiteral("-1.swf"), ContentFixture::pattern(100)) + QLatin1Char(',') +
+                 c.writeFile(prefix + QStringLiteral("-2.png"), ContentFixture::pattern(100))}};
     }
     QJsonObject served(QJsonObject q) const
     {
@@ -60,7 +62,8 @@ private Q_SLOTS:
 
     void progressInWholeFiles()
     {
-        const QJsonObject video{{QStringLiteral("id"), 9}, {QStringLiteral("nm"), QStringLiteral("Video")},
+        const QJsonObject video{{QStringLiteral("id"), 9},
+                                {QStringLiteral("nm"), QStringLiteral("Video")},
                                 {QStringLiteral("solved_type"), QStringLiteral("video")}};
         PanelDownloader panel(&m_env.network, m_env.db.get(), QJsonArray{video, served(m_lesson)}, m_tree,
                               [] { return qint64(200000000); });
@@ -74,7 +77,7 @@ private Q_SLOTS:
         QCOMPARE(panel.name(), QStringLiteral("Soru 41"));
         QCOMPARE(panel.detail(), QStringLiteral("Kalan soru : 0"));
         QVERIFY(complete.wait(10000));
-        QCOMPARE(complete.at(0).at(0).toBool(), true);  // the video was skipped
+        QCOMPARE(complete.at(0).at(0).toBool(), true); // the video was skipped
         QCOMPARE(steps, (QList<int>{25, 50, 75, 100}));
         const QVariantList rows = m_env.rows();
         QCOMPARE(rows.size(), 1);
@@ -121,7 +124,7 @@ private Q_SLOTS:
     // names, and the batch goes on to its end.
     void refusedInsertGoesOnAndRemovesTheFiles()
     {
-        QVERIFY(m_env.insertRow(served(m_other), m_tree));  // stored before: keeps its files
+        QVERIFY(m_env.insertRow(served(m_other), m_tree)); // stored before: keeps its files
         const QString trigger = QStringLiteral(
             "CREATE TRIGGER refuse BEFORE INSERT ON question BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
         bool done = false;
@@ -136,10 +139,11 @@ private Q_SLOTS:
         QVERIFY(complete.wait(15000));
         QTRY_VERIFY(!m_env.stored(QStringLiteral("dort.xml")));
         QVERIFY(!m_env.stored(QStringLiteral("dort-1.swf")));
-        QVERIFY(m_env.stored(QStringLiteral("diger.mp3")));  // named by the stored lesson
+        QVERIFY(m_env.stored(QStringLiteral("diger.mp3"))); // named by the stored lesson
         QCOMPARE(m_env.rows().size(), 1);
         done = false;
-        m_env.db->runQuery(QStringLiteral("DROP TRIGGER refuse"), {}, [&](const QORDatabase::Result &) { done = true; });
+        m_env.db->runQuery(QStringLiteral("DROP TRIGGER refuse"), {},
+                           [&](const QORDatabase::Result &) { done = true; });
         QTRY_VERIFY(done);
     }
 

@@ -26,10 +26,13 @@ QStringList ids(const QJsonArray &nodes)
 }
 QJsonObject lesson(int id, const QString &video, const QString &audio, const QString &swf)
 {
-    return QJsonObject{{QStringLiteral("id"), id},          {QStringLiteral("nm"), QStringLiteral("Soru %1").arg(id)},
+    return QJsonObject{{QStringLiteral("id"), id},
+                       {QStringLiteral("nm"), QStringLiteral("Soru %1").arg(id)},
                        {QStringLiteral("solved_type"), QStringLiteral("tamiro")},
-                       {QStringLiteral("video"), video},    {QStringLiteral("audio"), audio},
-                       {QStringLiteral("swf"), swf},        {QStringLiteral("order"), id}};
+                       {QStringLiteral("video"), video},
+                       {QStringLiteral("audio"), audio},
+                       {QStringLiteral("swf"), swf},
+                       {QStringLiteral("order"), id}};
 }
 void touch(const QString &path)
 {
@@ -101,7 +104,7 @@ private Q_SLOTS:
         QCOMPARE(screen->search()->source().first(), QStringLiteral("Seri A"));
 
         screen->select(0);
-        QCOMPARE(screen->currentNode().value(QStringLiteral("id")).toInt(), 1);  // before the reply
+        QCOMPARE(screen->currentNode().value(QStringLiteral("id")).toInt(), 1); // before the reply
         QCOMPARE(ids(screen->path()), QStringList{QStringLiteral("-1")});
         QVERIFY(settle(*screen));
         QCOMPARE(screen->model()->rowCount(), 2);
@@ -110,9 +113,10 @@ private Q_SLOTS:
 
         screen->select(0);
         QVERIFY(settle(*screen));
-        screen->select(0);  // "Fizik 1", a leaf
+        screen->select(0); // "Fizik 1", a leaf
         QCOMPARE(opened.count(), 1);
-        QCOMPARE(opened.at(0).at(0).toJsonObject().value(QStringLiteral("nm")).toString(), QStringLiteral("Fizik 1"));
+        QCOMPARE(opened.at(0).at(0).toJsonObject().value(QStringLiteral("nm")).toString(),
+                 QStringLiteral("Fizik 1"));
         QCOMPARE(screen->currentNode().value(QStringLiteral("id")).toInt(), 11);
         const QJsonArray tree = screen->mainTreePath();
         QCOMPARE(tree.size(), 3);
@@ -135,7 +139,7 @@ private Q_SLOTS:
         QCOMPARE(screen->model()->rowCount(), 4);
         QVERIFY(!screen->backVisible());
         const int listRequests = int(m_env.requests(QStringLiteral("source_list")).size());
-        screen->back();  // the top without a catalogue-code mode: the app stays
+        screen->back(); // the top without a catalogue-code mode: the app stays
         QVERIFY(!screen->busy());
         QCOMPARE(completed.count(), 0);
         QCOMPARE(int(m_env.requests(QStringLiteral("source_list")).size()), listRequests);
@@ -185,8 +189,7 @@ private Q_SLOTS:
     {
         auto screen = makeScreen();
         QSignalSpy completed(screen.get(), &ScreenList::complete);
-        screen->setCurrentNode(node(1, QStringLiteral("Seri A"), QStringLiteral("true")));
-        screen->setPath({});
+        screen->showNode(node(1, QStringLiteral("Seri A"), QStringLiteral("true")).toVariantMap());
         QVERIFY(enter(*screen, 2));
         QCOMPARE(ids(screen->path()), QStringList{QStringLiteral("1")});
         screen->back();
@@ -201,14 +204,15 @@ private Q_SLOTS:
         QSignalSpy cleared(screen.get(), &ScreenList::selectionCleared);
         QVERIFY(enter(*screen, 4));
         const int before = int(m_env.requests(QStringLiteral("source_list")).size());
-        screen->select(2);  // block_alert
+        screen->select(2); // block_alert
         QCOMPARE(alerts.count(), 1);
         QCOMPARE(alerts.at(0).at(0).toString(), QStringLiteral("Bu kitap yakında."));
         QVERIFY(!screen->busy());
-        screen->select(1);  // parent is boolean true: a leaf
+        screen->select(1); // parent is boolean true: a leaf
         QCOMPARE(opened.count(), 1);
         QCOMPARE(screen->mainTreePath().size(), 1);
-        QCOMPARE(screen->mainTreePath().at(0).toObject().value(QStringLiteral("pid")).toString(), QStringLiteral("-1"));
+        QCOMPARE(screen->mainTreePath().at(0).toObject().value(QStringLiteral("pid")).toString(),
+                 QStringLiteral("-1"));
         QCOMPARE(int(m_env.requests(QStringLiteral("source_list")).size()), before);
         QCOMPARE(cleared.count(), 2);
 
@@ -230,7 +234,7 @@ private Q_SLOTS:
         screen->refresh();
         QVERIFY(screen->busy());
         QVERIFY(screen->refreshing());
-        screen->select(1);  // the leaf would open at once otherwise
+        screen->select(1); // the leaf would open at once otherwise
         screen->select(0);
         screen->back();
         QCOMPARE(opened.count(), 0);
@@ -249,7 +253,7 @@ private Q_SLOTS:
         m_env.server->setFault(QStringLiteral("source_list"), ContentServer::Delay, 1500, 1);
         screen->select(0);
         QVERIFY(screen->busy());
-        screen->refresh();  // drops the slow load of node 1 and asks again
+        screen->refresh(); // drops the slow load of node 1 and asks again
         QVERIFY(settle(*screen));
         QCOMPARE(screen->model()->rowCount(), 2);
         QCOMPARE(ids(screen->path()), (QStringList{QStringLiteral("-1"), QStringLiteral("1")}));
@@ -292,7 +296,7 @@ private Q_SLOTS:
             QCOMPARE(alerts.at(0).at(0).toString(), alert);
         QCOMPARE(screen->model()->rowCount(), 4);
         QCOMPARE(ids(screen->path()), QStringList{QStringLiteral("-1")});
-        QCOMPARE(screen->currentNode().value(QStringLiteral("id")).toInt(), 1);  // a pull asks again
+        QCOMPARE(screen->currentNode().value(QStringLiteral("id")).toInt(), 1); // a pull asks again
         m_env.server->clearFaults();
         screen->refresh();
         QVERIFY(settle(*screen));
@@ -309,7 +313,7 @@ private Q_SLOTS:
         QVERIFY(screen->offline());
         QCOMPARE(alerts.count(), 1);
         QCOMPARE(alerts.at(0).at(0).toString(), Texts::ALERT_CONNECTION);
-        screen->retry();  // still offline
+        screen->retry(); // still offline
         QCOMPARE(alerts.count(), 2);
         QSignalSpy downloaded(screen.get(), &ScreenList::openDownloadedContents);
         screen->openDownloaded();
@@ -332,28 +336,38 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QStringList>("left");
-        QTest::newRow("ids as text") << QByteArray(R"(["12","13","99"])") << QStringList{QStringLiteral("14")};
+        QTest::newRow("ids as text") << QByteArray(R"(["12","13","99"])")
+                                     << QStringList{QStringLiteral("14")};
         QTest::newRow("ids as numbers") << QByteArray("[12,13]") << QStringList{QStringLiteral("14")};
         QTest::newRow("not a list") << QByteArray(R"({"12":true})")
-                                    << QStringList{QStringLiteral("12"), QStringLiteral("13"), QStringLiteral("14")};
+                                    << QStringList{QStringLiteral("12"), QStringLiteral("13"),
+                                                   QStringLiteral("14")};
     }
     void updateCheck()
     {
         QFETCH(QByteArray, reply);
         QFETCH(QStringList, left);
-        const QJsonArray tree{QJsonObject{{QStringLiteral("id"), 111}, {QStringLiteral("pid"), 11},
+        const QJsonArray tree{QJsonObject{{QStringLiteral("id"), 111},
+                                          {QStringLiteral("pid"), 11},
                                           {QStringLiteral("nm"), QStringLiteral("Fizik 1")},
                                           {QStringLiteral("status"), true}}};
         // 13 and 14 share their narration and a movie.
-        QVERIFY(m_env.insertRow(lesson(12, QStringLiteral("http://h/l/a12.xml"), QStringLiteral("http://h/l/a12.mp3"),
-                                       QStringLiteral("http://h/m/m12.swf")), tree));
-        QVERIFY(m_env.insertRow(lesson(13, QStringLiteral("http://h/l/a13.xml"), QStringLiteral("http://h/l/ortak.mp3"),
-                                       QStringLiteral("http://h/m/ortak.png,http://h/m/m13.swf")), tree));
-        QVERIFY(m_env.insertRow(lesson(14, QStringLiteral("http://h/l/a14.xml"), QStringLiteral("http://h/l/ortak.mp3"),
-                                       QStringLiteral("http://h/m/ortak.png")), tree));
-        const QStringList files{QStringLiteral("a12.xml"), QStringLiteral("a12.mp3"), QStringLiteral("m12.swf"),
-                                QStringLiteral("a13.xml"), QStringLiteral("ortak.mp3"), QStringLiteral("ortak.png"),
-                                QStringLiteral("m13.swf"), QStringLiteral("a14.xml")};
+        QVERIFY(m_env.insertRow(lesson(12, QStringLiteral("http://h/l/a12.xml"),
+                                       QStringLiteral("http://h/l/a12.mp3"),
+                                       QStringLiteral("http://h/m/m12.swf")),
+                                tree));
+        QVERIFY(m_env.insertRow(lesson(13, QStringLiteral("http://h/l/a13.xml"),
+                                       QStringLiteral("http://h/l/ortak.mp3"),
+                                       QStringLiteral("http://h/m/ortak.png,http://h/m/m13.swf")),
+                                tree));
+        QVERIFY(m_env.insertRow(lesson(14, QStringLiteral("http://h/l/a14.xml"),
+                                       QStringLiteral("http://h/l/ortak.mp3"),
+                                       QStringLiteral("http://h/m/ortak.png")),
+                                tree));
+        const QStringList files{QStringLiteral("a12.xml"),   QStringLiteral("a12.mp3"),
+                                QStringLiteral("m12.swf"),   QStringLiteral("a13.xml"),
+                                QStringLiteral("ortak.mp3"), QStringLiteral("ortak.png"),
+                                QStringLiteral("m13.swf"),   QStringLiteral("a14.xml")};
         for (const QString &f : files)
             touch(m_env.qorPath(f));
         QVERIFY(m_env.server->setReply(QStringLiteral("check_update"), reply));
@@ -409,14 +423,14 @@ private Q_SLOTS:
         field->setText(QStringLiteral("kitap b"));
         field->suggestNow();
         QCOMPARE(field->suggestions(), QStringList{QStringLiteral("Kitap B")});
-        field->dismiss();  // "kitap b" is no exact name
+        field->dismiss(); // "kitap b" is no exact name
         QCOMPARE(opened.count(), 0);
         QCOMPARE(field->text(), QStringLiteral("kitap b"));
         field->setText(QStringLiteral("kitap b"));
         field->suggestNow();
         field->pick(0);
         QCOMPARE(opened.count(), 1);
-        QCOMPARE(field->text(), QStringLiteral("Kitap B"));  // stays on the source list
+        QCOMPARE(field->text(), QStringLiteral("Kitap B")); // stays on the source list
 
         // Refilling empties the field and replaces the suggestions.
         field->setText(QStringLiteral("Seri A"));
@@ -431,12 +445,13 @@ private Q_SLOTS:
     void bannerOnceWhenBuilt()
     {
         // The banner's image is served from the fixture; its reply is set for this case.
-        m_env.server->setReply(QStringLiteral("banner"),
-                               QJsonDocument(QJsonObject{{QStringLiteral("status"), true},
-                                                         {QStringLiteral("image"), QStringLiteral("{HOST}/files/none.png")},
-                                                         {QStringLiteral("image_size"), 10},
-                                                         {QStringLiteral("url"), QStringLiteral("https://example.org/")}})
-                                   .toJson());
+        m_env.server->setReply(
+            QStringLiteral("banner"),
+            QJsonDocument(QJsonObject{{QStringLiteral("status"), true},
+                                      {QStringLiteral("image"), QStringLiteral("{HOST}/files/none.png")},
+                                      {QStringLiteral("image_size"), 10},
+                                      {QStringLiteral("url"), QStringLiteral("https://example.org/")}})
+                .toJson());
         const int before = int(m_env.requests(QStringLiteral("banner")).size());
         auto screen = makeScreen();
         QSignalSpy urls(screen.get(), &ScreenList::openUrlRequested);
@@ -445,7 +460,7 @@ private Q_SLOTS:
         screen->bannerTouched();
         QCOMPARE(urls.count(), 1);
         QCOMPARE(urls.at(0).at(0).toUrl(), QUrl(QStringLiteral("https://example.org/")));
-        screen->showing();  // shown again: no second banner request
+        screen->showing(); // shown again: no second banner request
         QCOMPARE(int(m_env.requests(QStringLiteral("banner")).size()), before + 1);
         m_env.server->restoreReply(QStringLiteral("banner"));
     }

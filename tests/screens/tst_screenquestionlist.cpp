@@ -29,12 +29,14 @@ class TestScreenQuestionList : public QObject
 {
     Q_OBJECT
     ScreenEnv m_env;
-    QJsonObject m_l1;  // document, narration, two movies (one shared with l2)
+    QJsonObject m_l1; // document, narration, two movies (one shared with l2)
     QJsonObject m_l2;
-    QJsonObject m_l3;  // the only question of source 444
-    const QJsonArray m_tree{QJsonObject{{QStringLiteral("id"), 1}, {QStringLiteral("pid"), QStringLiteral("-1")},
+    QJsonObject m_l3; // the only question of source 444
+    const QJsonArray m_tree{QJsonObject{{QStringLiteral("id"), 1},
+                                        {QStringLiteral("pid"), QStringLiteral("-1")},
                                         {QStringLiteral("nm"), QStringLiteral("Seri A")}},
-                            QJsonObject{{QStringLiteral("id"), 333}, {QStringLiteral("pid"), 1},
+                            QJsonObject{{QStringLiteral("id"), 333},
+                                        {QStringLiteral("pid"), 1},
                                         {QStringLiteral("nm"), QStringLiteral("Deneme")},
                                         {QStringLiteral("status"), true}}};
 
@@ -54,16 +56,18 @@ class TestScreenQuestionList : public QObject
     }
     static bool settleStates(ScreenQuestionList &screen)
     {
-        return QTest::qWaitFor([&] {
-            for (int r = 0; r < screen.model()->rowCount(); ++r) {
-                const QJsonObject rec = screen.model()->record(r);
-                if (rec.value(QStringLiteral("solved_type")).toString() == QLatin1String("tamiro") &&
-                    screen.downloadsEnabled() &&
-                    screen.model()->storeButton(r) == QuestionListModel::StoreButton::None)
-                    return false;
-            }
-            return true;
-        }, 10000);
+        return QTest::qWaitFor(
+            [&] {
+                for (int r = 0; r < screen.model()->rowCount(); ++r) {
+                    const QJsonObject rec = screen.model()->record(r);
+                    if (rec.value(QStringLiteral("solved_type")).toString() == QLatin1String("tamiro") &&
+                        screen.downloadsEnabled() &&
+                        screen.model()->storeButton(r) == QuestionListModel::StoreButton::None)
+                        return false;
+                }
+                return true;
+            },
+            10000);
     }
     // Runs a download through the screen's panel and returns the alert it ended with (or empty).
     QString waitForPanel(ScreenQuestionList &screen, QSignalSpy &alerts, int before = 0)
@@ -92,24 +96,31 @@ private Q_SLOTS:
     void initTestCase()
     {
         ContentFixture &c = m_env.content;
-        m_l1 = question(1, QStringLiteral("Soru 1"),
-                        {{QStringLiteral("solved_type"), QStringLiteral("tamiro")},
-                         {QStringLiteral("video"), c.writeFile(QStringLiteral("l/l1.xml"), ContentFixture::pattern(3000))},
-                         {QStringLiteral("audio"), c.writeFile(QStringLiteral("l/l1.mp3"), ContentFixture::pattern(5000))},
-                         {QStringLiteral("swf"), c.writeFile(QStringLiteral("m/l1a.swf"), ContentFixture::pattern(700)) +
-                                                     QLatin1Char(',') +
-                                                     c.writeFile(QStringLiteral("m/ortak.png"), ContentFixture::pattern(900))},
-                         {QStringLiteral("order"), 1}});
+        m_l1 = question(
+            1, QStringLiteral("Soru 1"),
+            {{QStringLiteral("solved_type"), QStringLiteral("tamiro")},
+             {QStringLiteral("video"),
+              c.writeFile(QStringLiteral("l/l1.xml"), ContentFixture::pattern(3000))},
+             {QStringLiteral("audio"),
+              c.writeFile(QStringLiteral("l/l1.mp3"), ContentFixture::pattern(5000))},
+             {QStringLiteral("swf"),
+              c.writeFile(QStringLiteral("m/l1a.swf"), ContentFixture::pattern(700)) + QLatin1Char(',') +
+                  c.writeFile(QStringLiteral("m/ortak.png"), ContentFixture::pattern(900))},
+             {QStringLiteral("order"), 1}});
         m_l2 = question(QStringLiteral("2"), QStringLiteral("Soru 2"),
                         {{QStringLiteral("solved_type"), QStringLiteral("tamiro")},
-                         {QStringLiteral("video"), c.writeFile(QStringLiteral("l/l2.xml"), ContentFixture::pattern(3100))},
-                         {QStringLiteral("audio"), c.writeFile(QStringLiteral("l/l2.mp3"), ContentFixture::pattern(5100))},
+                         {QStringLiteral("video"),
+                          c.writeFile(QStringLiteral("l/l2.xml"), ContentFixture::pattern(3100))},
+                         {QStringLiteral("audio"),
+                          c.writeFile(QStringLiteral("l/l2.mp3"), ContentFixture::pattern(5100))},
                          {QStringLiteral("swf"), QStringLiteral("{HOST}/files/m/ortak.png")},
                          {QStringLiteral("order"), 2}});
         m_l3 = question(4, QStringLiteral("Soru 4"),
                         {{QStringLiteral("solved_type"), QStringLiteral("tamiro")},
-                         {QStringLiteral("video"), c.writeFile(QStringLiteral("l/l3.xml"), ContentFixture::pattern(3200))},
-                         {QStringLiteral("audio"), c.writeFile(QStringLiteral("l/l3.mp3"), ContentFixture::pattern(5200))},
+                         {QStringLiteral("video"),
+                          c.writeFile(QStringLiteral("l/l3.xml"), ContentFixture::pattern(3200))},
+                         {QStringLiteral("audio"),
+                          c.writeFile(QStringLiteral("l/l3.mp3"), ContentFixture::pattern(5200))},
                          {QStringLiteral("swf"), QStringLiteral("{HOST}/files/m/ortak.png")},
                          {QStringLiteral("order"), 4}});
         const QString icon = c.writeImage(QStringLiteral("simgeler/resim.png"), 40, 40);
@@ -122,15 +133,18 @@ private Q_SLOTS:
                                                    {QStringLiteral("content"), picture}}});
         QJsonObject l2WithButton = m_l2;
         l2WithButton.insert(QStringLiteral("id"), 102);
-        l2WithButton.insert(QStringLiteral("buttons"),
-                            QJsonArray{QJsonObject{{QStringLiteral("icon"), icon},
-                                                   {QStringLiteral("type"), QStringLiteral("text")},
-                                                   {QStringLiteral("content"), QStringLiteral("<b>Not</b>")}}});
+        l2WithButton.insert(
+            QStringLiteral("buttons"),
+            QJsonArray{QJsonObject{{QStringLiteral("icon"), icon},
+                                   {QStringLiteral("type"), QStringLiteral("text")},
+                                   {QStringLiteral("content"), QStringLiteral("<b>Not</b>")}}});
         const QJsonObject video = question(3, QStringLiteral("Soru 3"),
                                            {{QStringLiteral("solved_type"), QStringLiteral("video")},
                                             {QStringLiteral("url"), QStringLiteral("{HOST}/files/v.mp4")}});
         const QJsonArray mixed{
-            l1WithButton, l2WithButton, video,
+            l1WithButton,
+            l2WithButton,
+            video,
             question(12, QStringLiteral("Soru 12"),
                      {{QStringLiteral("solved_type"), QStringLiteral("tamiro")},
                       {QStringLiteral("video"), QStringLiteral("x.xml")},
@@ -140,18 +154,23 @@ private Q_SLOTS:
                       {QStringLiteral("video"), QStringLiteral("y.xml")},
                       {QStringLiteral("audio"), QStringLiteral("y.mp3")},
                       {QStringLiteral("swf"), QString()}}),
-            question(6, QStringLiteral("Soru 6"), {{QStringLiteral("solved_type"), QStringLiteral("browser")}}),
+            question(6, QStringLiteral("Soru 6"),
+                     {{QStringLiteral("solved_type"), QStringLiteral("browser")}}),
             question(7, QStringLiteral("Soru 7"), {}),
         };
-        c.setJson(QStringLiteral("contents"),
-                  QJsonObject{
-                      {QStringLiteral("111"),
-                       QJsonObject{{QStringLiteral("contents"), mixed},
-                                   {QStringLiteral("ads"), QJsonArray{QJsonObject{{QStringLiteral("id"), 1}}}}}},
-                      {QStringLiteral("222"), QJsonObject{{QStringLiteral("hata"), QStringLiteral("Bu kaynak kapalı.")}}},
-                      {QStringLiteral("333"), QJsonObject{{QStringLiteral("contents"), QJsonArray{m_l1, question(31, QStringLiteral("Soru 31"), video), m_l2}}}},
-                      {QStringLiteral("444"), QJsonObject{{QStringLiteral("contents"), QJsonArray{m_l3}}}},
-                  });
+        c.setJson(
+            QStringLiteral("contents"),
+            QJsonObject{
+                {QStringLiteral("111"),
+                 QJsonObject{{QStringLiteral("contents"), mixed},
+                             {QStringLiteral("ads"), QJsonArray{QJsonObject{{QStringLiteral("id"), 1}}}}}},
+                {QStringLiteral("222"),
+                 QJsonObject{{QStringLiteral("hata"), QStringLiteral("Bu kaynak kapalı.")}}},
+                {QStringLiteral("333"),
+                 QJsonObject{{QStringLiteral("contents"),
+                              QJsonArray{m_l1, question(31, QStringLiteral("Soru 31"), video), m_l2}}}},
+                {QStringLiteral("444"), QJsonObject{{QStringLiteral("contents"), QJsonArray{m_l3}}}},
+            });
         QString error;
         QVERIFY2(m_env.start(&error), qPrintable(error));
     }
@@ -178,7 +197,7 @@ private Q_SLOTS:
         QCOMPARE(screen->ads().toArray().size(), 1);
         using SB = QuestionListModel::StoreButton;
         QCOMPARE(screen->model()->storeButton(0), SB::Download);
-        QCOMPARE(screen->model()->storeButton(2), SB::None);  // not a drawn lesson
+        QCOMPARE(screen->model()->storeButton(2), SB::None); // not a drawn lesson
         QCOMPARE(screen->model()->storeButton(3), SB::Download);
         QCOMPARE(screen->model()->record(0).value(QStringLiteral("status")), QJsonValue(false));
         QVERIFY(!screen->model()->record(2).contains(QStringLiteral("status")));
@@ -208,7 +227,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("row");
         QTest::addColumn<bool>("online");
-        QTest::addColumn<QString>("alert");  // empty: opens
+        QTest::addColumn<QString>("alert"); // empty: opens
         QTest::newRow("drawn lesson") << 0 << true << QString();
         QTest::newRow("video") << 2 << true << QString();
         QTest::newRow("no swf") << 3 << true << QStringLiteral("Soru 12 çözümü eklenmemiştir.");
@@ -256,7 +275,7 @@ private Q_SLOTS:
         field->pick(0);
         QCOMPARE(opened.count(), 1);
         QCOMPARE(opened.at(0).at(1).toInt(), 2);
-        QCOMPARE(field->text(), QString());  // emptied on the question list
+        QCOMPARE(field->text(), QString()); // emptied on the question list
     }
 
     void failures()
@@ -338,10 +357,10 @@ private Q_SLOTS:
         QCOMPARE(storedIds(), QStringList{QStringLiteral("1")});
         QCOMPARE(screen->model()->storeButton(0), QuestionListModel::StoreButton::Delete);
         QCOMPARE(screen->model()->storeButton(2), QuestionListModel::StoreButton::Download);
-        QTRY_VERIFY(!m_env.stored(QStringLiteral("l2.xml")));  // fetched, then deleted
+        QTRY_VERIFY(!m_env.stored(QStringLiteral("l2.xml"))); // fetched, then deleted
         QVERIFY(!m_env.stored(QStringLiteral("l2.mp3")));
         QVERIFY(m_env.stored(QStringLiteral("l1.mp3")));
-        QVERIFY(m_env.stored(QStringLiteral("ortak.png")));  // the stored first lesson keeps it
+        QVERIFY(m_env.stored(QStringLiteral("ortak.png"))); // the stored first lesson keeps it
     }
 
     void freeSpaceBoundary_data()
@@ -361,7 +380,8 @@ private Q_SLOTS:
         QSignalSpy alerts(screen.get(), &ScreenQuestionList::alertRequested);
         const int before = fileRequests(QStringLiteral("/files/l/l3.xml"));
         screen->downloadRow(0);
-        QCOMPARE(waitForPanel(*screen, alerts), downloads ? Texts::DOWNLOAD_COMPLETE : Texts::ALERT_AVAILABLE_SPACE);
+        QCOMPARE(waitForPanel(*screen, alerts),
+                 downloads ? Texts::DOWNLOAD_COMPLETE : Texts::ALERT_AVAILABLE_SPACE);
         QCOMPARE(fileRequests(QStringLiteral("/files/l/l3.xml")), before + (downloads ? 1 : 0));
         QCOMPARE(storedIds().size(), downloads ? 1 : 0);
         QCOMPARE(m_env.stored(QStringLiteral("l3.xml")), downloads);
@@ -397,7 +417,7 @@ private Q_SLOTS:
         auto screen = makeScreen(source(333, QStringLiteral("Deneme")));
         QVERIFY(enter(*screen, 3));
         QSignalSpy completed(screen.get(), &ScreenQuestionList::complete);
-        screen->showing();  // back from the solution: nothing changes
+        screen->showing(); // back from the solution: nothing changes
         screen->entranceFinished();
         QCOMPARE(screen->model()->rowCount(), 3);
         QVERIFY(!screen->busy());

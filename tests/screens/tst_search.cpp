@@ -96,7 +96,7 @@ private Q_SLOTS:
         field.suggestNow();
         QVERIFY(!field.popupOpen());
         QSignalSpy closed(&field, &QORAutoComplete::popupClosed);
-        field.dismiss();  // nothing open, nothing closes
+        field.dismiss(); // nothing open, nothing closes
         QCOMPARE(closed.count(), 0);
     }
 
@@ -112,7 +112,7 @@ private Q_SLOTS:
         QCOMPARE(closed.count(), 1);
         QCOMPARE(field.text(), QStringLiteral("İstanbul"));
         QVERIFY(!field.popupOpen());
-        QVERIFY(!field.suggestionPending());  // the picked text does not reopen the pop-up
+        QVERIFY(!field.suggestionPending()); // the picked text does not reopen the pop-up
         field.pick(5);
         QCOMPARE(closed.count(), 1);
     }

@@ -62,6 +62,7 @@ private Q_SLOTS:
         QVERIFY(top && top->sources);
         QCOMPARE(top->sources->size(), 4);
         QVERIFY(top->sources->first().hasChildren());
+        QVERIFY(!top->sources->last().hasChildren()); // a boolean true is no "true"
 
         const auto books = Replies::sourceList(
             send(Requests::sourceList(QStringLiteral("1"), QString())).value_or(QJsonValue()));

@@ -104,7 +104,7 @@ private Q_SLOTS:
     // A slow reply comes late, and the server answers others meanwhile.
     void slowReply()
     {
-        QVERIFY(m_server->setFault(QStringLiteral("content_list"), ContentServer::Delay, 400));
+        QVERIFY(m_server->setFault(QStringLiteral("content_list"), ContentServer::Delay, 1000));
         QNetworkAccessManager manager;
         QElapsedTimer clock;
         clock.start();
@@ -116,7 +116,7 @@ private Q_SLOTS:
         QVERIFY(quickDone.wait(5000));
         QCOMPARE(slowDone.count(), 0);
         QVERIFY(slowDone.wait(5000));
-        QVERIFY(clock.elapsed() >= 400);
+        QVERIFY(clock.elapsed() >= 1000);
         QCOMPARE(slow->error(), QNetworkReply::NoError);
         QVERIFY(QJsonDocument::fromJson(slow->readAll()).object().contains(QStringLiteral("contents")));
         delete slow;
@@ -280,7 +280,8 @@ private Q_SLOTS:
         const ContentServer server(ContentServer::sampleContentDir(),
                                    {QStringLiteral("--fault"), QStringLiteral("banner=garbage"),
                                     QStringLiteral("--fault"), QStringLiteral("/files/=drop"),
-                                    QStringLiteral("--fault"), QStringLiteral("check_ads=delay:200")});
+                                    QStringLiteral("--fault"), QStringLiteral("check_ads=delay:200"),
+                                    QStringLiteral("--fault"), QStringLiteral("content_list=garbage:0:1")});
         QVERIFY2(server.isRunning(), qPrintable(server.errorString()));
         QCOMPARE(fetch(server.actionUrl(QStringLiteral("banner"))).body, QByteArray("{"));
         QVERIFY(fetch(server.fileUrl(QStringLiteral("kapaklar/1.png"))).error != QNetworkReply::NoError);
@@ -290,6 +291,9 @@ private Q_SLOTS:
         QVERIFY(clock.elapsed() >= 200);
         QVERIFY(
             isJson(fetch(server.actionUrl(QStringLiteral("source_list")) + QStringLiteral("&id=-1")).body));
+        const QString list = server.actionUrl(QStringLiteral("content_list")) + QStringLiteral("&id=111");
+        QCOMPARE(fetch(list).body, QByteArray("{"));
+        QVERIFY(isJson(fetch(list).body));
     }
 };
 

@@ -487,20 +487,39 @@ private Q_SLOTS:
 
     void badOptionsAreRefused_data()
     {
+        QTest::addColumn<QString>("content");
         QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        const QString sample = ContentServer::sampleContentDir();
         QTest::newRow("unknown fault kind")
-            << QStringList{QStringLiteral("--fault"), QStringLiteral("banner=explode")};
+            << sample << QStringList{QStringLiteral("--fault"), QStringLiteral("banner=explode")} << "fault";
         QTest::newRow("fault without kind")
-            << QStringList{QStringLiteral("--fault"), QStringLiteral("banner")};
+            << sample << QStringList{QStringLiteral("--fault"), QStringLiteral("banner")} << "fault";
         QTest::newRow("delay no number")
-            << QStringList{QStringLiteral("--fault"), QStringLiteral("*=delay:soon")};
+            << sample << QStringList{QStringLiteral("--fault"), QStringLiteral("*=delay:soon")} << "fault";
+        QTest::newRow("zero times") << sample
+                                    << QStringList{QStringLiteral("--fault"),
+                                                   QStringLiteral("banner=drop:0:0")}
+                                    << "fault";
+        QTest::newRow("too many parts")
+            << sample << QStringList{QStringLiteral("--fault"), QStringLiteral("banner=drop:0:1:2")}
+            << "fault";
+        QTest::newRow("port out of range")
+            << sample << QStringList{QStringLiteral("--port"), QStringLiteral("70000")} << "--port";
+        QTest::newRow("no content folder")
+            << QStringLiteral("/nonexistent/qor-content") << QStringList() << "content";
+        QTest::newRow("log folder not writable")
+            << sample << QStringList{QStringLiteral("--log-dir"), QStringLiteral("/proc/qor-received")}
+            << "log folder";
     }
     void badOptionsAreRefused()
     {
+        QFETCH(QString, content);
         QFETCH(QStringList, arguments);
-        const ContentServer server(ContentServer::sampleContentDir(), arguments);
+        QFETCH(QString, message);
+        const ContentServer server(content, arguments);
         QVERIFY(!server.isRunning());
-        QVERIFY2(server.errorString().contains(QLatin1String("fault")), qPrintable(server.errorString()));
+        QVERIFY2(server.errorString().contains(message), qPrintable(server.errorString()));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "config/logger.h"
+#include "net/records.h"
 #include "store/qordatabase.h"
 
 #include <QFile>
@@ -249,6 +250,22 @@ private Q_SLOTS:
         QCOMPARE(stored, path(lastNodeId));
     }
 
+    void questionRecordsAreStored()
+    {
+        QTemporaryDir dir;
+        auto db = open(dir.path());
+        QVERIFY(db);
+        const std::optional<QuestionRecord> record =
+            QuestionRecord::fromJson(question(QStringLiteral("12"), QStringLiteral("7")));
+        QVERIFY(record);
+        QVERIFY(!await([&](auto cb) { db->insert_data(*record, path(QStringLiteral("34")), cb); }).failed());
+        const QVariantMap row = await([&](auto cb) { db->check_data(12, cb); }).list().value(0).toMap();
+        QCOMPARE(row.value(QStringLiteral("id")), QVariant(qint64(12)));
+        QCOMPARE(row.value(QStringLiteral("pid")), QVariant(qint64(34)));
+        QCOMPARE(row.value(QStringLiteral("order_no")), QVariant(qint64(7)));
+        QCOMPARE(row.value(QStringLiteral("audio")).toString(), QStringLiteral("http://h/kisa.mp3"));
+    }
+
     void missingRowsGiveNull()
     {
         QTemporaryDir dir;
@@ -271,6 +288,13 @@ private Q_SLOTS:
         // Ids given as text or number find the same rows.
         QCOMPARE(await([&](auto cb) { db->check_data(QStringLiteral("5"), cb); }).list().size(), 2);
         QCOMPARE(await([&](auto cb) { db->check_data(5, cb); }).list().size(), 2);
+        // A record's id as it came in the reply, number or text.
+        const QuestionRecord record = *QuestionRecord::fromJson(question(5));
+        QCOMPARE(await([&](auto cb) { db->check_data(QVariant::fromValue(record.id), cb); }).list().size(), 2);
+        QCOMPARE(await([&](auto cb) {
+                     db->check_data(QVariant::fromValue(QJsonValue(QStringLiteral("5"))), cb);
+                 }).list().size(),
+                 2);
         QVERIFY(await([&](auto cb) { db->delete_data(QStringLiteral("5"), cb); }).rows.isNull());
         QVERIFY(await([&](auto cb) { db->check_data(5, cb); }).rows.isNull());
         QCOMPARE(await([&](auto cb) { db->check_data(6, cb); }).list().size(), 1);

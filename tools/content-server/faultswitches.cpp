@@ -35,28 +35,31 @@ QString FaultRule::kindName(Kind kind)
     return {};
 }
 
-bool FaultRule::parse(const QString &spec, FaultRule *rule, QString *error)
+bool FaultRule::parse(const QString &text, FaultRule *rule, QString *error)
 {
-    const qsizetype eq = spec.indexOf(QLatin1Char('='));
-    if (eq <= 0) {
-        *error = QStringLiteral("fault \"%1\": expected TARGET=KIND[:MS]").arg(spec);
+    const qsizetype eq = text.indexOf(QLatin1Char('='));
+    const QStringList parts = text.mid(eq + 1).split(QLatin1Char(':'));
+    if (eq <= 0 || parts.size() > 3) {
+        *error = QStringLiteral("fault \"%1\": expected TARGET=KIND[:MS[:TIMES]]").arg(text);
         return false;
     }
     FaultRule r;
-    r.target = spec.left(eq);
-    QString kind = spec.mid(eq + 1);
-    const qsizetype colon = kind.indexOf(QLatin1Char(':'));
-    if (colon >= 0) {
-        bool ok = false;
-        r.delayMs = kind.mid(colon + 1).toInt(&ok);
-        if (!ok || r.delayMs < 0) {
-            *error = QStringLiteral("fault \"%1\": the delay is no number of milliseconds").arg(spec);
-            return false;
-        }
-        kind.truncate(colon);
+    r.target = text.left(eq);
+    if (!kindFromName(parts[0], &r.kind)) {
+        *error = QStringLiteral("fault \"%1\": unknown kind (none, garbage, drop, delay, short)").arg(text);
+        return false;
     }
-    if (!kindFromName(kind, &r.kind)) {
-        *error = QStringLiteral("fault \"%1\": unknown kind (none, garbage, drop, delay, short)").arg(spec);
+    bool ok = true;
+    if (parts.size() > 1)
+        r.delayMs = parts[1].toInt(&ok);
+    if (!ok || r.delayMs < 0) {
+        *error = QStringLiteral("fault \"%1\": the delay is no number of milliseconds").arg(text);
+        return false;
+    }
+    if (parts.size() > 2)
+        r.remaining = parts[2].toInt(&ok);
+    if (!ok || r.remaining == 0 || r.remaining < -1) {
+        *error = QStringLiteral("fault \"%1\": the count is no number of requests").arg(text);
         return false;
     }
     *rule = r;

@@ -23,9 +23,9 @@ struct FaultRule
 
     static bool kindFromName(const QString &name, Kind *kind);
     static QString kindName(Kind kind);
-    // "TARGET=KIND[:MS]", the form of the --fault option, e.g. "content_list=garbage",
-    // "*=delay:800", "/files/lessons/=short".
-    static bool parse(const QString &spec, FaultRule *rule, QString *error);
+    // "TARGET=KIND[:MS[:TIMES]]", the form of the --fault option, e.g. "content_list=garbage",
+    // "*=delay:800", "/files/lessons/=short", "source_list=drop:0:1" (the first request only).
+    static bool parse(const QString &text, FaultRule *rule, QString *error);
 };
 
 // The faults in force, keyed by target; a new rule for a target replaces the old one.

@@ -75,6 +75,10 @@ void HttpConnection::readRequests()
                 continue;
             request.headers.append({line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});
         }
+        if (!request.header("transfer-encoding").isEmpty()) {
+            fail(400); // bodies come with a Content-Length only
+            return;
+        }
         bool ok = true;
         const QByteArray lengthText = request.header("content-length");
         const qint64 length = lengthText.isEmpty() ? 0 : lengthText.toLongLong(&ok);
@@ -111,6 +115,8 @@ void HttpConnection::reply(const HttpReply &reply, const FaultRule &fault)
 // would turn into a success.
 void HttpConnection::send(const HttpReply &reply, FaultRule::Kind kind)
 {
+    if (m_socket->state() != QAbstractSocket::ConnectedState)
+        return; // the client left while its reply was delayed
     QByteArray body = kind == FaultRule::Garbage ? QByteArray("{") : reply.body;
     QByteArray head =
         "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + HttpReply::reasonPhrase(reply.status) + "\r\n";

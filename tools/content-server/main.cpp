@@ -32,9 +32,9 @@ int main(int argc, char **argv)
                                     QStringLiteral("dir"));
     const QCommandLineOption fault(
         QStringLiteral("fault"),
-        QStringLiteral("A fault from the start: TARGET=KIND[:MS], KIND one of none, "
+        QStringLiteral("A fault from the start: TARGET=KIND[:MS[:TIMES]], KIND one of none, "
                        "garbage, drop, delay, short. Repeatable."),
-        QStringLiteral("spec"));
+        QStringLiteral("fault"));
     args.addOptions({content, port, logDir, fault});
     args.process(app);
 
@@ -53,10 +53,10 @@ int main(int argc, char **argv)
         return die(QStringLiteral("--port wants a number from 0 to 65535"));
 
     FaultSwitches faults;
-    for (const QString &spec : args.values(fault)) {
+    for (const QString &text : args.values(fault)) {
         FaultRule rule;
         QString error;
-        if (!FaultRule::parse(spec, &rule, &error))
+        if (!FaultRule::parse(text, &rule, &error))
             return die(error);
         faults.set(rule);
     }

@@ -28,14 +28,14 @@ std::optional<ByteRange> parseRange(const QByteArray &header, qint64 size)
 {
     if (!header.startsWith("bytes="))
         return std::nullopt;
-    const QByteArray spec = header.mid(6).trimmed();
-    if (spec.contains(','))
+    const QByteArray ranges = header.mid(6).trimmed();
+    if (ranges.contains(','))
         return std::nullopt; // several ranges: answered with the whole file
-    const qsizetype dash = spec.indexOf('-');
+    const qsizetype dash = ranges.indexOf('-');
     if (dash < 0)
         return std::nullopt;
-    const QByteArray a = spec.left(dash).trimmed();
-    const QByteArray b = spec.mid(dash + 1).trimmed();
+    const QByteArray a = ranges.left(dash).trimmed();
+    const QByteArray b = ranges.mid(dash + 1).trimmed();
     bool okA = true;
     bool okB = true;
     ByteRange r;

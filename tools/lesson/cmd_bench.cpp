@@ -3,22 +3,17 @@
 
 #include <QTextStream>
 #include <algorithm>
-#include <ctime>
 #include <functional>
 #include <vector>
 
 namespace {
 
-double cpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
+using LessonWorkloads::cpuSeconds;
 
 // Median CPU seconds of one call, over at least minSeconds and 5 calls. prepare runs untimed
 // before each call.
-double measure(const std::function<void()> &call, const std::function<void()> &prepare = {}, double minSeconds = 0.5)
+double measure(const std::function<void()> &call, const std::function<void()> &prepare = {},
+               double minSeconds = 0.5)
 {
     std::vector<double> times;
     double total = 0;
@@ -64,16 +59,22 @@ int runBench(const QStringList &args)
     const double naive = measure([&] { seek.naiveStroke(); });
     out << "seek to the end of a 5,000-action lesson at 1920x1080: " << ms(seekEnd)
         << "; QPainter stroking the " << seek.shapeCount() << " finished paths: " << ms(naive) << "; ratio "
-        << QString::number(seekEnd / naive, 'f', 3) << " (goal <= 0.1)\n";
+        << QString::number(seekEnd / naive, 'f', 3)
+        << " (goal <= 0.1); the first seek after playback: " << ms(seek.firstSeekSeconds()) << ", ratio "
+        << QString::number(seek.firstSeekSeconds() / naive, 'f', 3) << "\n";
     out.flush();
 
     double frame[2] = {0, 0};
     const int counts[2] = {50, 5000};
+    int drew = 0, frames = 0;
     for (int i = 0; i < 2; ++i) {
         LessonWorkloads::Frame f(counts[i]);
         frame[i] = measure([&] { f.frame(); }, {}, 0.3);
+        drew += f.framesThatDrew();
+        frames += f.frames();
     }
     out << "animation frame with 5,000 shapes drawn: " << ms(frame[1]) << "; with 50: " << ms(frame[0])
-        << "; ratio " << QString::number(frame[1] / frame[0], 'f', 3) << " (goal <= 1.2, and under 1 ms)\n";
+        << "; ratio " << QString::number(frame[1] / frame[0], 'f', 3) << " (goal <= 1.2, and under 1 ms; "
+        << drew << " of " << frames << " frames drew)\n";
     return sink < 0 ? 1 : 0;
 }

@@ -45,7 +45,8 @@ int runInspect(const QStringList &args)
 {
     const CommandOptions o = CommandOptions::parse(args, {QStringLiteral("key"), QStringLiteral("speed")});
     if (!o.error.isEmpty() || o.positional.size() != 1 || !o.has(QStringLiteral("key"))) {
-        printError(o.error.isEmpty() ? QStringLiteral("usage: qor-lesson inspect DOC --key KEY [--speed S]") : o.error);
+        printError(o.error.isEmpty() ? QStringLiteral("usage: qor-lesson inspect DOC --key KEY [--speed S]")
+                                     : o.error);
         return 2;
     }
     double speed = 1;

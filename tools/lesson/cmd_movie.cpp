@@ -61,7 +61,11 @@ int runMovie(const QStringList &args)
         p.scale(scale, scale);
         movie->paint(&p);
     }
-    if (image.isNull() || !image.save(out, "PNG")) {
+    if (image.isNull()) {
+        err << "movie: a frame of that size cannot be rendered\n";
+        return 1;
+    }
+    if (!image.save(out, "PNG")) {
         err << "movie: cannot write " << out << '\n';
         return 1;
     }

@@ -5,10 +5,13 @@
 #include "audio/audiodevicefactory.h"
 #include "audio/qorsound.h"
 #include "lesson/lessondocument.h"
-#include "player/locallessonfiles.h"
+#include "lesson/lumtamirovideoplayer.h"
+#include "movie/movie.h"
 #include "player/paneltamirovideo.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QNetworkAccessManager>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -17,7 +20,7 @@
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
-Q_IMPORT_QML_PLUGIN(QOR_PlayerPlugin)
+Q_IMPORT_QML_PLUGIN(QORPlugin)
 
 namespace {
 
@@ -123,72 +126,101 @@ int runPlay(const QStringList &args)
         return 2;
     }
 
-    LocalLessonFiles files;
-    if (!files.load(document, audio, movies)) {
-        err << "play: " << files.error() << '\n';
-        return 1;
-    }
-    // The movie list as a lesson record would give it: one entry per movie, at least one.
-    QList<MovieEntry> movieList = movieListFromField(movies.join(QLatin1Char(',')));
-
     std::unique_ptr<AudioDevice> device = AudioDeviceFactory::create();
     err << "play: narration on " << device->description() << '\n';
-    PanelTamiroVideo panel(&files, movieList, device.get(), key);
 
     QQuickView view;
     view.setTitle(QStringLiteral("qor-lesson play"));
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.setColor(Qt::black);
     view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    view.setInitialProperties({{QStringLiteral("panel"), QVariant::fromValue<QObject *>(&panel)}});
-    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/QOR/Player/LumTamiroVideoPlayerView.qml")));
+    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/QOR/player/LumTamiroVideoPlayerView.qml")));
     if (view.status() != QQuickView::Ready) {
         for (const QQmlError &e : view.errors())
             err << "play: " << e.toString() << '\n';
         return 1;
     }
+    QQuickItem *player = view.rootObject();
+
+    // The files load through the lesson player's loader queue, here from local files; when they
+    // are in, the panel is made and shown. Without --movie the canvas shows no background movie.
+    QNetworkAccessManager network;
+    LoaderQueue queue(QStringLiteral("mainQueue"), &network, &Movie::create);
+    auto local = [](const QString &path) { return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()); };
+    queue.append(QStringLiteral("xml"), local(document), LoaderQueue::Kind::Text);
+    queue.append(QStringLiteral("mp3"), local(audio), LoaderQueue::Kind::Audio);
+    QList<MovieEntry> movieList;
+    for (int i = 0; i < movies.size(); ++i) {
+        queue.append(QString::number(i), local(movies.at(i)), LoaderQueue::Kind::Movie);
+        movieList.append(MovieEntry{movies.at(i), nullptr});
+    }
+    std::unique_ptr<PanelTamiroVideo> owned;
+    QObject::connect(&queue, &LoaderQueue::progressChanged, player,
+                     [player](double p) { player->setProperty("progress", p); });
+    QObject::connect(&queue, &LoaderQueue::failed, &view, [&](const QString &name, const QString &why) {
+        err << "play: " << name << " did not load: " << why << '\n';
+        QGuiApplication::exit(1);
+    });
+    QObject::connect(&queue, &LoaderQueue::completed, &view, [&] {
+        LumTamiroVideoPlayer::fillMovies(movieList, queue);
+        owned = std::make_unique<PanelTamiroVideo>(&queue, movieList, device.get(), key);
+        player->setProperty("panel", QVariant::fromValue<QObject *>(owned.get()));
+    });
     view.resize(size);
     view.show();
+    queue.start();
 
-    // The script, in real time from now.
-    for (const Step &step : std::as_const(steps)) {
-        QTimer::singleShot(int(step.at * 1000), Qt::PreciseTimer, &view, [&, step] {
-            const QString cmd = step.words.first();
-            const QString arg = step.words.value(1);
-            QQuickItem *bar = child(view, "progressBar");
-            if (cmd == QLatin1String("shot")) {
-                const QImage image = view.grabWindow();
-                if (!image.save(arg))
-                    err << "play: cannot write " << arg << '\n';
-            } else if (cmd == QLatin1String("click")) {
-                click(view, QPointF(arg.toDouble(), step.words.value(2).toDouble()));
-            } else if (cmd == QLatin1String("seek") && bar) {
-                const QPointF p = bar->mapToScene(QPointF(bar->width() * arg.toDouble(), bar->height() / 2));
-                click(view, p);
-            } else if (cmd == QLatin1String("speed")) {
-                panel.button_openTemp();
-                panel.button_tempo(arg.toInt());
-            } else if (cmd == QLatin1String("full")) {
-                panel.toggleFullScreen();
-            } else if (cmd == QLatin1String("alert")) {
-                panel.overlayStatusChecker(arg == QLatin1String("on"));
-            } else if (cmd == QLatin1String("status")) {
-                panel.systemStatus();
-            } else if (cmd == QLatin1String("print")) {
-                int fired = 0;
-                for (const LessonAction &a : panel.actions())
-                    fired += a.status ? 1 : 0;
-                out << "t=" << (panel.sound() ? panel.sound()->soundTime() : 0.0) << " label=" << panel.timeText()
-                    << " fired=" << fired << '/' << panel.actions().size() << " paused=" << panel.paused()
-                    << " speed=" << panel.tempo() << " full=" << panel.fullScreen()
-                    << " bar=" << panel.controlBarShown() << " canvas=" << panel.canvasVisible() << Qt::endl;
-            } else if (cmd == QLatin1String("quit")) {
-                view.close();
-                QGuiApplication::quit();
-            } else {
-                err << "play: unknown script command " << cmd << '\n';
-            }
-        });
-    }
-    return QGuiApplication::exec();
+    // PanelTamiroVideo as the script steps use it, once it exists.
+    auto panelOf = [&]() -> PanelTamiroVideo * { return owned.get(); };
+    // The script, in real time from the moment the lesson is ready.
+    QObject::connect(&queue, &LoaderQueue::completed, &view, [&] {
+        for (const Step &step : std::as_const(steps)) {
+            QTimer::singleShot(int(step.at * 1000), Qt::PreciseTimer, &view, [&, step] {
+                PanelTamiroVideo &panel = *panelOf();
+                const QString cmd = step.words.first();
+                const QString arg = step.words.value(1);
+                QQuickItem *bar = child(view, "progressBar");
+                if (cmd == QLatin1String("shot")) {
+                    const QImage image = view.grabWindow();
+                    if (!image.save(arg))
+                        err << "play: cannot write " << arg << '\n';
+                } else if (cmd == QLatin1String("click")) {
+                    click(view, QPointF(arg.toDouble(), step.words.value(2).toDouble()));
+                } else if (cmd == QLatin1String("seek") && bar) {
+                    const QPointF p =
+                        bar->mapToScene(QPointF(bar->width() * arg.toDouble(), bar->height() / 2));
+                    click(view, p);
+                } else if (cmd == QLatin1String("speed")) {
+                    panel.button_openTemp();
+                    panel.button_tempo(arg.toInt());
+                } else if (cmd == QLatin1String("full")) {
+                    panel.toggleFullScreen();
+                } else if (cmd == QLatin1String("alert")) {
+                    panel.overlayStatusChecker(arg == QLatin1String("on"));
+                } else if (cmd == QLatin1String("status")) {
+                    panel.systemStatus();
+                } else if (cmd == QLatin1String("print")) {
+                    int fired = 0;
+                    for (const LessonAction &a : panel.actions())
+                        fired += a.status ? 1 : 0;
+                    out << "t=" << (panel.sound() ? panel.sound()->soundTime() : 0.0)
+                        << " label=" << panel.timeText() << " fired=" << fired << '/'
+                        << panel.actions().size() << " paused=" << panel.paused()
+                        << " speed=" << panel.tempo() << " full=" << panel.fullScreen()
+                        << " bar=" << panel.controlBarShown() << " canvas=" << panel.canvasVisible()
+                        << Qt::endl;
+                } else if (cmd == QLatin1String("quit")) {
+                    view.close();
+                    QGuiApplication::quit();
+                } else {
+                    err << "play: unknown script command " << cmd << '\n';
+                }
+            });
+        }
+    });
+    const int rc = QGuiApplication::exec();
+    if (owned)
+        owned->dispose();
+    queue.release();
+    return rc;
 }

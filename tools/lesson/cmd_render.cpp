@@ -14,14 +14,15 @@
 // to SECONDS leaves it, K device pixels per canvas unit.
 int runRender(const QStringList &args)
 {
-    const CommandOptions o = CommandOptions::parse(
-        args, {QStringLiteral("key"), QStringLiteral("at"), QStringLiteral("out"), QStringLiteral("scale"),
-               QStringLiteral("movie")});
-    if (!o.error.isEmpty() || o.positional.size() != 1 || !o.has(QStringLiteral("key"))
-        || !o.has(QStringLiteral("at")) || !o.has(QStringLiteral("out"))) {
-        printError(o.error.isEmpty() ? QStringLiteral("usage: qor-lesson render DOC --key KEY --at SECONDS --out PNG "
-                                                      "[--scale K] [--movie FILE]...")
-                                     : o.error);
+    const CommandOptions o =
+        CommandOptions::parse(args, {QStringLiteral("key"), QStringLiteral("at"), QStringLiteral("out"),
+                                     QStringLiteral("scale"), QStringLiteral("movie")});
+    if (!o.error.isEmpty() || o.positional.size() != 1 || !o.has(QStringLiteral("key")) ||
+        !o.has(QStringLiteral("at")) || !o.has(QStringLiteral("out"))) {
+        printError(o.error.isEmpty()
+                       ? QStringLiteral("usage: qor-lesson render DOC --key KEY --at SECONDS --out PNG "
+                                        "[--scale K] [--movie FILE]...")
+                       : o.error);
         return 2;
     }
     bool ok = false;

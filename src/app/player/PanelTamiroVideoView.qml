@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import QOR.Player
+import QOR
 
 // The lesson player panel: the canvas on its white background area over a black panel, the control
 // bar at the bottom and, in full screen, the whole stage. The logic lives in `panel`
@@ -19,8 +19,11 @@ Rectangle {
 
     color: "black"
     clip: true
-    width: panel ? panel.panelSize.width : 0
-    height: panel ? panel.panelSize.height : 0
+    // A pop-up host sizes its content from these, and may set width and height itself.
+    implicitWidth: panel ? panel.panelSize.width : 0
+    implicitHeight: panel ? panel.panelSize.height : 0
+    width: implicitWidth
+    height: implicitHeight
 
     property Item formerParent: null
     objectName: "panelView"
@@ -45,6 +48,8 @@ Rectangle {
             root.x = 0;
             root.y = 0;
             if (root.popUpHost) {
+                // A pop-up adopts only an item without a parent.
+                root.parent = null;
                 root.popUpHost.showPopUp(root, true, false);
             } else {
                 // Without the app's pop-up manager: over everything in the window.
@@ -57,8 +62,13 @@ Rectangle {
                 root.popUpHost.hidePopUp(root, false);
             if (root.formerParent)
                 root.parent = root.formerParent;
+            // A pop-up hides the content that it gives back.
+            root.visible = true;
             root.formerParent = null;
             root.z = 0;
+            // A pop-up may have sized the panel itself: follow the panel's size again.
+            root.width = Qt.binding(() => root.implicitWidth);
+            root.height = Qt.binding(() => root.implicitHeight);
             root.x = 0;
             root.y = 0;
         }
@@ -151,7 +161,7 @@ Rectangle {
                 // One notch zooms by a tenth, about the pointer.
                 const f = Math.pow(1.1, event.angleDelta.y / 120);
                 root.panel.gestureBegan();
-                root.panel.onGesture(0, 0, f, 0, backgroundArea.centreOf(event.point.position));
+                root.panel.onGesture(0, 0, f, 0, backgroundArea.centreOf(Qt.point(event.x, event.y)));
                 root.panel.gestureEnded();
             }
         }

@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-LessonCanvasItem::LessonCanvasItem(QQuickItem *parent) : QQuickPaintedItem(parent)
+LessonCanvasItem::LessonCanvasItem(QQuickItem *parent)
+    : QQuickPaintedItem(parent)
 {
     // The canvas takes no touches: gestures go to the background area beneath it.
     setAcceptedMouseButtons(Qt::NoButton);
@@ -30,13 +31,13 @@ void LessonCanvasItem::setCanvas(ViewSWF *canvas)
         // The renderer must not outlive the scene it reads.
         connect(m_canvas, &QObject::destroyed, this, [this] {
             m_renderer.reset();
-            update();
+            updateAll();
         });
         m_renderer = std::make_unique<CanvasRenderer>(m_canvas, m_renderScale);
         setSize(QSizeF(m_canvas->rWidth(), m_canvas->rHeight()));
     }
     applyScale();
-    update();
+    updateAll();
     Q_EMIT canvasChanged();
 }
 
@@ -46,7 +47,7 @@ void LessonCanvasItem::setRenderScale(qreal scale)
         return;
     m_renderScale = scale;
     applyScale();
-    update();
+    updateAll();
     Q_EMIT renderScaleChanged();
 }
 
@@ -69,6 +70,10 @@ void LessonCanvasItem::onCanvasChanged()
 
 void LessonCanvasItem::updatePolish()
 {
+    if (m_paintAll) {
+        m_paintAll = false;
+        updateAll();
+    }
     if (!m_renderer)
         return;
     const QRect dirty = m_renderer->render();
@@ -76,7 +81,9 @@ void LessonCanvasItem::updatePolish()
         return;
     // Device pixels of the picture to canvas units, rounded outwards.
     const qreal s = m_renderer->deviceScale();
-    update(QRectF(dirty.x() / s, dirty.y() / s, dirty.width() / s, dirty.height() / s).toAlignedRect().adjusted(-1, -1, 1, 1));
+    update(QRectF(dirty.x() / s, dirty.y() / s, dirty.width() / s, dirty.height() / s)
+               .toAlignedRect()
+               .adjusted(-1, -1, 1, 1));
 }
 
 void LessonCanvasItem::paint(QPainter *painter)
@@ -89,4 +96,21 @@ void LessonCanvasItem::paint(QPainter *painter)
     const QImage &image = m_renderer->image();
     const qreal s = m_renderer->deviceScale();
     painter->drawImage(QRectF(0, 0, image.width() / s, image.height() / s), image);
+}
+
+void LessonCanvasItem::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickPaintedItem::itemChange(change, value);
+    // Taken off the scene and put back (full screen moves the panel into a pop-up), the item gets
+    // a new texture: all of it must be painted again, not only the next change.
+    if (change == ItemSceneChange || (change == ItemVisibleHasChanged && value.boolValue)) {
+        m_paintAll = true;
+        polish();
+    }
+}
+
+void LessonCanvasItem::updateAll()
+{
+    // A plain update() merged with a later partial one would paint only the partial rect.
+    update(boundingRect().toAlignedRect());
 }

@@ -32,6 +32,7 @@ public:
 
 protected:
     void updatePolish() override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 Q_SIGNALS:
     void canvasChanged();
@@ -40,8 +41,10 @@ Q_SIGNALS:
 private:
     void onCanvasChanged();
     void applyScale();
+    void updateAll();
 
     QPointer<ViewSWF> m_canvas;
     std::unique_ptr<CanvasRenderer> m_renderer;
     qreal m_renderScale = 1;
+    bool m_paintAll = false; // a new texture: the next frame paints everything
 };

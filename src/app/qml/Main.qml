@@ -45,8 +45,7 @@ ApplicationWindow {
         fillMode: Image.PreserveAspectFit
     }
 
-    // ScreenDrawer: holds the navigator as its content.
-    Item {
+    ScreenDrawer {
         id: screenDrawer
         objectName: "screenDrawer"
         visible: QORMain.started
@@ -55,23 +54,9 @@ ApplicationWindow {
         anchors.rightMargin: window.cutout.rightZero
         anchors.bottomMargin: window.cutout.bottomZero
         anchors.leftMargin: window.cutout.leftZero
-
-        StackView {
-            id: stack
-            objectName: "stack"
-            anchors.fill: parent
-            clip: true
-        }
-
-        // The container's only drawer: empty, no opening gesture, always closed.
-        Drawer {
-            id: drawer
-            width: window.width * 0.7
-            height: window.height
-            edge: Qt.LeftEdge
-            interactive: false
-        }
     }
+
+    readonly property StackView stack: screenDrawer.navigator
 
     StackTransitions {
         id: transitions

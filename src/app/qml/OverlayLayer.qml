@@ -41,6 +41,12 @@ Item {
             anchors.centerIn: Overlay.overlay
             width: Math.min(QORTheme.popUpMaxSize, overlayLayer.width - 2 * QORTheme.calloutPadding)
             Overlay.modal: Rectangle { color: overlayLayer.dim }
+            // Plain white: the style's shadowed layer does not draw on every GPU, which left the
+            // message on the dimmed ground.
+            background: Rectangle {
+                color: QORTheme.whiteLight
+                radius: 2
+            }
             contentItem: Label {
                 objectName: "alertMessage"
                 text: alert.message
@@ -55,6 +61,7 @@ Item {
                     text: QORMain.alertButton
                     flat: true
                     font.bold: true
+                    font.capitalization: Font.MixedCase
                     DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
                 }
             }

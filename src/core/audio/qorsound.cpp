@@ -13,8 +13,9 @@ QORSound::QORSound(std::shared_ptr<NarrationSource> sound, AudioDevice *device, 
     if (m_sound && device)
         m_player = new SimplePlayer(m_sound, device, this);
     connect(m_ticker, &FrameTicker::tick, this, [this] {
-        if (onProgress)
-            onProgress();
+        // Called through a copy: the callback may dispose of this sound, which forgets it.
+        if (const auto callback = onProgress)
+            callback();
     });
 }
 
@@ -78,8 +79,8 @@ void QORSound::onPlayerComplete()
 {
     pause();
     Logger::log(this, "complete", soundTime());
-    if (onComplete)
-        onComplete();
+    if (const auto callback = onComplete)
+        callback();
 }
 
 void QORSound::dispose()

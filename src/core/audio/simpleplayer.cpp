@@ -51,12 +51,16 @@ double SimplePlayer::tempo() const
 
 void SimplePlayer::setTempo(double tempo)
 {
-    if (!m_soundTouch || !(tempo > 0))
+    if (!m_soundTouch || !(tempo > 0) || tempo == m_tempo)
         return;
-    m_filterChangedPosition = position();
+    const double at = position();
+    m_filterChangedPosition = at;
     m_filterChangedOutputPosition = outputPosition();
     m_soundTouch->setTempo(tempo);
     m_tempo = tempo;
+    // Frames already stretched at the old speed, in the feeder and in the output, would be heard
+    // on the new speed's clock, up to a second away from the position: stretch afresh from here.
+    setPosition(at);
 }
 
 double SimplePlayer::channelPosition() const

@@ -22,7 +22,9 @@ public:
     ~SimplePlayer() override;
 
     double tempo() const;
-    // Keeps the position continuous: the change is recorded as a new origin of the formula.
+    // Keeps the position continuous: the change is recorded as a new origin of the formula. The
+    // stretch then restarts from that position (as a seek does), so that what is heard next is
+    // stretched at the new speed and stays in step with the position.
     void setTempo(double tempo);
 
     // Milliseconds of narration: filterChangedPosition + (outputPosition - filterChangedOutputPosition)

@@ -14,6 +14,12 @@ class SinkPullStream;
 // device reports as played, which lags what has been pulled by the sink's and the server's
 // buffers; between the device's coarse reports it moves on with the wall clock, never beyond what
 // was pulled and never backwards.
+//
+// The narration is the lesson's clock, so losing the device must not stop it: when the sink fails
+// (it stops with an error, or cannot start) or stalls (no progress reported for StallUs while it
+// should be playing), the channel carries on silently on the wall clock from what was heard,
+// pulling its blocks as a device would, and completes at the end as usual. The next start() tries
+// the device again; if it has gone, the system's default output; if there is none, the wall clock.
 class SinkAudioOutput : public AudioOutput
 {
     Q_OBJECT
@@ -23,13 +29,19 @@ public:
 
     void start() override;
     void stop() override;
-    bool isPlaying() const override { return m_sink != nullptr; }
+    bool isPlaying() const override { return m_sink != nullptr || m_lost; }
     qint64 position() const override;
 
-    qint64 pulledFrames() const; // handed to the sink on the current channel
+    qint64 pulledFrames() const;               // handed to the sink on the current channel
+    bool deviceLost() const { return m_lost; } // playing on the wall clock, without the device
+
+    static constexpr qint64 StallUs = 2000000;
 
 private:
     void checkEnd();
+    QAudioDevice playableDevice() const; // the device, else the default output, else none
+    void loseDevice();
+    void pullSilently();
 
     QAudioDevice m_device;
     QAudioSink *m_sink = nullptr;
@@ -40,4 +52,8 @@ private:
     mutable qint64 m_reportedUs = -1;
     mutable QElapsedTimer m_sinceReport;
     mutable qint64 m_lastPosition = 0;
+    // Without the device: the position heard when it went, and the wall clock since.
+    bool m_lost = false;
+    qint64 m_lostAt = 0;
+    QElapsedTimer m_sinceLost;
 };

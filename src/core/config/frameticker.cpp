@@ -9,11 +9,24 @@ public:
     explicit TickAnimation(FrameTicker *owner) : QAbstractAnimation(owner), m_owner(owner) {}
     int duration() const override { return -1; }
 
+    void begin()
+    {
+        m_starting = true;
+        start();
+        m_starting = false;
+    }
+
 protected:
-    void updateCurrentTime(int) override { Q_EMIT m_owner->tick(); }
+    // Starting sets the time to 0 at once: that is no display frame.
+    void updateCurrentTime(int) override
+    {
+        if (!m_starting)
+            Q_EMIT m_owner->tick();
+    }
 
 private:
     FrameTicker *m_owner;
+    bool m_starting = false;
 };
 } // namespace
 
@@ -24,7 +37,7 @@ FrameTicker::~FrameTicker() = default;
 void FrameTicker::start()
 {
     if (m_animation->state() != QAbstractAnimation::Running)
-        m_animation->start();
+        static_cast<TickAnimation *>(m_animation)->begin();
 }
 
 void FrameTicker::stop()

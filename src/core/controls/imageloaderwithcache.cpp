@@ -12,8 +12,7 @@ ImageLoaderWithCache::ImageLoaderWithCache(QNetworkAccessManager *network, const
     : QObject(parent)
     , m_network(network)
     , m_placeholder(placeholder)
-{
-}
+{}
 
 ImageLoaderWithCache::~ImageLoaderWithCache()
 {
@@ -77,7 +76,7 @@ void ImageLoaderWithCache::loadAndCheckCache(const QString &url, qint64 expected
         return;
     QFileInfo info(file);
     if (info.exists() && expectedSize != -1 && info.size() != expectedSize)
-        QFile::remove(file);  // a stale copy that cannot be removed is shown unchanged
+        QFile::remove(file); // a stale copy that cannot be removed is shown unchanged
     if (QFileInfo::exists(file)) {
         clearDownloader();
         setSource(QUrl::fromLocalFile(file));

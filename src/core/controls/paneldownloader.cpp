@@ -12,7 +12,6 @@
 #include <QStorageInfo>
 #include <cmath>
 
-
 PanelDownloader::PanelDownloader(QNetworkAccessManager *network, QORDatabase *db, const QJsonArray &batch,
                                  const QJsonArray &treePath, FreeSpace freeSpace, QObject *parent)
     : QObject(parent)
@@ -123,11 +122,11 @@ void PanelDownloader::fileCompleted()
         const QJsonObject entry = m_batch.at(m_position).toObject();
         ++m_position;
         m_insertPending = true;
-        m_db->insert_data(entry, m_treePath, [this, alive = QPointer<PanelDownloader>(this)](
-                                                 const QORDatabase::Result &result) {
-            if (alive)
-                lessonStored(!result.failed());
-        });
+        m_db->insert_data(entry, m_treePath,
+                          [this, alive = QPointer<PanelDownloader>(this)](const QORDatabase::Result &result) {
+                              if (alive)
+                                  lessonStored(!result.failed());
+                          });
         return;
     }
     ++job.file;

@@ -7,12 +7,14 @@
 
 double CanvasInfo::width() const
 {
-    return m_fields.size() > 0 ? LessonNumber::real(m_fields.at(0)) : std::numeric_limits<double>::quiet_NaN();
+    return m_fields.size() > 0 ? LessonNumber::real(m_fields.at(0))
+                               : std::numeric_limits<double>::quiet_NaN();
 }
 
 double CanvasInfo::height() const
 {
-    return m_fields.size() > 1 ? LessonNumber::real(m_fields.at(1)) : std::numeric_limits<double>::quiet_NaN();
+    return m_fields.size() > 1 ? LessonNumber::real(m_fields.at(1))
+                               : std::numeric_limits<double>::quiet_NaN();
 }
 
 bool CanvasInfo::hasUsableSize() const

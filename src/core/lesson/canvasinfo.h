@@ -9,7 +9,9 @@ class CanvasInfo
 {
 public:
     CanvasInfo() = default;
-    explicit CanvasInfo(const QStringList &fields) : m_fields(fields) {}
+    explicit CanvasInfo(const QStringList &fields)
+        : m_fields(fields)
+    {}
 
     const QStringList &fields() const { return m_fields; }
     QString field(int i) const { return m_fields.value(i); }

@@ -10,8 +10,8 @@ void CanvasLayer::add(ShapePtr shape)
 
 bool CanvasLayer::removeFirstNamed(const QString &name)
 {
-    const auto it = std::find_if(m_shapes.begin(), m_shapes.end(),
-                                 [&](const ShapePtr &s) { return s->name() == name; });
+    const auto it =
+        std::find_if(m_shapes.begin(), m_shapes.end(), [&](const ShapePtr &s) { return s->name() == name; });
     if (it == m_shapes.end())
         return false;
     m_shapes.erase(it);

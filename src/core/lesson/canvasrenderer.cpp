@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QSet>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -15,7 +16,7 @@ namespace {
 constexpr quint64 kChainSeed = 0x84222325cbf29ce4ULL;
 // Drawing cost of a shape, in path elements; a checkpoint is taken every so much cost.
 constexpr double kShapeCost = 64;
-constexpr double kFirstInterval = 8192;
+constexpr double kInterval = 8192;
 constexpr int kMaxCheckpoints = 32;
 // Restoring a checkpoint costs about as much as drawing this many shapes.
 constexpr int kRestoreShapes = 16;
@@ -39,23 +40,23 @@ struct CanvasRenderer::LayerCache
     {
         int count = 0;
         quint64 chain = 0;
-        std::vector<QImage> tiles; // null: fully transparent
+        std::vector<QByteArray> tiles; // compressed pixels; empty: fully transparent
     };
 
     QImage work;    // the finished shapes [0, committed) of the layer
     QImage overlay; // the shape being animated, opaque; composited at its opacity and blend
     int cols = 0, rows = 0;
     std::vector<quint64> chain{kChainSeed}; // chain[i]: identity of the first i shapes in work
-    std::vector<quint64> hashes;             // content hash of each shape in work
-    std::vector<QRect> rects;                // device area of each shape in work
+    std::vector<quint64> hashes;            // content hash of each shape in work
+    std::vector<QRect> rects;               // device area of each shape in work
     std::vector<quint64> scene{kChainSeed}; // the same for the scene's finished prefix
     std::vector<quint64> sceneHashes;
     std::vector<QRect> sceneRects;
     quint64 sceneStructure = ~0ULL;
-    std::vector<QImage> baseTiles; // the state work had at the last checkpoint or restore
-    std::vector<char> dirtyTiles;  // tiles drawn on since then
+    std::vector<QByteArray> baseTiles; // the state work had at the last checkpoint or restore
+    std::vector<char> dirtyTiles;      // tiles drawn on since then
     std::vector<Checkpoint> checkpoints;
-    double interval = kFirstInterval;
+    double interval = kInterval;
     double costSince = 0;
 
     // The animated shape as drawn into the overlay.
@@ -77,7 +78,7 @@ struct CanvasRenderer::LayerCache
         overlay.fill(Qt::transparent);
         cols = (size.width() + tileSize - 1) / tileSize;
         rows = (size.height() + tileSize - 1) / tileSize;
-        baseTiles.assign(size_t(cols * rows), QImage());
+        baseTiles.assign(size_t(cols * rows), QByteArray());
         dirtyTiles.assign(size_t(cols * rows), 0);
         chain.assign(1, kChainSeed);
         hashes.clear();
@@ -85,7 +86,7 @@ struct CanvasRenderer::LayerCache
         sceneStructure = ~0ULL;
         checkpoints.clear();
         bytesCache = -1;
-        interval = kFirstInterval;
+        interval = kInterval;
         costSince = 0;
         active = nullptr;
         activeRect = QRect();
@@ -115,7 +116,7 @@ struct CanvasRenderer::LayerCache
         cp.tiles = baseTiles;
         for (size_t i = 0; i < dirtyTiles.size(); ++i) {
             if (dirtyTiles[i])
-                cp.tiles[i] = work.copy(tileRect(int(i)));
+                cp.tiles[i] = packTile(int(i));
         }
         std::fill(dirtyTiles.begin(), dirtyTiles.end(), 0);
         baseTiles = cp.tiles;
@@ -131,26 +132,92 @@ struct CanvasRenderer::LayerCache
     void restore(const Checkpoint *cp)
     {
         for (int i = 0; i < cols * rows; ++i) {
-            const QRect r = tileRect(i);
-            const QImage *tile = cp ? &cp->tiles[size_t(i)] : nullptr;
-            const bool empty = !tile || tile->isNull();
-            for (int y = 0; y < r.height(); ++y) {
-                uchar *dst = work.scanLine(r.top() + y) + r.left() * 4;
-                if (empty)
-                    std::memset(dst, 0, size_t(r.width() * 4));
-                else
-                    std::memcpy(dst, tile->constScanLine(y), size_t(r.width() * 4));
-            }
+            const QByteArray target = cp ? cp->tiles[size_t(i)] : QByteArray();
+            // Work still holds this very tile: nothing to do.
+            if (!dirtyTiles[size_t(i)] && target.constData() == baseTiles[size_t(i)].constData() &&
+                target.isEmpty() == baseTiles[size_t(i)].isEmpty())
+                continue;
+            unpackTile(target, i, tileRect(i));
         }
         if (cp) {
             baseTiles = cp->tiles;
             adoptScenePrefix(cp->count);
         } else {
-            baseTiles.assign(baseTiles.size(), QImage());
+            baseTiles.assign(baseTiles.size(), QByteArray());
             adoptScenePrefix(0);
         }
         std::fill(dirtyTiles.begin(), dirtyTiles.end(), 0);
         costSince = 0;
+    }
+
+    // A tile of work, run-length coded: per row, runs of transparent pixels and runs of pixels
+    // as they are (each run headed by its length). Strokes on a transparent layer shrink many
+    // times over, and decoding is little more than memset and memcpy.
+    QByteArray packTile(int i) const
+    {
+        const QRect r = tileRect(i);
+        QByteArray out;
+        out.reserve(1024);
+        bool any = false;
+        for (int y = 0; y < r.height(); ++y) {
+            const quint32 *px = reinterpret_cast<const quint32 *>(work.constScanLine(r.top() + y)) + r.left();
+            int x = 0;
+            while (x < r.width()) {
+                int zeros = 0;
+                while (x + zeros < r.width() && px[x + zeros] == 0)
+                    ++zeros;
+                int literal = 0;
+                while (x + zeros + literal < r.width() && px[x + zeros + literal] != 0)
+                    ++literal;
+                const quint16 head[2] = {quint16(zeros), quint16(literal)};
+                out.append(reinterpret_cast<const char *>(head), sizeof head);
+                out.append(reinterpret_cast<const char *>(px + x + zeros), qsizetype(literal) * 4);
+                any = any || literal > 0;
+                x += zeros + literal;
+            }
+        }
+        if (!any)
+            return {};
+        out.squeeze();
+        return out;
+    }
+
+    // Writes the part of tile i inside part (device pixels) back into work.
+    void unpackTile(const QByteArray &packed, int i, const QRect &part)
+    {
+        const QRect r = tileRect(i);
+        const char *p = packed.constData();
+        const char *end = p + packed.size();
+        for (int y = 0; y < r.height(); ++y) {
+            const int wy = r.top() + y;
+            const bool wanted = wy >= part.top() && wy <= part.bottom();
+            quint32 *row = reinterpret_cast<quint32 *>(work.scanLine(wy)) + r.left();
+            int x = 0;
+            if (packed.isEmpty()) {
+                if (wanted)
+                    std::memset(row + (part.left() - r.left()), 0, size_t(part.width() * 4));
+                continue;
+            }
+            while (x < r.width() && p + 4 <= end) {
+                quint16 head[2];
+                std::memcpy(head, p, sizeof head);
+                p += sizeof head;
+                const int zeros = std::min<int>(head[0], r.width() - x);
+                const int literal = std::min<int>(head[1], r.width() - x - zeros);
+                if (wanted) {
+                    // Only the columns inside part.
+                    const int c0 = part.left() - r.left(), c1 = part.right() - r.left() + 1;
+                    const int z0 = std::max(x, c0), z1 = std::min(x + zeros, c1);
+                    if (z1 > z0)
+                        std::memset(row + z0, 0, size_t(z1 - z0) * 4);
+                    const int l0 = std::max(x + zeros, c0), l1 = std::min(x + zeros + literal, c1);
+                    if (l1 > l0)
+                        std::memcpy(row + l0, p + qsizetype(l0 - x - zeros) * 4, size_t(l1 - l0) * 4);
+                }
+                p += qsizetype(head[1]) * 4;
+                x += zeros + literal;
+            }
+        }
     }
 
     // Work now holds the scene's first n shapes.
@@ -170,18 +237,7 @@ struct CanvasRenderer::LayerCache
         for (int ty = r.top() / tileSize; ty <= r.bottom() / tileSize; ++ty) {
             for (int tx = r.left() / tileSize; tx <= r.right() / tileSize; ++tx) {
                 const int i = ty * cols + tx;
-                const QRect tr = tileRect(i);
-                const QRect part = tr & r;
-                const QImage *tile = cp ? &cp->tiles[size_t(i)] : nullptr;
-                const bool empty = !tile || tile->isNull();
-                for (int y = part.top(); y <= part.bottom(); ++y) {
-                    uchar *dst = work.scanLine(y) + part.left() * 4;
-                    if (empty)
-                        std::memset(dst, 0, size_t(part.width() * 4));
-                    else
-                        std::memcpy(dst, tile->constScanLine(y - tr.top()) + (part.left() - tr.left()) * 4,
-                                    size_t(part.width() * 4));
-                }
+                unpackTile(cp ? cp->tiles[size_t(i)] : QByteArray(), i, tileRect(i) & r);
                 dirtyTiles[size_t(i)] = 1;
             }
         }
@@ -192,7 +248,8 @@ struct CanvasRenderer::LayerCache
     {
         const Checkpoint *best = nullptr;
         for (const auto &cp : checkpoints) {
-            if (cp.count <= maxCount && cp.chain == scene[size_t(cp.count)] && (!best || cp.count > best->count))
+            if (cp.count <= maxCount && cp.chain == scene[size_t(cp.count)] &&
+                (!best || cp.count > best->count))
                 best = &cp;
         }
         return best;
@@ -204,13 +261,13 @@ struct CanvasRenderer::LayerCache
     {
         if (bytesCache >= 0)
             return bytesCache;
-        QSet<qint64> seen;
+        QSet<const char *> seen;
         qsizetype bytes = 0;
         for (const Checkpoint &c : checkpoints) {
-            for (const QImage &t : c.tiles) {
-                if (!t.isNull() && !seen.contains(t.cacheKey())) {
-                    seen.insert(t.cacheKey());
-                    bytes += t.sizeInBytes();
+            for (const QByteArray &t : c.tiles) {
+                if (!t.isEmpty() && !seen.contains(t.constData())) {
+                    seen.insert(t.constData());
+                    bytes += t.size();
                 }
             }
         }
@@ -218,16 +275,23 @@ struct CanvasRenderer::LayerCache
         return bytes;
     }
 
-    // Drops every other checkpoint (the newest stays) and takes them half as often.
-    void thin()
+    // Drops the checkpoint whose neighbours lie closest together, so that the states left stay
+    // spread over the lesson; the newest stays, so the present position is always near one.
+    void dropOne()
     {
-        std::vector<Checkpoint> kept;
-        for (size_t i = 0; i < checkpoints.size(); ++i) {
-            if ((checkpoints.size() - 1 - i) % 2 == 0)
-                kept.push_back(std::move(checkpoints[i]));
+        if (checkpoints.size() <= 1)
+            return;
+        size_t victim = 0;
+        int smallest = INT_MAX;
+        for (size_t i = 0; i + 1 < checkpoints.size(); ++i) {
+            const int before = i > 0 ? checkpoints[i - 1].count : 0;
+            const int gap = checkpoints[i + 1].count - before;
+            if (gap < smallest) {
+                smallest = gap;
+                victim = i;
+            }
         }
-        checkpoints = std::move(kept);
-        interval *= 2;
+        checkpoints.erase(checkpoints.begin() + qsizetype(victim));
         bytesCache = -1;
     }
 };
@@ -249,7 +313,8 @@ void CanvasRenderer::setDeviceScale(double deviceScale)
     const double w = m_canvas->rWidth();
     const double h = m_canvas->rHeight();
     // Keep the image within bounds whatever the canvas size asks for.
-    deviceScale = std::min({deviceScale, maxImageSide / w, maxImageSide / h});
+    deviceScale = std::min(
+        {deviceScale, maxImageSide / w, maxImageSide / h, std::sqrt(double(maxImagePixels) / (w * h))});
     if (deviceScale == m_scale && !m_image.isNull())
         return;
     m_scale = deviceScale;
@@ -284,8 +349,9 @@ QRect CanvasRenderer::deviceRect(const QRectF &r) const
 
 void CanvasRenderer::paintShape(QPainter &painter, const CanvasShape &shape)
 {
-    painter.setCompositionMode(shape.blend() == CanvasShape::Blend::Erase ? QPainter::CompositionMode_DestinationOut
-                                                                          : QPainter::CompositionMode_SourceOver);
+    painter.setCompositionMode(shape.blend() == CanvasShape::Blend::Erase
+                                   ? QPainter::CompositionMode_DestinationOut
+                                   : QPainter::CompositionMode_SourceOver);
     shape.paint(painter);
 }
 
@@ -329,10 +395,14 @@ QRect CanvasRenderer::render()
         m_stats.checkpointBytes = bytes;
         if (bytes <= m_budget || m_stats.checkpoints <= 2)
             break;
-        LayerCache &fat = m_graphics->checkpointBytes() > m_drawing->checkpointBytes() ? *m_graphics : *m_drawing;
-        if (fat.checkpoints.size() <= 1)
+        // From the layer that holds more, as long as it keeps one state.
+        LayerCache *fat =
+            m_graphics->checkpointBytes() > m_drawing->checkpointBytes() ? m_graphics.get() : m_drawing.get();
+        if (fat->checkpoints.size() <= 1)
+            fat = fat == m_graphics.get() ? m_drawing.get() : m_graphics.get();
+        if (fat->checkpoints.size() <= 1)
             break;
-        fat.thin();
+        fat->dropOne();
     }
 
     dirty &= m_image.rect();
@@ -453,7 +523,7 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
                 p.end();
                 c.takeCheckpoint();
                 if (c.checkpoints.size() > size_t(kMaxCheckpoints))
-                    c.thin();
+                    c.dropOne();
                 p.begin(&c.work);
                 p.setRenderHint(QPainter::Antialiasing);
                 p.scale(m_scale, m_scale);
@@ -468,8 +538,8 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
     // The unfinished shapes on top: normally the one being animated.
     const int activeCount = int(shapes.size()) - finished;
     const CanvasShape *a = activeCount > 0 ? shapes[size_t(finished)].get() : nullptr;
-    if (activeCount == 1 && a == c.active && a->generation() == c.activeGeneration && !a->isFilled()
-        && a->elementCount() >= c.activeElements && c.overlayPlain == false) {
+    if (activeCount == 1 && a == c.active && a->generation() == c.activeGeneration && !a->isFilled() &&
+        a->elementCount() >= c.activeElements && c.overlayPlain == false) {
         if (a->elementCount() > c.activeElements) {
             QPainter p(&c.overlay);
             p.setRenderHint(QPainter::Antialiasing);

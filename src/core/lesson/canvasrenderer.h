@@ -17,7 +17,13 @@ class ViewSWF;
 // Use from a display item: on the canvas's changed() schedule a frame; in the frame call
 // render(), upload image() (at least the returned rect, in device pixels, canvas (0,0) at pixel
 // (0,0)) and draw it scaled by 1/deviceScale() in canvas units. The image is at most
-// maxImageSide pixels on a side; deviceScale() reports the scale actually used.
+// maxImageSide pixels on a side and maxImagePixels in all; deviceScale() reports the scale
+// actually used.
+//
+// The renderer reads the canvas it is given and must not outlive it. A new device scale drops
+// every cached state and redraws everything: choose it once per canvas (for instance for the
+// largest size the view can take, full screen) and scale the image for smaller views, as pan and
+// zoom do.
 //
 // What makes it cheap: each layer keeps an image of its finished shapes and only draws shapes
 // that came since; the shape being animated is drawn into an overlay, a free-hand line one
@@ -44,14 +50,15 @@ public:
 
     struct Stats
     {
-        int shapesDrawn = 0;      // finished shapes drawn by the last render
-        int restoredShapes = -1;  // shapes in the state resumed from by the last render, -1: none
-        int checkpoints = 0;      // states kept, both layers
+        int shapesDrawn = 0;     // finished shapes drawn by the last render
+        int restoredShapes = -1; // shapes in the state resumed from by the last render, -1: none
+        int checkpoints = 0;     // states kept, both layers
         qsizetype checkpointBytes = 0;
     };
     Stats stats() const { return m_stats; }
 
     static constexpr int maxImageSide = 8192;
+    static constexpr qint64 maxImagePixels = 3840LL * 2160; // a 4K screen
     static constexpr int tileSize = 128;
 
     // Paints a shape the way the layers do, for tools that draw outside a renderer.
@@ -64,7 +71,8 @@ private:
     QRect renderLayer(LayerCache &cache, const CanvasLayer &layer);
     // Work holds shapes that the scene no longer has (a delete): redraws their area from an
     // earlier state. Returns how many scene shapes work then holds, -1 when not worth it.
-    int repairRemoved(LayerCache &cache, const std::vector<std::shared_ptr<CanvasShape>> &shapes, QRect &dirty);
+    int repairRemoved(LayerCache &cache, const std::vector<std::shared_ptr<CanvasShape>> &shapes,
+                      QRect &dirty);
     void compose(const QRect &rect);
     QRect deviceRect(const QRectF &canvasRect) const;
 

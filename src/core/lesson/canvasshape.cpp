@@ -27,6 +27,12 @@ quint64 bitsOf(double d)
 
 } // namespace
 
+CanvasShape::~CanvasShape()
+{
+    if (m_tally && m_finished)
+        *m_tally -= m_path.elementCount();
+}
+
 void CanvasShape::clear()
 {
     m_path = QPainterPath();
@@ -36,7 +42,8 @@ void CanvasShape::clear()
     ++m_generation;
 }
 
-void CanvasShape::lineStyle(double thickness, quint32 rgb, double alpha, Qt::PenCapStyle cap, Qt::PenJoinStyle join)
+void CanvasShape::lineStyle(double thickness, quint32 rgb, double alpha, Qt::PenCapStyle cap,
+                            Qt::PenJoinStyle join)
 {
     m_thickness = std::isfinite(thickness) && thickness > 0 ? thickness : 0;
     m_color = QColor::fromRgb(QRgb(rgb & 0xFFFFFF));
@@ -160,4 +167,6 @@ void CanvasShape::finish()
     m_hash = h;
     m_bounds = bounds();
     m_finished = true;
+    if (m_tally)
+        *m_tally += m_path.elementCount();
 }

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QRectF>
 #include <QString>
+#include <memory>
 
 class QPainter;
 
@@ -15,7 +16,17 @@ class CanvasShape
 public:
     enum class Blend { Normal, Erase };
 
-    explicit CanvasShape(const QString &name, Blend blend = Blend::Normal) : m_name(name), m_blend(blend) {}
+    explicit CanvasShape(const QString &name, Blend blend = Blend::Normal)
+        : m_name(name)
+        , m_blend(blend)
+    {}
+    ~CanvasShape();
+    CanvasShape(const CanvasShape &) = delete;
+    CanvasShape &operator=(const CanvasShape &) = delete;
+
+    // A count of the path elements of all finished shapes alive that share it: the canvas keeps
+    // its memory bounded with it.
+    void setTally(std::shared_ptr<qint64> tally) { m_tally = std::move(tally); }
 
     const QString &name() const { return m_name; }
     Blend blend() const { return m_blend; }
@@ -73,4 +84,5 @@ private:
     quint64 m_generation = 0;
     quint64 m_hash = 0;
     QRectF m_bounds; // kept once finished
+    std::shared_ptr<qint64> m_tally;
 };

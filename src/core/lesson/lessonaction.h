@@ -20,9 +20,9 @@ struct LessonAction
     QString dashed;       // "true": a dashed straight line
     QString fill;         // "true": a filled triangle, rectangle or ellipse
     QList<QPointF> points;
-    QRectF rectangle;     // box of an ellipse (x, y, width, height); NaN where unreadable
-    QString objectID;     // target of "delete", "add", "scale" and "swf"
-    bool status = false;  // fired since the last seek
+    QRectF rectangle;    // box of an ellipse (x, y, width, height); NaN where unreadable
+    QString objectID;    // target of "delete", "add", "scale" and "swf"
+    bool status = false; // fired since the last seek
 };
 
 // One background movie of a lesson; the movie itself belongs to the loader queue.

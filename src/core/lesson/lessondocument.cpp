@@ -27,14 +27,15 @@ double fieldNumber(const QList<QStringView> &fields, int i)
 
 bool takesPoints(const QString &type)
 {
-    return type == QLatin1String("line") || type == QLatin1String("eraser") || type == QLatin1String("arrow")
-        || type == QLatin1String("triangle") || type == QLatin1String("rectangle");
+    return type == QLatin1String("line") || type == QLatin1String("eraser") ||
+           type == QLatin1String("arrow") || type == QLatin1String("triangle") ||
+           type == QLatin1String("rectangle");
 }
 
 bool takesObjectId(const QString &type)
 {
-    return type == QLatin1String("delete") || type == QLatin1String("add") || type == QLatin1String("scale")
-        || type == QLatin1String("swf");
+    return type == QLatin1String("delete") || type == QLatin1String("add") ||
+           type == QLatin1String("scale") || type == QLatin1String("swf");
 }
 
 // The text of the current element (child elements skipped), into a reused buffer.
@@ -230,7 +231,8 @@ LessonDocument LessonDocument::fromXml(const QString &text, double speed)
     }
     if (xml.hasError()) {
         doc = LessonDocument();
-        doc.error = QStringLiteral("document is no XML: %1 (line %2)").arg(xml.errorString()).arg(xml.lineNumber());
+        doc.error =
+            QStringLiteral("document is no XML: %1 (line %2)").arg(xml.errorString()).arg(xml.lineNumber());
         return doc;
     }
     if (!haveInfo || !doc.info.hasUsableSize()) {
@@ -240,10 +242,11 @@ LessonDocument LessonDocument::fromXml(const QString &text, double speed)
         return doc;
     }
     // NaN start times go last; equal times keep document order.
-    std::stable_sort(doc.actions.begin(), doc.actions.end(), [](const LessonAction &a, const LessonAction &b) {
-        if (std::isnan(a.startTime))
-            return false;
-        return std::isnan(b.startTime) || a.startTime < b.startTime;
-    });
+    std::stable_sort(doc.actions.begin(), doc.actions.end(),
+                     [](const LessonAction &a, const LessonAction &b) {
+                         if (std::isnan(a.startTime))
+                             return false;
+                         return std::isnan(b.startTime) || a.startTime < b.startTime;
+                     });
     return doc;
 }

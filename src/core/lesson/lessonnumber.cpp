@@ -1,5 +1,6 @@
 #include "lessonnumber.h"
 
+#include <cmath>
 #include <limits>
 
 namespace LessonNumber {
@@ -11,8 +12,9 @@ namespace {
 // one division gives the correctly rounded value, as the full conversion would.
 bool plainDecimal(QStringView t, double *out)
 {
-    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     qsizetype i = 0;
     const qsizetype n = t.size();
     bool negative = false;
@@ -81,7 +83,15 @@ quint32 color(QStringView text)
 {
     bool ok = false;
     const uint v = text.trimmed().toUInt(&ok, 10);
-    return ok ? quint32(v) : 0;
+    if (ok)
+        return quint32(v);
+    // Any other number ("255.0", "1e3", "-1") converts as to a 32-bit unsigned: whole part,
+    // modulo 2^32. Only what reads as no number is black.
+    const double d = real(text);
+    if (!std::isfinite(d))
+        return 0;
+    const double whole = std::fmod(std::trunc(d), 4294967296.0);
+    return quint32(qint64(whole < 0 ? whole + 4294967296.0 : whole));
 }
 
 } // namespace LessonNumber

@@ -4,7 +4,7 @@
 #include <QStringView>
 
 // Number reading for lesson documents: blank text reads as 0, anything that is no decimal number
-// as NaN. Unsigned colours read as decimal digits, 0 when unreadable.
+// as NaN. Colours read as 32-bit unsigned numbers (whole part, modulo 2^32), 0 when no number.
 namespace LessonNumber {
 double real(QStringView text);
 double realOr(QStringView text, double fallback); // fallback for blank or unreadable text

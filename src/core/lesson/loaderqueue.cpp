@@ -1,5 +1,6 @@
 #include "loaderqueue.h"
 
+#include "audio/mp3source.h"
 #include "config/logger.h"
 #include "movie/movie.h"
 
@@ -9,13 +10,13 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
-LoaderQueue::LoaderQueue(const QString &name, QNetworkAccessManager *network, MovieFactory movies, QObject *parent)
+LoaderQueue::LoaderQueue(const QString &name, QNetworkAccessManager *network, MovieFactory movies,
+                         QObject *parent)
     : QObject(parent)
     , m_name(name)
     , m_network(network)
     , m_movies(std::move(movies))
-{
-}
+{}
 
 LoaderQueue::~LoaderQueue()
 {
@@ -104,6 +105,12 @@ QByteArray LoaderQueue::bytes(const QString &name) const
 {
     const Entry *e = find(name);
     return e ? e->bytes : QByteArray();
+}
+
+std::shared_ptr<Mp3Source> LoaderQueue::narration(const QString &name) const
+{
+    const Entry *e = find(name);
+    return e ? e->audio : nullptr;
 }
 
 Movie *LoaderQueue::movie(const QString &name) const
@@ -200,13 +207,16 @@ void LoaderQueue::finishEntry(QByteArray bytes)
         e.text = QString::fromUtf8(bytes);
         e.bytes = std::move(bytes);
         break;
-    case Kind::Audio:
-        if (bytes.isEmpty()) {
-            fail(QStringLiteral("empty narration"));
+    case Kind::Audio: {
+        QString error;
+        e.audio = Mp3Source::load(bytes, &error);
+        if (!e.audio) {
+            fail(error.isEmpty() ? QStringLiteral("no MP3 audio") : error);
             return;
         }
         e.bytes = std::move(bytes);
         break;
+    }
     case Kind::Movie: {
         QString error;
         std::unique_ptr<Movie> movie = m_movies ? m_movies(bytes, &error) : nullptr;
@@ -228,8 +238,8 @@ void LoaderQueue::finishEntry(QByteArray bytes)
 
 void LoaderQueue::fail(const QString &error)
 {
-    const QString name = m_current >= 0 && m_current < int(m_entries.size()) ? m_entries[size_t(m_current)]->name
-                                                                            : QString();
+    const QString name =
+        m_current >= 0 && m_current < int(m_entries.size()) ? m_entries[size_t(m_current)]->name : QString();
     Logger::log(this, "error", name, error);
     release();
     Q_EMIT failed(name, error);

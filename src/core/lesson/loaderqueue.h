@@ -10,11 +10,12 @@
 #include <memory>
 
 class Movie;
+class Mp3Source;
 class QNetworkAccessManager;
 class QNetworkReply;
 
-// A queue of named files loaded one after another, in the order appended, as text, audio bytes
-// (an MP3 file, decoded by the narration clock) or a movie (loaded stopped). Sources are web
+// A queue of named files loaded one after another, in the order appended, as text, audio (an MP3
+// file opened for decoding, not started) or a movie (loaded stopped). Sources are web
 // addresses or local files (file: URLs); a local source never touches the network. Reports
 // the overall progress, from 0 to 1 over all its files with an equal share each; the first file
 // that fails stops the queue and drops everything it loaded.
@@ -28,7 +29,8 @@ public:
     // A file larger than this fails rather than fill the memory.
     static constexpr qint64 maxFileSize = 256LL * 1024 * 1024;
 
-    LoaderQueue(const QString &name, QNetworkAccessManager *network, MovieFactory movies, QObject *parent = nullptr);
+    LoaderQueue(const QString &name, QNetworkAccessManager *network, MovieFactory movies,
+                QObject *parent = nullptr);
     ~LoaderQueue() override;
 
     QString name() const { return m_name; }
@@ -45,7 +47,8 @@ public:
     double progress() const;
 
     QString text(const QString &name) const;
-    QByteArray bytes(const QString &name) const; // audio (and the raw bytes of text entries)
+    QByteArray bytes(const QString &name) const; // the file's bytes (text and audio entries)
+    std::shared_ptr<Mp3Source> narration(const QString &name) const;
     Movie *movie(const QString &name) const;
 
 Q_SIGNALS:
@@ -62,6 +65,7 @@ private:
         QByteArray bytes;
         QString text;
         std::unique_ptr<Movie> movie;
+        std::shared_ptr<Mp3Source> audio;
         bool done = false;
     };
 

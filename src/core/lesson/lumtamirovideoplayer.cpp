@@ -13,18 +13,18 @@ LumTamiroVideoPlayer::LumTamiroVideoPlayer(QNetworkAccessManager *network, const
     , m_network(network)
     , m_storageFolder(storageFolder)
     , m_movieFactory(std::move(movies))
-{
-}
+{}
 
 LumTamiroVideoPlayer::~LumTamiroVideoPlayer() = default;
 
 void LumTamiroVideoPlayer::setData(const QuestionRecord &record)
 {
-    setData(record.video.value_or(QString()), record.audio.value_or(QString()), record.swf.value_or(QString()),
-            record.status);
+    setData(record.video.value_or(QString()), record.audio.value_or(QString()),
+            record.swf.value_or(QString()), record.status);
 }
 
-void LumTamiroVideoPlayer::setData(const QString &video, const QString &audio, const QString &swf, bool stored)
+void LumTamiroVideoPlayer::setData(const QString &video, const QString &audio, const QString &swf,
+                                   bool stored)
 {
     if (m_queue)
         m_queue->release();
@@ -64,16 +64,22 @@ void LumTamiroVideoPlayer::dispose()
 QString LumTamiroVideoPlayer::storedFileName(const QString &address)
 {
     const QString name = address.mid(address.lastIndexOf(u'/') + 1);
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(u'\\')
-        || name.contains(QChar(0)))
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(u'\\') ||
+        name.contains(QChar(0)))
         return {};
     return name;
 }
 
 QUrl LumTamiroVideoPlayer::sourceFor(const QString &address, bool stored) const
 {
-    if (!stored)
-        return QUrl(address);
+    if (!stored) {
+        // Only web addresses: an address of the service must not make the app read its own files.
+        const QUrl url(address);
+        const QString scheme = url.scheme(); // QUrl keeps schemes in lower case
+        if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+            return {};
+        return url;
+    }
     const QString name = storedFileName(address);
     if (name.isEmpty() || m_storageFolder.isEmpty())
         return {};

@@ -52,7 +52,8 @@ public:
     bool hasPanel() const { return m_panelCreated; }
 
     // Where a file of the lesson comes from: the stored file named after the last segment of the
-    // address when stored, else the address. An invalid URL when no safe name can be made.
+    // address when stored, else the address, which must be an http or https address. An invalid
+    // URL when no safe name can be made or the address is no web address.
     QUrl sourceFor(const QString &address, bool stored) const;
     // The text after the last "/" of an address, when it is a plain file name: not empty, not
     // "." or "..", without "\" or NUL. Empty otherwise.

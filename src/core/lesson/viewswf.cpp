@@ -70,6 +70,10 @@ void ViewSWF::newProcess(LessonAction &a, bool atOnce, LessonAction *addTarget)
         return;
     clearTimeline();
     const QString &t = a.type;
+    if (atOnce && drawCached(a)) {
+        Q_EMIT changed();
+        return;
+    }
     if (t == QLatin1String("line")) {
         if (a.dashed == kTrue)
             addLineDashed(a, atOnce);
@@ -99,7 +103,56 @@ void ViewSWF::newProcess(LessonAction &a, bool atOnce, LessonAction *addTarget)
     } else {
         return;
     }
+    if (atOnce)
+        remember(a);
     Q_EMIT changed();
+}
+
+QList<QPointF> ViewSWF::smoothed(const QList<QPointF> &points) const
+{
+    return *m_elements < elementBudget ? LessonGeometry::smooth(points) : points;
+}
+
+quint64 ViewSWF::fingerprint(const LessonAction &a)
+{
+    quint64 h = qHash(a.type) ^ (qHash(a.id) << 1) ^ (qHash(a.dashed) << 2) ^ (qHash(a.fill) << 3) ^
+                (qHash(a.highlight) << 4) ^ (quint64(a.color) << 20) ^ quint64(a.points.size()) << 44;
+    auto mix = [&h](double v) { h = (h ^ qHash(v)) * 0x100000001b3ULL; };
+    mix(a.size);
+    mix(a.rectangle.x());
+    mix(a.rectangle.y());
+    mix(a.rectangle.width());
+    mix(a.rectangle.height());
+    for (const QPointF &p : a.points) {
+        mix(p.x());
+        mix(p.y());
+    }
+    return h;
+}
+
+bool ViewSWF::drawCached(const LessonAction &a)
+{
+    const auto it = m_atOnce.constFind(&a);
+    if (it == m_atOnce.cend() || it->fingerprint != fingerprint(a))
+        return false;
+    (it->drawingLayer ? _layerDrawing : _layerGraphics).add(it->shape);
+    _shape = it->shape;
+    _drawer = it->drawer;
+    _circleW = it->circleW;
+    _circleH = it->circleH;
+    return true;
+}
+
+void ViewSWF::remember(const LessonAction &a)
+{
+    static const QStringList kinds{QStringLiteral("line"),      QStringLiteral("eraser"),
+                                   QStringLiteral("arrow"),     QStringLiteral("triangle"),
+                                   QStringLiteral("rectangle"), QStringLiteral("circle")};
+    if (!_shape || !_shape->isFinished() || !kinds.contains(a.type))
+        return;
+    const auto &top = _layerDrawing.shapes();
+    const bool drawing = !top.empty() && top.back() == _shape;
+    m_atOnce.insert(&a, AtOnce{fingerprint(a), _shape, drawing, _drawer, _circleW, _circleH});
 }
 
 void ViewSWF::pauseTween()
@@ -142,6 +195,7 @@ void ViewSWF::dispose()
     _layerGraphics.removeItems();
     _layerDrawing.removeItems();
     _shape.reset();
+    m_atOnce.clear();
     Q_EMIT changed();
 }
 
@@ -161,7 +215,8 @@ void ViewSWF::clearTimeline()
         finishShape(_shape);
 }
 
-void ViewSWF::startTimeline(const QList<int> &durations, const QList<Update> &updates, std::function<void()> complete)
+void ViewSWF::startTimeline(const QList<int> &durations, const QList<Update> &updates,
+                            std::function<void()> complete)
 {
     auto *timeline = new QSequentialAnimationGroup(this);
     for (qsizetype i = 0; i < durations.size(); ++i) {
@@ -191,9 +246,11 @@ void ViewSWF::startTimeline(const QList<int> &durations, const QList<Update> &up
     timeline->start();
 }
 
-std::shared_ptr<CanvasShape> ViewSWF::newShape(const QString &name, CanvasShape::Blend blend, CanvasLayer &layer)
+std::shared_ptr<CanvasShape> ViewSWF::newShape(const QString &name, CanvasShape::Blend blend,
+                                               CanvasLayer &layer)
 {
     auto shape = std::make_shared<CanvasShape>(name, blend);
+    shape->setTally(m_elements);
     _shape = shape;
     layer.add(shape);
     return shape;
@@ -228,6 +285,7 @@ void ViewSWF::addLine(LessonAction &a, bool atOnce)
     _drawer = a.points.isEmpty() ? QPointF() : a.points.first();
     const double alpha = a.highlight == kTrue ? 0.5 : 1;
     auto shape = std::make_shared<CanvasShape>(a.id);
+    shape->setTally(m_elements);
     shape->lineStyle(a.size, a.color, alpha, Qt::RoundCap, Qt::RoundJoin);
     shape->moveTo(_drawer);
     _shape = shape;
@@ -235,7 +293,7 @@ void ViewSWF::addLine(LessonAction &a, bool atOnce)
 
     const int ms = atOnce ? 0 : animationMs(a.duration);
     if (ms > 0 && a.points.size() > 1) {
-        const QList<QPointF> path = LessonGeometry::smooth(a.points);
+        const QList<QPointF> path = smoothed(a.points);
         auto passed = std::make_shared<int>(0);
         auto update = [this, shape, path, passed](double u) {
             int reached = 0;
@@ -261,7 +319,7 @@ void ViewSWF::addLine(LessonAction &a, bool atOnce)
         a.points << QPointF(p.x() - 1, p.y()) << QPointF(p.x(), p.y() - 1) << QPointF(p.x() + 1, p.y())
                  << QPointF(p.x(), p.y() + 1);
     }
-    for (const QPointF &p : LessonGeometry::smooth(a.points)) {
+    for (const QPointF &p : smoothed(a.points)) {
         _drawer = p;
         shape->lineTo(p);
     }
@@ -274,7 +332,7 @@ void ViewSWF::addLineDashed(LessonAction &a, bool atOnce)
     auto shape = newShape(a.id, CanvasShape::Blend::Normal, _layerDrawing);
     const int ms = atOnce ? 0 : animationMs(a.duration);
     if (ms > 0 && a.points.size() > 1) {
-        const QList<QPointF> path = LessonGeometry::smooth(a.points);
+        const QList<QPointF> path = smoothed(a.points);
         auto update = [this, shape, path, act = a](double u) {
             _drawer = LessonGeometry::pointAlong(path, u);
             drawLineDashed(act, *shape);
@@ -319,7 +377,8 @@ void ViewSWF::drawLineDashed(const LessonAction &a, CanvasShape &shape)
     const double margin = size + 2;
     double d0 = 0, d1 = dist;
     {
-        const double xmin = -margin, ymin = -margin, xmax = _size.width() + margin, ymax = _size.height() + margin;
+        const double xmin = -margin, ymin = -margin, xmax = _size.width() + margin,
+                     ymax = _size.height() + margin;
         auto clip = [&](double p, double q) {
             if (p == 0)
                 return q >= 0;
@@ -330,8 +389,8 @@ void ViewSWF::drawLineDashed(const LessonAction &a, CanvasShape &shape)
                 d1 = std::min(d1, r);
             return d0 <= d1;
         };
-        const bool visible = clip(-dir.x(), start.x() - xmin) && clip(dir.x(), xmax - start.x())
-                          && clip(-dir.y(), start.y() - ymin) && clip(dir.y(), ymax - start.y());
+        const bool visible = clip(-dir.x(), start.x() - xmin) && clip(dir.x(), xmax - start.x()) &&
+                             clip(-dir.y(), start.y() - ymin) && clip(dir.y(), ymax - start.y());
         if (!visible)
             d0 = d1 = 0;
     }
@@ -359,6 +418,7 @@ void ViewSWF::addEraser(LessonAction &a, bool atOnce)
 {
     _drawer = a.points.isEmpty() ? QPointF() : a.points.first();
     auto shape = std::make_shared<CanvasShape>(a.id, CanvasShape::Blend::Erase);
+    shape->setTally(m_elements);
     shape->lineStyle(a.size, a.color, 1, Qt::SquareCap, Qt::MiterJoin);
     shape->moveTo(_drawer);
     _shape = shape;
@@ -430,6 +490,7 @@ void ViewSWF::addPolygon(LessonAction &a, bool atOnce, int edges)
 {
     _drawer = a.points.isEmpty() ? QPointF() : a.points.first();
     auto shape = std::make_shared<CanvasShape>(a.id);
+    shape->setTally(m_elements);
     if (a.fill == kTrue)
         shape->beginFill(a.color);
     else

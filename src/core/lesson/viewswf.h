@@ -4,6 +4,7 @@
 #include "canvaslayer.h"
 #include "lessonaction.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointF>
@@ -46,6 +47,8 @@ public:
     double rWidth() const { return _size.width(); }
     double rHeight() const { return _size.height(); }
     bool isMobile() const { return _mobile; }
+    qint64 elementCount() const { return *m_elements; }
+    static constexpr qint64 elementBudget = 4 * 1024 * 1024;
 
     // What the renderer and tests read.
     const CanvasLayer &layerGraphics() const { return _layerGraphics; }
@@ -73,7 +76,8 @@ private:
 
     void clearTimeline();
     // Starts a timeline of consecutive linear tweens (ms each) from 0 to 1.
-    void startTimeline(const QList<int> &durations, const QList<Update> &updates, std::function<void()> complete);
+    void startTimeline(const QList<int> &durations, const QList<Update> &updates,
+                       std::function<void()> complete);
     std::shared_ptr<CanvasShape> newShape(const QString &name, CanvasShape::Blend blend, CanvasLayer &layer);
     CanvasLayer &shapeLayer() { return _mobile ? _layerDrawing : _layerGraphics; }
     void finishShape(const std::shared_ptr<CanvasShape> &shape);
@@ -91,6 +95,27 @@ private:
     void changeScale(const LessonAction &a);
     void changeSWF(const LessonAction &a);
     void showMovie(int index, double scale);
+
+    // Shapes drawn at once are the same every time their action is drawn at once: a seek, which
+    // redraws everything before its position, takes them from here instead of building them
+    // again. Keyed by the action, checked against a fingerprint of its fields.
+    struct AtOnce
+    {
+        quint64 fingerprint = 0;
+        std::shared_ptr<CanvasShape> shape;
+        bool drawingLayer = true;
+        QPointF drawer;
+        double circleW = 0, circleH = 0;
+    };
+    static quint64 fingerprint(const LessonAction &a);
+    bool drawCached(const LessonAction &a);
+    void remember(const LessonAction &a);
+    QHash<const LessonAction *, AtOnce> m_atOnce;
+
+    // Path elements of the finished shapes alive; past the budget, lines keep their recorded
+    // points instead of being smoothed, so that no document can fill the memory.
+    std::shared_ptr<qint64> m_elements = std::make_shared<qint64>(0);
+    QList<QPointF> smoothed(const QList<QPointF> &points) const;
 
     QSizeF _size;
     double _scale = 1;

@@ -23,6 +23,7 @@ public:
     bool read(SwfReader &r, const SwfDictionary &dictionary);
 
     QRectF bounds() const { return m_bounds; } // twips
+    QString text() const { return m_text; }
     // Draws in the field's own coordinates (twips) under the painter's transform.
     void paint(QPainter &p, const SwfColorTransform &cx, bool coverageOnly) const;
 

@@ -68,47 +68,50 @@ QGradientStops SwfFillStyle::gradientStops(const SwfColorTransform &cx) const
 {
     if (stops.isEmpty())
         return {};
-    // Movies look their gradients up in a table of 256 colours, one per ratio step; building the
-    // same table keeps hard edges and stops of equal ratio as they were authored. A stop at or
-    // before the previous one moves one step past it, so each such stop shows as a thin band.
+    // Movies look their gradients up in a table of 256 colours, one per ratio step, and building
+    // the same table keeps hard edges as they were authored. Of several stops at one ratio the
+    // last starts the next segment and the others each take one step of their own after it.
     QVector<QPair<int, QColor>> placed;
-    int last = -1;
+    int last = 0;
     for (const auto &stop : stops) {
-        int pos = int(std::lround(stop.first * 255));
-        if (pos <= last)
-            pos = last + 1;
-        if (pos > 255)
-            break;
-        placed.append({pos, cx.apply(stop.second)});
+        const int pos = qMax(last, int(std::lround(stop.first * 255)));
+        placed.append({qMin(pos, 255), cx.apply(stop.second)});
         last = pos;
     }
-    QColor table[256];
-    for (int i = 0; i < 256; ++i) {
-        int k = 0;
-        while (k < placed.size() && placed[k].first < i)
-            ++k;
-        if (k == 0 || (k < placed.size() && placed[k].first == i)) {
-            table[i] = placed[qMin(k, int(placed.size()) - 1)].second;
-            continue;
-        }
-        if (k == placed.size()) {
-            table[i] = placed.last().second;
-            continue;
-        }
-        const QColor &a = placed[k - 1].second, &c = placed[k].second;
-        const qreal t = qreal(i - placed[k - 1].first) / (placed[k].first - placed[k - 1].first);
-        auto mix = [&](qreal x, qreal y) {
+    auto mix = [this](const QColor &a, const QColor &c, qreal t) {
+        auto m = [&](qreal x, qreal y) {
             return linearRgb ? fromLinear(toLinear(x) * (1 - t) + toLinear(y) * t) : x * (1 - t) + y * t;
         };
-        table[i] =
-            QColor::fromRgbF(float(mix(a.redF(), c.redF())), float(mix(a.greenF(), c.greenF())),
-                             float(mix(a.blueF(), c.blueF())), float(a.alphaF() * (1 - t) + c.alphaF() * t));
+        return QColor::fromRgbF(float(m(a.redF(), c.redF())), float(m(a.greenF(), c.greenF())),
+                                float(m(a.blueF(), c.blueF())), float(a.alphaF() * (1 - t) + c.alphaF() * t));
+    };
+    QColor table[256];
+    for (int i = 0; i < 256; ++i) {
+        int a = -1;
+        while (a + 1 < placed.size() && placed[a + 1].first <= i)
+            ++a;
+        if (a < 0)
+            table[i] = placed.first().second;
+        else if (a + 1 >= placed.size())
+            table[i] = placed[a].second;
+        else
+            table[i] = mix(placed[a].second, placed[a + 1].second,
+                           qreal(i - placed[a].first) / (placed[a + 1].first - placed[a].first));
     }
+    for (int k = 0; k < placed.size();) {
+        int end = k;
+        while (end + 1 < placed.size() && placed[end + 1].first == placed[k].first)
+            ++end;
+        for (int j = k; j < end && placed[k].first + (j - k) <= 255; ++j)
+            table[placed[k].first + (j - k)] = placed[j].second;
+        k = end + 1;
+    }
+    // Entry i serves the ratios that round to it.
     QGradientStops out;
     out.reserve(512);
     for (int i = 0; i < 256; ++i) {
-        out.append({i / 256.0, table[i]});
-        out.append({(i + 1) / 256.0 - 1e-6, table[i]});
+        out.append({qMax(0.0, (i - 0.5) / 255), table[i]});
+        out.append({qMin(1.0, (i + 0.5) / 255) - 1e-6, table[i]});
     }
     return out;
 }
@@ -172,8 +175,10 @@ QImage SwfFillStyle::bitmapFor(const SwfDictionary &dictionary, const SwfColorTr
     const QSize full = bitmap->size();
     if (!smooth || (sx >= 0.75 && sy >= 0.75))
         return bitmap->image(cx);
-    const QSize reduced(qBound(1, int(std::lround(full.width() * qMin(sx, 1.0))), full.width()),
-                        qBound(1, int(std::lround(full.height() * qMin(sy, 1.0))), full.height()));
+    // Reduced to half again the size shown, as a mipmap level above the target would be; the
+    // bilinear sampling then keeps some of the picture's crispness.
+    const QSize reduced(qBound(1, int(std::lround(full.width() * qMin(sx * 1.5, 1.0))), full.width()),
+                        qBound(1, int(std::lround(full.height() * qMin(sy * 1.5, 1.0))), full.height()));
     // Scaling back up by the exact ratio keeps a repeating fill's period.
     *fillMatrix = QTransform::fromScale(qreal(full.width()) / reduced.width(),
                                         qreal(full.height()) / reduced.height()) *

@@ -4,7 +4,7 @@
 #include "swfreader.h"
 #include "swfshape.h"
 
-bool SwfFont::read(SwfReader &r, int version, QString *error)
+bool SwfFont::read(SwfReader &r, int version, QString *error, qint64 *edgeBudget)
 {
     QVector<quint32> offsets;
     qsizetype tableStart = r.pos();
@@ -47,8 +47,12 @@ bool SwfFont::read(SwfReader &r, int version, QString *error)
         if (from >= 0 && from < to && to <= size) {
             SwfReader g(r.current() - r.pos() + from, to - from);
             SwfShape shape;
-            if (shape.readGlyph(g))
+            if (shape.readGlyph(g, edgeBudget))
                 path = shape.outline();
+        }
+        if (edgeBudget && *edgeBudget < 0) {
+            *error = QStringLiteral("glyphs exceed the limit of %1 edges").arg(SwfLimits::maxEdges);
+            return false;
         }
         m_glyphs.append(path);
     }

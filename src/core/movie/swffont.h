@@ -17,7 +17,7 @@ public:
     {}
 
     // version 1, 2 or 3; the reader is the tag body after the font id.
-    bool read(SwfReader &r, int version, QString *error);
+    bool read(SwfReader &r, int version, QString *error, qint64 *edgeBudget = nullptr);
 
     int glyphCount() const { return int(m_glyphs.size()); }
     const QPainterPath &glyph(int index) const;

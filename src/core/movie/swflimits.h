@@ -14,4 +14,9 @@ struct SwfLimits
     static constexpr int maxLiveObjects = 100000; // display objects of all timelines together
     static constexpr int maxGlyphsPerFont = 65535;
     static constexpr qint64 maxRenderPixels = 8192 * 8192; // one rendered picture
+    // What the tag stream may unpack to: a few bytes of input become a hundred or more of
+    // paths and commands, so these are counted as well as the bytes.
+    static constexpr qint64 maxEdges = 2000000;
+    static constexpr qint64 maxCommands = 500000; // place and remove commands of all timelines
+    static constexpr qint64 maxFrames = 500000;   // frames of all timelines
 };

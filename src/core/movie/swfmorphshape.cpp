@@ -157,7 +157,7 @@ QPoint mixPoint(QPoint a, QPoint b, qreal t)
 }
 } // namespace
 
-bool SwfMorphShape::read(SwfReader &r, int version)
+bool SwfMorphShape::read(SwfReader &r, int version, qint64 *edgeBudget)
 {
     m_startBounds = r.rect();
     m_endBounds = r.rect();
@@ -238,6 +238,8 @@ bool SwfMorphShape::read(SwfReader &r, int version)
         while (j < end.size() && !end[j].edge)
             ++j;
         if (j >= end.size())
+            return false;
+        if (edgeBudget && --*edgeBudget < 0)
             return false;
         m_edges.append({s.e, end[j].e, fill0, fill1, line});
         ++j;

@@ -19,7 +19,7 @@ public:
     {}
 
     // version 1 or 2, the reader after the character id.
-    bool read(SwfReader &r, int version);
+    bool read(SwfReader &r, int version, qint64 *edgeBudget = nullptr);
 
     // The shape at the ratio; the last one asked for is kept.
     const QVector<SwfShape::Layer> &layersAt(int ratio) const;

@@ -120,7 +120,11 @@ bool SwfParser::parse(const SwfFile &file)
 {
     m_version = file.version();
     m_pixelBudget = SwfLimits::maxTotalBitmapPixels;
+    m_edgeBudget = SwfLimits::maxEdges;
+    m_commandBudget = SwfLimits::maxCommands;
+    m_frameBudget = SwfLimits::maxFrames;
     SwfReader r(file.tags());
+    r.setLegacyText(m_version <= 5);
     if (!parseTags(r, m_timeline, 0))
         return false;
     return checkSpriteCycles();
@@ -150,8 +154,8 @@ bool SwfParser::parseTags(SwfReader &r, SwfTimeline &timeline, int spriteId)
         case ShowFrame:
             timeline.frames.append(frame);
             frame = SwfTimeline::Frame();
-            if (timeline.frames.size() > 65535)
-                return fail(QStringLiteral("timeline has too many frames"));
+            if (timeline.frames.size() > 65535 || --m_frameBudget < 0)
+                return fail(QStringLiteral("timelines have too many frames"));
             break;
         case PlaceObject:
         case PlaceObject2:
@@ -159,6 +163,9 @@ bool SwfParser::parseTags(SwfReader &r, SwfTimeline &timeline, int spriteId)
             SwfPlaceCommand c;
             if (!readPlace(code, body, c))
                 return fail(QStringLiteral("PlaceObject truncated"));
+            if (--m_commandBudget < 0)
+                return fail(
+                    QStringLiteral("timelines have more than %1 commands").arg(SwfLimits::maxCommands));
             frame.commands.append(c);
             break;
         }
@@ -171,6 +178,9 @@ bool SwfParser::parseTags(SwfReader &r, SwfTimeline &timeline, int spriteId)
             c.depth = body.u16();
             if (!body.ok())
                 return fail(QStringLiteral("RemoveObject truncated"));
+            if (--m_commandBudget < 0)
+                return fail(
+                    QStringLiteral("timelines have more than %1 commands").arg(SwfLimits::maxCommands));
             frame.commands.append(c);
             break;
         }
@@ -271,8 +281,10 @@ bool SwfParser::defineCharacter(int code, SwfReader &body)
         const int id = body.u16();
         const int version = code == DefineShape ? 1 : code == DefineShape2 ? 2 : code == DefineShape3 ? 3 : 4;
         auto shape = std::make_shared<SwfShape>();
-        if (!shape->read(body, version))
-            return fail(QStringLiteral("shape %1 truncated").arg(id));
+        if (!shape->read(body, version, &m_edgeBudget))
+            return fail(m_edgeBudget < 0
+                            ? QStringLiteral("shapes exceed the limit of %1 edges").arg(SwfLimits::maxEdges)
+                            : QStringLiteral("shape %1 truncated").arg(id));
         m_dictionary.insert(id, shape);
         return true;
     }
@@ -280,8 +292,10 @@ bool SwfParser::defineCharacter(int code, SwfReader &body)
     case DefineMorphShape2: {
         const int id = body.u16();
         auto morph = std::make_shared<SwfMorphShape>();
-        if (!morph->read(body, code == DefineMorphShape ? 1 : 2))
-            return fail(QStringLiteral("morph shape %1 truncated").arg(id));
+        if (!morph->read(body, code == DefineMorphShape ? 1 : 2, &m_edgeBudget))
+            return fail(m_edgeBudget < 0
+                            ? QStringLiteral("shapes exceed the limit of %1 edges").arg(SwfLimits::maxEdges)
+                            : QStringLiteral("morph shape %1 truncated").arg(id));
         m_dictionary.insert(id, morph);
         return true;
     }
@@ -321,6 +335,9 @@ bool SwfParser::defineCharacter(int code, SwfReader &body)
                 if (flags & 0x20)
                     c.blendMode = body.u8();
             }
+            if (--m_commandBudget < 0)
+                return fail(
+                    QStringLiteral("timelines have more than %1 commands").arg(SwfLimits::maxCommands));
             if (flags & 0x01)
                 frame.commands.append(c);
         }
@@ -374,7 +391,7 @@ bool SwfParser::defineCharacter(int code, SwfReader &body)
     case DefineFont3: {
         const int id = body.u16();
         auto font = std::make_shared<SwfFont>();
-        if (!font->read(body, code == DefineFont ? 1 : code == DefineFont2 ? 2 : 3, &error))
+        if (!font->read(body, code == DefineFont ? 1 : code == DefineFont2 ? 2 : 3, &error, &m_edgeBudget))
             return fail(QStringLiteral("font %1: %2").arg(id).arg(error));
         m_dictionary.insert(id, font);
         return true;

@@ -35,6 +35,9 @@ private:
     bool m_backgroundSet = false;
     QByteArray m_jpegTables;
     qint64 m_pixelBudget = 0;
+    qint64 m_edgeBudget = 0;
+    qint64 m_commandBudget = 0;
+    qint64 m_frameBudget = 0;
     int m_version = 0;
     QString m_error;
 };

@@ -2,6 +2,7 @@
 
 #include "swfcolortransform.h"
 
+#include <QStringDecoder>
 #include <cstring>
 
 uint8_t SwfReader::u8()
@@ -56,6 +57,7 @@ SwfReader SwfReader::sub(qsizetype n)
         m_overrun = true;
     }
     SwfReader r(current(), take);
+    r.m_legacyText = m_legacyText;
     m_pos += take;
     return r;
 }
@@ -79,7 +81,14 @@ QString SwfReader::string()
     const qsizetype start = m_pos;
     while (m_pos < m_size && m_data[m_pos] != 0)
         ++m_pos;
-    const QString s = QString::fromUtf8(reinterpret_cast<const char *>(m_data + start), m_pos - start);
+    const QByteArrayView raw(reinterpret_cast<const char *>(m_data + start), m_pos - start);
+    QString s;
+    if (m_legacyText) {
+        QStringDecoder decoder("windows-1254");
+        s = decoder.isValid() ? decoder.decode(raw) : QString::fromLatin1(raw);
+    } else {
+        s = QString::fromUtf8(raw);
+    }
     if (m_pos < m_size)
         ++m_pos;
     else

@@ -42,7 +42,10 @@ public:
     // A sub-reader over the next n bytes (fewer if the data ends first, which marks the overrun).
     SwfReader sub(qsizetype n);
     QByteArray bytes(qsizetype n);
-    QString string(); // zero-terminated; UTF-8 from version 6 on, read as UTF-8 throughout
+    // Zero-terminated; UTF-8 from version 6 on. Older files carry the author's ANSI code page,
+    // taken here as Windows-1254 (Turkish), which sub-readers inherit.
+    QString string();
+    void setLegacyText(bool on) { m_legacyText = on; }
 
     uint32_t bits(int n);
     int32_t sbits(int n);
@@ -63,4 +66,5 @@ private:
     uint8_t m_bitBuffer = 0;
     int m_bitCount = 0;
     bool m_overrun = false;
+    bool m_legacyText = false;
 };

@@ -27,7 +27,7 @@ QVector<SwfLineStyle> readLines(SwfReader &r, int version)
 }
 } // namespace
 
-bool SwfShape::read(SwfReader &r, int shapeVersion)
+bool SwfShape::read(SwfReader &r, int shapeVersion, qint64 *edgeBudget)
 {
     m_bounds = r.rect();
     if (shapeVersion >= 4) {
@@ -40,21 +40,21 @@ bool SwfShape::read(SwfReader &r, int shapeVersion)
     Layer first;
     first.fills = readFills(r, shapeVersion);
     first.lines = readLines(r, shapeVersion);
-    return r.ok() && readRecords(r, shapeVersion, first);
+    return r.ok() && readRecords(r, shapeVersion, first, edgeBudget);
 }
 
-bool SwfShape::readGlyph(SwfReader &r)
+bool SwfShape::readGlyph(SwfReader &r, qint64 *edgeBudget)
 {
     Layer first;
     SwfFillStyle text;
     first.fills.append(text);
-    if (!readRecords(r, 1, first))
+    if (!readRecords(r, 1, first, edgeBudget))
         return false;
     m_bounds = outline().boundingRect();
     return true;
 }
 
-bool SwfShape::readRecords(SwfReader &r, int shapeVersion, Layer first)
+bool SwfShape::readRecords(SwfReader &r, int shapeVersion, Layer first, qint64 *edgeBudget)
 {
     int fillBits = int(r.bits(4));
     int lineBits = int(r.bits(4));
@@ -105,6 +105,8 @@ bool SwfShape::readRecords(SwfReader &r, int shapeVersion, Layer first)
             }
             continue;
         }
+        if (edgeBudget && --*edgeBudget < 0)
+            return false;
         const bool straight = r.flag();
         const int n = int(r.bits(4)) + 2;
         SwfEdge e;

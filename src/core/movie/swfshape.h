@@ -28,9 +28,10 @@ public:
     {}
 
     // DefineShape 1..4 after the character id.
-    bool read(SwfReader &r, int shapeVersion);
+    // edgeBudget, when given, is reduced by the edges read; reading fails when it runs out.
+    bool read(SwfReader &r, int shapeVersion, qint64 *edgeBudget = nullptr);
     // A glyph outline of a font: no style arrays, fill 1 is the text colour.
-    bool readGlyph(SwfReader &r);
+    bool readGlyph(SwfReader &r, qint64 *edgeBudget = nullptr);
 
     QRectF bounds() const { return m_bounds; } // twips
     const QVector<Layer> &layers() const { return m_layers; }
@@ -38,7 +39,7 @@ public:
     QPainterPath outline() const;
 
 private:
-    bool readRecords(SwfReader &r, int shapeVersion, Layer first);
+    bool readRecords(SwfReader &r, int shapeVersion, Layer first, qint64 *edgeBudget);
 
     QRectF m_bounds;
     QVector<Layer> m_layers;

@@ -5,15 +5,14 @@
 
 #include <QUrl>
 
-FileDownloader::FileDownloader(QNetworkAccessManager *network, const QString &address,
-                               const QString &file, qint64 expectedSize, QObject *parent)
+FileDownloader::FileDownloader(QNetworkAccessManager *network, const QString &address, const QString &file,
+                               qint64 expectedSize, QObject *parent)
     : QObject(parent)
     , m_network(network)
     , m_address(address)
     , m_file(file)
     , m_expected(expectedSize)
-{
-}
+{}
 
 FileDownloader::~FileDownloader()
 {

@@ -6,14 +6,13 @@
 
 #include <QUrl>
 
-QORDownloader::QORDownloader(QNetworkAccessManager *network, const QString &address,
-                             const QString &fileName, QObject *parent)
+QORDownloader::QORDownloader(QNetworkAccessManager *network, const QString &address, const QString &fileName,
+                             QObject *parent)
     : QObject(parent)
     , m_network(network)
     , m_address(address)
     , m_fileName(fileName)
-{
-}
+{}
 
 QORDownloader::~QORDownloader()
 {

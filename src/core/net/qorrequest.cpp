@@ -48,7 +48,9 @@ QString QORRequest::query(bool masked) const
     for (const Parameter &p : m_parameters) {
         QString value = p.value;
         if (masked && p.isPrivate)
-            value = value.left(4) + QStringLiteral("…(") + QString::number(value.size()) + QLatin1Char(')');
+            // A few leading characters, never the whole of a short value.
+            value = value.left(qMin<qsizetype>(4, value.size() / 4)) + QStringLiteral("…(") +
+                    QString::number(value.size()) + QLatin1Char(')');
         q += QLatin1Char('&') + QString::fromLatin1(encode(p.name)) + QLatin1Char('=') +
              (masked && p.isPrivate ? value : QString::fromLatin1(encode(value)));
     }

@@ -10,8 +10,7 @@
 StreamToFile::StreamToFile(QNetworkAccessManager *network, QObject *parent)
     : QObject(parent)
     , m_network(network)
-{
-}
+{}
 
 StreamToFile::~StreamToFile()
 {
@@ -35,9 +34,9 @@ void StreamToFile::start(const QUrl &source, const QString &target, Cache cache)
         return;
     }
     QNetworkRequest request(source);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         cache == Cache::Bypass ? QNetworkRequest::AlwaysNetwork
-                                                : QNetworkRequest::PreferNetwork);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, cache == Cache::Bypass
+                                                                         ? QNetworkRequest::AlwaysNetwork
+                                                                         : QNetworkRequest::PreferNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, cache == Cache::Bypass ? false : true);
     m_reply = m_network->get(request);
     // Bounded: a fast sender waits for the disk instead of filling memory.

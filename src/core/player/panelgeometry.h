@@ -10,10 +10,10 @@
 // the canvas follows its position and zoom.
 struct CanvasPlacement
 {
-    QPointF position;     // top-left of the background area and of the canvas
-    QSizeF size;          // the background area's size at zoom 1 (the fitted canvas)
-    qreal zoom = 1;       // the background area's zoom, changed only by gestures
-    qreal fitScale = 1;   // canvas units to points at zoom 1
+    QPointF position;   // top-left of the background area and of the canvas
+    QSizeF size;        // the background area's size at zoom 1 (the fitted canvas)
+    qreal zoom = 1;     // the background area's zoom, changed only by gestures
+    qreal fitScale = 1; // canvas units to points at zoom 1
     qreal canvasScale() const { return fitScale * zoom; }
 };
 

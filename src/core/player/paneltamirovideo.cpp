@@ -1,13 +1,15 @@
 #include "paneltamirovideo.h"
 
-#include "config/logger.h"
-#include "device/nativeevents.h"
-#include "player/lessonfiles.h"
 #include "audio/mp3source.h"
 #include "audio/qorsound.h"
+#include "config/logger.h"
+#include "device/nativeevents.h"
 #include "lesson/lessondocument.h"
 #include "lesson/lessonreplay.h"
+#include "lesson/loaderqueue.h"
 #include "lesson/viewswf.h"
+#include "screens/main.h"
+#include <QWindow> // main.h keeps a QPointer<QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -20,14 +22,15 @@ const QList<qreal> &PanelTamiroVideo::tempos()
 
 const QStringList &PanelTamiroVideo::tempoIcons()
 {
-    static const QStringList list{QStringLiteral("tempo0"), QStringLiteral("tempo1"), QStringLiteral("tempo2"),
-                                  QStringLiteral("tempo3"), QStringLiteral("tempo4"), QStringLiteral("tempo5"),
+    static const QStringList list{QStringLiteral("tempo0"), QStringLiteral("tempo1"),
+                                  QStringLiteral("tempo2"), QStringLiteral("tempo3"),
+                                  QStringLiteral("tempo4"), QStringLiteral("tempo5"),
                                   QStringLiteral("tempo6"), QStringLiteral("close")};
     return list;
 }
 
-PanelTamiroVideo::PanelTamiroVideo(LessonFiles *queue, const QList<MovieEntry> &swfList,
-                                   AudioDevice *audio, const QString &documentKey, QObject *parent)
+PanelTamiroVideo::PanelTamiroVideo(LoaderQueue *queue, const QList<MovieEntry> &swfList, AudioDevice *audio,
+                                   const QString &documentKey, QObject *parent)
     : QObject(parent)
     , m_queue(queue)
     , m_swfList(swfList)
@@ -99,6 +102,11 @@ void PanelTamiroVideo::setDevicePixelRatio(qreal ratio)
     Q_EMIT devicePixelRatioChanged();
 }
 
+void PanelTamiroVideo::setOverlaySource(Main *main)
+{
+    m_overlays = main;
+}
+
 void PanelTamiroVideo::resize(const QRectF &bounds)
 {
     if (m_disposed)
@@ -135,7 +143,8 @@ bool PanelTamiroVideo::parse()
     // parse at that speed gives (t2 / 1000 / speed), without reading 5,000 actions again.
     if (!m_document) {
         const QString received = m_queue ? m_queue->text(QStringLiteral("xml")) : QString();
-        m_document = std::make_unique<LessonDocument>(LessonDocument::fromTransport(received, m_documentKey, 1));
+        m_document =
+            std::make_unique<LessonDocument>(LessonDocument::fromTransport(received, m_documentKey, 1));
         if (!m_document->isValid())
             Logger::log(this, "document", m_document->error);
         // Every start keeps the same order, so the add targets are found once. Backwards, so
@@ -175,8 +184,15 @@ void PanelTamiroVideo::start(bool playNow)
         return;
     m_started = true;
     Logger::log(this, "start", m_tempo);
-    if (!parse()) {
-        // Nothing that can be played: no canvas, no clock, the panel stays black.
+    if (!m_narration && m_queue) {
+        QString error;
+        m_narration = Mp3Source::load(m_queue->bytes(QStringLiteral("mp3")), &error);
+        if (!m_narration)
+            Logger::log(this, "narration", error);
+    }
+    if (!parse() || !m_narration) {
+        // Nothing that can be played (no document or no narration that reads): no canvas, no
+        // clock, the panel stays black.
         m_mainArray.clear();
         return;
     }
@@ -184,7 +200,7 @@ void PanelTamiroVideo::start(bool playNow)
     m_swf = std::make_unique<ViewSWF>(m_swfList, m_info, m_mobile);
     Q_EMIT canvasChanged();
 
-    m_qorSound = std::make_unique<QORSound>(m_queue ? m_queue->audio(QStringLiteral("mp3")) : nullptr, m_audio);
+    m_qorSound = std::make_unique<QORSound>(m_narration, m_audio);
     m_qorSound->setTempo(m_tempo);
 
     resizeSWF();
@@ -194,8 +210,11 @@ void PanelTamiroVideo::start(bool playNow)
     m_qorSound->onProgress = [this] { sound_playProgress(); };
     m_qorSound->onComplete = [this] { sound_complete(); };
     m_following = true;
-    m_systemStatus = connect(NativeEvents::instance(), &NativeEvents::systemStatus, this,
-                             &PanelTamiroVideo::systemStatus);
+    m_systemStatus =
+        connect(NativeEvents::instance(), &NativeEvents::systemStatus, this, &PanelTamiroVideo::systemStatus);
+    if (m_overlays)
+        m_overlayStatus =
+            connect(m_overlays, &Main::overlayStatus, this, &PanelTamiroVideo::overlayStatusChecker);
     // A rebuild seeks at once: its clock starts there, instead of here and again there.
     if (playNow)
         m_qorSound->play();
@@ -206,6 +225,7 @@ void PanelTamiroVideo::clear()
 {
     m_following = false;
     disconnect(m_systemStatus);
+    disconnect(m_overlayStatus);
     if (m_qorSound) {
         m_qorSound->dispose();
         m_qorSound.reset();
@@ -364,8 +384,8 @@ void PanelTamiroVideo::resizeSWF(bool gesture)
     if (!m_swf)
         return;
     const QMarginsF cut = m_fullStatus && m_cutout ? m_cutout() : QMarginsF();
-    const QRectF area = PanelGeometry::canvasArea(m_panelSize, m_fullStatus, cut, m_controlBarShown,
-                                                  m_controlBarHeight);
+    const QRectF area =
+        PanelGeometry::canvasArea(m_panelSize, m_fullStatus, cut, m_controlBarShown, m_controlBarHeight);
     const CanvasPlacement fitted = PanelGeometry::fit(area, QSizeF(m_swf->rWidth(), m_swf->rHeight()));
     if (gesture) {
         m_placement.fitScale = fitted.fitScale;
@@ -384,7 +404,8 @@ void PanelTamiroVideo::onGesture(qreal dx, qreal dy, qreal scale, qreal rotation
 {
     if (!m_swf)
         return;
-    m_placement = PanelGeometry::applyGesture(m_placement, dx, dy, scale, rotation, centre, m_devicePixelRatio);
+    m_placement =
+        PanelGeometry::applyGesture(m_placement, dx, dy, scale, rotation, centre, m_devicePixelRatio);
     resizeSWF(true);
 }
 
@@ -486,6 +507,9 @@ void PanelTamiroVideo::dispose()
     clear();
     m_spareArray.clear();
     m_swfList.clear();
+    m_narration.reset();
+    if (m_queue)
+        m_queue->release();
     m_queue = nullptr;
     Logger::log(this, "dispose");
     Q_EMIT disposed();

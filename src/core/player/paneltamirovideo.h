@@ -14,11 +14,13 @@
 #include <functional>
 #include <memory>
 
+#include "audio/qorsound.h"
 #include "lesson/canvasinfo.h"
 #include "lesson/lessonaction.h"
-#include "audio/qorsound.h"
 
-class LessonFiles;
+class LoaderQueue;
+class Main;
+class NarrationSource;
 struct LessonDocument;
 class QORSound;
 class ViewSWF;
@@ -49,8 +51,8 @@ class PanelTamiroVideo : public QObject
     Q_PROPERTY(bool completed READ completed NOTIFY completedChanged)
     Q_PROPERTY(QSizeF panelSize READ panelSize NOTIFY panelSizeChanged)
     Q_PROPERTY(qreal controlBarHeight READ controlBarHeight CONSTANT)
-    Q_PROPERTY(qreal progressBarWidth READ progressBarWidth WRITE setProgressBarWidth NOTIFY
-                   progressBarWidthChanged)
+    Q_PROPERTY(
+        qreal progressBarWidth READ progressBarWidth WRITE setProgressBarWidth NOTIFY progressBarWidthChanged)
     // Insets of the control bar and its end buttons: the cut-out's, in full screen only.
     Q_PROPERTY(qreal barBottomInset READ barBottomInset NOTIFY insetsChanged)
     Q_PROPERTY(qreal playLeftInset READ playLeftInset NOTIFY insetsChanged)
@@ -66,8 +68,8 @@ class PanelTamiroVideo : public QObject
     // The stage's size in points (the panel's size in full screen) and the display's device pixels
     // per point (for the gestures), kept up to date by the view.
     Q_PROPERTY(QSizeF stageSize READ stageSize WRITE setStageSize NOTIFY stageSizeChanged)
-    Q_PROPERTY(qreal devicePixelRatio READ devicePixelRatio WRITE setDevicePixelRatio NOTIFY
-                   devicePixelRatioChanged)
+    Q_PROPERTY(
+        qreal devicePixelRatio READ devicePixelRatio WRITE setDevicePixelRatio NOTIFY devicePixelRatioChanged)
 
 public:
     // The speed table: menu button n has icon tempoIcons()[n] and speed tempos()[n]; the last
@@ -77,9 +79,10 @@ public:
     static constexpr int TEMPO_CLOSE = 7;
     static constexpr int TEMPO_START = 2;
 
-    // The queue holds the loaded "xml", "mp3" and movie entries and stays its owner's (it must
-    // outlive the panel or its disposal); the panel only reads it. The audio device plays the narration (a sound card or a virtual one).
-    PanelTamiroVideo(LessonFiles *queue, const QList<MovieEntry> &swfList, AudioDevice *audio,
+    // The queue holds the loaded "xml" (text), "mp3" (MP3 bytes) and movie entries "0", "1", ...
+    // and stays its owner's; the panel reads it at every start. The audio device plays the narration (a sound
+    // card or a virtual one).
+    PanelTamiroVideo(LoaderQueue *queue, const QList<MovieEntry> &swfList, AudioDevice *audio,
                      const QString &documentKey, QObject *parent = nullptr);
     ~PanelTamiroVideo() override;
 
@@ -113,6 +116,9 @@ public:
     const QList<LessonAction> &actions() const { return m_mainArray; }
     bool isStarted() const { return m_started; }
 
+    // The main controller whose overlays (OVERLAY_STATUS) hide the canvas outside full screen;
+    // followed from each start to the next clear. None by default.
+    void setOverlaySource(Main *main);
     // The cut-out insets in points, read afresh each time full screen is laid out. None by default.
     void setCutoutProvider(std::function<QMarginsF()> provider) { m_cutout = std::move(provider); }
     QSizeF stageSize() const { return m_stageSize; }
@@ -191,7 +197,8 @@ private:
     void setPanelSize(const QSizeF &size);
     void setInsets(qreal bottom, qreal left, qreal right);
 
-    LessonFiles *m_queue; // not owned
+    QPointer<LoaderQueue> m_queue;                // its owner's
+    std::shared_ptr<NarrationSource> m_narration; // decoded once, shared by every start's clock
     QList<MovieEntry> m_swfList;
     AudioDevice *m_audio;
     QString m_documentKey;
@@ -199,7 +206,7 @@ private:
     std::unique_ptr<LessonDocument> m_document; // as read, at speed 1
     QList<LessonAction> m_mainArray;
     QList<LessonAction> m_spareArray; // the list of the start before, kept for the next
-    QHash<QString, int> m_firstById; // add targets: the first action bearing each name
+    QHash<QString, int> m_firstById;  // add targets: the first action bearing each name
     CanvasInfo m_info;
     bool m_mobile = false;
     std::unique_ptr<QORSound> m_qorSound;
@@ -232,4 +239,6 @@ private:
     CanvasPlacement m_placement;
     std::function<QMarginsF()> m_cutout;
     QMetaObject::Connection m_systemStatus;
+    QMetaObject::Connection m_overlayStatus;
+    QPointer<Main> m_overlays;
 };

@@ -10,8 +10,7 @@
 ExtraIconRegistry::ExtraIconRegistry(QNetworkAccessManager *network, QObject *parent)
     : QObject(parent)
     , m_network(network)
-{
-}
+{}
 
 ExtraIconRegistry::~ExtraIconRegistry()
 {

@@ -6,6 +6,7 @@
 #include "device/qorpermission.h"
 #include "device/qorstageorientation.h"
 #include "net/qorjson.h"
+#include "net/records.h"
 #include "screens/deeplinksource.h"
 #include "screens/qorevent.h"
 #include "screens/screenids.h"
@@ -156,7 +157,8 @@ void Main::readConfiguration()
     connect(request, &QORJSON::completed, this, [this](const QJsonValue &value) {
         Server::setPublisher(value.toObject());
         Q_EMIT configurationRead();
-        // Push registration joins here when the push service comes: if (Server::STATUS_PUSH) ...
+        if (Server::STATUS_PUSH)
+            Q_EMIT pushRegistrationRequested();
         askPermission();
     });
     connect(request, &QORJSON::failed, this, [this] {
@@ -168,6 +170,7 @@ void Main::readConfiguration()
 
 void Main::askPermission()
 {
+    m_awaitingPermission = true;
     Q_EMIT permissionRequested();
     if (!m_services.permission) {
         onPermissionGranted();
@@ -178,12 +181,19 @@ void Main::askPermission()
 
 void Main::onPermissionRefused()
 {
+    // Only the answer to the start-up question counts; other users may ask the same service.
+    if (!m_awaitingPermission)
+        return;
+    m_awaitingPermission = false;
     showAlert(Texts::PERMISSION_DB);
     m_permissionRetry.start();
 }
 
 void Main::onPermissionGranted()
 {
+    if (!m_awaitingPermission)
+        return;
+    m_awaitingPermission = false;
     if (m_firstScreenSet)
         return;
     if (m_services.database)
@@ -221,7 +231,6 @@ void Main::deepLinkCheck()
 {
     if (m_deepLink && m_deepLink->hasPending()) {
         const QString id = m_deepLink->pendingId();
-        m_startCheck.stop();
         if (m_questionRequest)
             m_questionRequest->dispose();
         QORRequest get(Server::GET_QUESTION);
@@ -231,6 +240,9 @@ void Main::deepLinkCheck()
         connect(request, &QORJSON::completed, this, [this, id](const QJsonValue &value) {
             if (m_deepLink)
                 m_deepLink->clearPending();
+            // A reply that is no question (the body "null", say) is dropped like a failed one.
+            if (!value.isObject())
+                return;
             const QJsonObject reply = value.toObject();
             QJsonObject question;
             for (const char *key :
@@ -268,26 +280,18 @@ void Main::runStartCheck()
     Q_EMIT startCheckSent();
 }
 
-static bool truthy(const QJsonValue &v)
-{
-    if (v.isBool())
-        return v.toBool();
-    if (v.isDouble())
-        return v.toDouble() != 0;
-    if (v.isString())
-        return !v.toString().isEmpty();
-    return v.isArray() || v.isObject();
-}
-
 void Main::onStartCheckReply(const QJsonObject &reply)
 {
-    if (truthy(reply.value(QLatin1String("status")))) {
+    const std::optional<AdRecord> check = AdRecord::fromJson(reply);
+    if (!check)
+        return;
+    if (check->status) {
         // The advertisement panel shows it; it comes with the solution screen's panels.
         m_startAd = reply;
         Q_EMIT startAdvertisementChanged();
     }
-    if (truthy(reply.value(QLatin1String("version_status"))))
-        showAlert(reply.value(QLatin1String("version_text")).toVariant().toString());
+    if (check->versionStatus)
+        showAlert(check->versionText);
 }
 
 // ---- overlays ----
@@ -320,14 +324,16 @@ void Main::showAlert(const QString &message)
 {
     const int id = m_nextAlert++;
     m_alerts << id;
+    m_latestAlert = id;
     Q_EMIT alertAdded(id, alertTitle(), message);
     raise(true);
 }
 
 void Main::hideAlert()
 {
-    if (!m_alerts.isEmpty())
-        Q_EMIT alertRemoved(m_alerts.takeLast());
+    // Only the alert shown last: once the user has closed it, older alerts stay up.
+    if (m_alerts.removeOne(m_latestAlert))
+        Q_EMIT alertRemoved(m_latestAlert);
     raise(false);
 }
 
@@ -344,9 +350,11 @@ void Main::showPopUp(QObject *popUp, bool modal, bool centred)
     if (!popUp)
         return;
     m_popUps.removeAll(nullptr);
-    if (!m_popUps.contains(popUp))
+    // Shown once however often it is asked for: a second wrapper would outlive the one hide.
+    if (!m_popUps.contains(popUp)) {
         m_popUps << popUp;
-    Q_EMIT popUpAdded(popUp, modal, centred);
+        Q_EMIT popUpAdded(popUp, modal, centred);
+    }
     raise(true);
 }
 

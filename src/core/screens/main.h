@@ -128,6 +128,8 @@ Q_SIGNALS:
 
     void permissionRequested();
     void configurationRead();
+    // The publisher wants push notifications: the push service starts on this (connected in main()).
+    void pushRegistrationRequested();
     void firstScreenSet(const QString &screenId);
     void rootScreenChanged();
     void activeScreenChanged();
@@ -164,7 +166,8 @@ private:
     bool m_firstScreenSet = false;
     QList<int> m_alerts;
     int m_nextAlert = 1;
-    int m_permissionAlert = 0;
+    int m_latestAlert = 0;
+    bool m_awaitingPermission = false;
     QList<QPointer<QObject>> m_popUps;
     QStringList m_stack;
     QHash<QString, QVariant> m_screenData;

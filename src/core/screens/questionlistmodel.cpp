@@ -2,8 +2,7 @@
 
 QuestionListModel::QuestionListModel(QObject *parent)
     : QAbstractListModel(parent)
-{
-}
+{}
 
 int QuestionListModel::rowCount(const QModelIndex &parent) const
 {
@@ -21,9 +20,12 @@ QVariant QuestionListModel::data(const QModelIndex &index, int role) const
         return row.record.value(QLatin1String("nm")).toString();
     case StoreButtonRole:
         switch (row.store) {
-        case StoreButton::Download: return QStringLiteral("download");
-        case StoreButton::Delete: return QStringLiteral("delete");
-        case StoreButton::None: return QString();
+        case StoreButton::Download:
+            return QStringLiteral("download");
+        case StoreButton::Delete:
+            return QStringLiteral("delete");
+        case StoreButton::None:
+            return QString();
         }
         return QString();
     case ExtraButtonsRole: {
@@ -31,8 +33,9 @@ QVariant QuestionListModel::data(const QModelIndex &index, int role) const
         const QJsonArray list = row.record.value(QLatin1String("buttons")).toArray();
         for (qsizetype i = 0; i < list.size(); ++i) {
             const QJsonObject b = list.at(i).toObject();
-            buttons.append(QVariantMap{{QStringLiteral("icon"), i < row.icons.size() ? row.icons.at(i) : QUrl()},
-                                       {QStringLiteral("type"), b.value(QLatin1String("type")).toString()}});
+            buttons.append(
+                QVariantMap{{QStringLiteral("icon"), i < row.icons.size() ? row.icons.at(i) : QUrl()},
+                            {QStringLiteral("type"), b.value(QLatin1String("type")).toString()}});
         }
         return buttons;
     }
@@ -45,7 +48,9 @@ QVariant QuestionListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> QuestionListModel::roleNames() const
 {
-    return {{NameRole, "nm"}, {StoreButtonRole, "storeButton"}, {ExtraButtonsRole, "extraButtons"},
+    return {{NameRole, "nm"},
+            {StoreButtonRole, "storeButton"},
+            {ExtraButtonsRole, "extraButtons"},
             {RecordRole, "record"}};
 }
 

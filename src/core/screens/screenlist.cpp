@@ -75,7 +75,7 @@ bool ScreenList::downloadsEnabled() const
 QString ScreenList::secondAppButton() const
 {
     return Server::SECOND_PLUMORA_APP_BUTTON == QLatin1String("none") ? QString()
-                                                                       : Server::SECOND_PLUMORA_APP_BUTTON;
+                                                                      : Server::SECOND_PLUMORA_APP_BUTTON;
 }
 
 bool ScreenList::leaveButtonVisible() const
@@ -86,6 +86,15 @@ bool ScreenList::leaveButtonVisible() const
 bool ScreenList::closeAppButtonVisible() const
 {
     return Server::STATUS_CLOSE_BUTTON && QOROs::os() == QOROs::ANDROID;
+}
+
+void ScreenList::showNode(const QVariantMap &node)
+{
+    const QJsonObject object = QJsonObject::fromVariantMap(node);
+    if (!object.contains(ID))
+        return;
+    m_current = object;
+    m_path = {};
 }
 
 void ScreenList::setCodeEntryOpen(bool open)
@@ -150,7 +159,7 @@ void ScreenList::entrySequence()
 void ScreenList::updateCheck(const QVariantList &rows)
 {
     const auto goOn = [this]() {
-        Q_EMIT loadingRequested(false);
+        endUpdateCheck();
         loadLevel();
     };
     if (rows.isEmpty() || !Server::STATUS_DOWNLOAD) {
@@ -160,11 +169,13 @@ void ScreenList::updateCheck(const QVariantList &rows)
     QJsonArray body;
     for (const QVariant &row : rows) {
         const QVariantMap map = row.toMap();
-        body.append(QJsonObject{{QStringLiteral("id"), QJsonValue::fromVariant(map.value(QStringLiteral("id")))},
-                                {QStringLiteral("swf"), map.value(QStringLiteral("swf")).toString()},
-                                {QStringLiteral("video"), map.value(QStringLiteral("video")).toString()},
-                                {QStringLiteral("audio"), map.value(QStringLiteral("audio")).toString()}});
+        body.append(
+            QJsonObject{{QStringLiteral("id"), QJsonValue::fromVariant(map.value(QStringLiteral("id")))},
+                        {QStringLiteral("swf"), map.value(QStringLiteral("swf")).toString()},
+                        {QStringLiteral("video"), map.value(QStringLiteral("video")).toString()},
+                        {QStringLiteral("audio"), map.value(QStringLiteral("audio")).toString()}});
     }
+    m_checking = true;
     m_request->start(
         Requests::checkUpdate(body),
         [this, rows, goOn](const QJsonValue &reply) {
@@ -177,6 +188,14 @@ void ScreenList::updateCheck(const QVariantList &rows)
             goOn();
         });
     Q_EMIT busyChanged();
+}
+
+// The loading overlay of the entry goes with the update check, also when a later load or a leave
+// drops the check's request.
+void ScreenList::endUpdateCheck()
+{
+    m_checking = false;
+    Q_EMIT loadingRequested(false);
 }
 
 void ScreenList::removeOutdated(const QVariantList &rows, const QJsonValue &reply)
@@ -203,6 +222,8 @@ void ScreenList::removeOutdated(const QVariantList &rows, const QJsonValue &repl
 // C. Loads the children of the current node.
 void ScreenList::loadLevel()
 {
+    if (m_checking)
+        endUpdateCheck();
     Q_EMIT hideAlertRequested();
     if (!m_services.isConnected()) {
         Q_EMIT alertRequested(Texts::ALERT_CONNECTION);
@@ -211,7 +232,8 @@ void ScreenList::loadLevel()
     }
     setRefreshing(true);
     m_request->start(
-        Requests::sourceList(idOf(m_current), m_services.storedCode()), [this](const QJsonValue &reply) { levelLoaded(reply); },
+        Requests::sourceList(idOf(m_current), m_services.storedCode()),
+        [this](const QJsonValue &reply) { levelLoaded(reply); },
         [this]() {
             setRefreshing(false);
             Q_EMIT busyChanged();
@@ -334,6 +356,8 @@ void ScreenList::deviceBack()
 void ScreenList::leave()
 {
     m_request->drop();
+    if (m_checking)
+        endUpdateCheck();
     setRefreshing(false);
     Q_EMIT busyChanged();
     m_current = rootNode();

@@ -35,7 +35,7 @@ class ScreenList : public QObject
     Q_PROPERTY(bool deviceBackEnabled READ deviceBackEnabled NOTIFY deviceBackEnabledChanged)
     Q_PROPERTY(bool codeEntryOpen READ codeEntryOpen WRITE setCodeEntryOpen NOTIFY codeEntryOpenChanged)
 public:
-    static QJsonObject rootNode();  // id "-1", nm "Videolar": never shown
+    static QJsonObject rootNode(); // id "-1", nm "Videolar": never shown
 
     explicit ScreenList(const ScreenServices &services, QObject *parent = nullptr);
     ~ScreenList() override;
@@ -51,7 +51,7 @@ public:
     ImageLoaderWithCache *bannerImage() const { return m_bannerImage; }
     QString bannerUrl() const { return m_bannerUrl; }
     bool downloadsEnabled() const;
-    QString secondAppButton() const;  // empty: no button
+    QString secondAppButton() const; // empty: no button
     bool leaveButtonVisible() const;
     bool closeAppButtonVisible() const;
     bool deviceBackEnabled() const { return m_deviceBack; }
@@ -62,6 +62,9 @@ public:
     // (a scanned catalogue node) before the screen is shown.
     QJsonObject currentNode() const { return m_current; }
     void setCurrentNode(const QJsonObject &node) { m_current = node; }
+    // A catalogue node to show, as the main controller hands it over (a scanned node): it becomes
+    // the current node and the walk starts at it.
+    Q_INVOKABLE void showNode(const QVariantMap &node);
     // The walk from the top down to the level on screen.
     QJsonArray path() const { return m_path; }
     void setPath(const QJsonArray &path) { m_path = path; }
@@ -76,8 +79,8 @@ public:
     Q_INVOKABLE void showing();
     // The entrance transition has finished: the device back button acts from now on.
     Q_INVOKABLE void entranceFinished();
-    Q_INVOKABLE void retry();  // "BAĞLANMAYI DENE"
-    Q_INVOKABLE void refresh();  // pull released past the threshold
+    Q_INVOKABLE void retry();   // "BAĞLANMAYI DENE"
+    Q_INVOKABLE void refresh(); // pull released past the threshold
     Q_INVOKABLE void select(int row);
     Q_INVOKABLE void back();
     Q_INVOKABLE void deviceBack();
@@ -112,6 +115,7 @@ Q_SIGNALS:
 private:
     void entrySequence();
     void updateCheck(const QVariantList &rows);
+    void endUpdateCheck();
     void removeOutdated(const QVariantList &rows, const QJsonValue &reply);
     void loadLevel();
     void levelLoaded(const QJsonValue &reply);
@@ -141,4 +145,5 @@ private:
     bool m_deviceBack = false;
     bool m_codeEntryOpen = false;
     bool m_readingTable = false;
+    bool m_checking = false;
 };

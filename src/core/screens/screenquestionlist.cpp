@@ -45,9 +45,9 @@ ScreenQuestionList::~ScreenQuestionList()
         m_panel->dispose();
 }
 
-void ScreenQuestionList::setSourceData(const QVariant &source)
+void ScreenQuestionList::setSourceData(const QVariantMap &source)
 {
-    m_source = QJsonValue::fromVariant(source).toObject();
+    m_source = QJsonObject::fromVariantMap(source);
 }
 
 bool ScreenQuestionList::busy() const
@@ -195,7 +195,8 @@ void ScreenQuestionList::select(int row)
     } else if (hasSolution(record)) {
         Q_EMIT open(m_model->records(), row, m_ads);
     } else {
-        Q_EMIT alertRequested(Texts::fill(Texts::ALERT_EMPTY_QUESTION, record.value(QLatin1String("nm")).toString()));
+        Q_EMIT alertRequested(
+            Texts::fill(Texts::ALERT_EMPTY_QUESTION, record.value(QLatin1String("nm")).toString()));
     }
     Q_EMIT selectionCleared();
 }
@@ -243,9 +244,9 @@ void ScreenQuestionList::openPanel(const QJsonArray &batch)
     connect(m_panel, &PanelDownloader::alertRequested, this, &ScreenQuestionList::alertRequested);
     connect(m_panel, &PanelDownloader::complete, this, [this](bool skipped) { panelEnded(true, skipped); });
     connect(m_panel, &PanelDownloader::close, this, [this]() { panelEnded(false, false); });
-    Q_EMIT panelChanged();  // the view shows it as a modal pop-up
+    Q_EMIT panelChanged(); // the view shows it as a modal pop-up
     PanelDownloader *panel = m_panel;
-    panel->start();  // may end at once (an empty batch); the panel is then already released
+    panel->start(); // may end at once (an empty batch); the panel is then already released
 }
 
 void ScreenQuestionList::panelEnded(bool completed, bool skipped)

@@ -36,7 +36,7 @@ public:
     QJsonObject data() const { return m_source; }
     void setData(const QJsonObject &source) { m_source = source; }
     // The same from a view (the screen data the main controller set).
-    Q_INVOKABLE void setSourceData(const QVariant &source);
+    Q_INVOKABLE void setSourceData(const QVariantMap &source);
 
     QString title() const { return m_title; }
     QuestionListModel *model() const { return m_model; }

@@ -5,8 +5,7 @@
 ScreenRequest::ScreenRequest(QNetworkAccessManager *network, QObject *parent)
     : QObject(parent)
     , m_network(network)
-{
-}
+{}
 
 ScreenRequest::~ScreenRequest()
 {

@@ -4,8 +4,7 @@
 
 SourceListModel::SourceListModel(QObject *parent)
     : QAbstractListModel(parent)
-{
-}
+{}
 
 int SourceListModel::rowCount(const QModelIndex &parent) const
 {

@@ -16,8 +16,8 @@ class QORAutoComplete : public QObject
     Q_PROPERTY(bool popupOpen READ popupOpen NOTIFY popupOpenChanged)
     Q_PROPERTY(QString prompt READ prompt CONSTANT)
 public:
-    static constexpr int MINIMUM_LENGTH = 2;  // UTF-16 units
-    static constexpr int DELAY_MS = 250;      // after the last change
+    static constexpr int MINIMUM_LENGTH = 2; // UTF-16 units
+    static constexpr int DELAY_MS = 250;     // after the last change
 
     explicit QORAutoComplete(QObject *parent = nullptr);
 
@@ -60,7 +60,7 @@ private:
 
     QString m_text;
     QStringList m_source;
-    QStringList m_keys;  // folded source, computed once per source
+    QStringList m_keys; // folded source, computed once per source
     QStringList m_suggestions;
     bool m_popupOpen = false;
     QTimer m_timer;

@@ -5,19 +5,32 @@ namespace {
 char16_t foldTurkish(char16_t c)
 {
     switch (c) {
-    case u'\u0131': return u'i';
-    case u'\u015F': return u's';
-    case u'\u00E7': return u'c';
-    case u'\u00FC': return u'u';
-    case u'\u00F6': return u'o';
-    case u'\u011F': return u'g';
-    case u'\u0130': return u'I';
-    case u'\u015E': return u'S';
-    case u'\u00C7': return u'C';
-    case u'\u00DC': return u'U';
-    case u'\u00D6': return u'O';
-    case u'\u011E': return u'G';
-    default: return c;
+    case u'\u0131':
+        return u'i';
+    case u'\u015F':
+        return u's';
+    case u'\u00E7':
+        return u'c';
+    case u'\u00FC':
+        return u'u';
+    case u'\u00F6':
+        return u'o';
+    case u'\u011F':
+        return u'g';
+    case u'\u0130':
+        return u'I';
+    case u'\u015E':
+        return u'S';
+    case u'\u00C7':
+        return u'C';
+    case u'\u00DC':
+        return u'U';
+    case u'\u00D6':
+        return u'O';
+    case u'\u011E':
+        return u'G';
+    default:
+        return c;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "store/qordatabase.h"
 
 #include "config/logger.h"
+#include "net/records.h"
 #include "store/qordatabaseworker.h"
 
 #include <QDir>
@@ -179,6 +180,11 @@ void QORDatabase::insert_data(const QJsonObject &question, const QJsonArray &tre
         QStringLiteral("INSERT OR IGNORE INTO question (id, pid, nm, swf, video,audio,order_no,tree_path) "
                        "VALUES (@id, @pid, @nm, @swf, @video, @audio, @order_no, @tree_path)"),
         params, std::move(callback));
+}
+
+void QORDatabase::insert_data(const QuestionRecord &question, const QJsonArray &treePath, Callback callback)
+{
+    insert_data(question.toJson(), treePath, std::move(callback));
 }
 
 void QORDatabase::select_data(Callback callback)

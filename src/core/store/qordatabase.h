@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 class QORDatabaseWorker;
+struct QuestionRecord;
 
 // The offline index of downloaded drawn lessons: one SQLite file "tq-db.db" in the app's private
 // storage. One connection lives on a worker thread; statements run there in the order they were
@@ -64,6 +65,7 @@ public:
     // question: a question as the content service sends it (id, nm, swf, video, audio, order);
     // treePath: the catalogue nodes from the top down to the source listing it.
     void insert_data(const QJsonObject &question, const QJsonArray &treePath, Callback callback = {});
+    void insert_data(const QuestionRecord &question, const QJsonArray &treePath, Callback callback = {});
     void select_data(Callback callback);
     void check_data(const QVariant &questionId, Callback callback);
     void delete_data(const QVariant &questionId, Callback callback = {});

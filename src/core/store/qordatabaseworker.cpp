@@ -1,5 +1,6 @@
 #include "store/qordatabaseworker.h"
 
+#include <QJsonValue>
 #include <sqlite3.h>
 
 QORDatabaseWorker::~QORDatabaseWorker()
@@ -73,6 +74,9 @@ void QORDatabaseWorker::execute(quint64 id, const QString &statement, const QVar
 
 static int bind(sqlite3_stmt *stmt, int index, const QVariant &value)
 {
+    // Ids of the records are JSON values; as such a variant would read as empty text.
+    if (value.metaType() == QMetaType::fromType<QJsonValue>())
+        return bind(stmt, index, value.value<QJsonValue>().toVariant());
     switch (value.typeId()) {
     case QMetaType::UnknownType:
     case QMetaType::Nullptr:

@@ -11,8 +11,8 @@ Rectangle {
     signal answered(bool yes)
     objectName: "confirmBox"
     color: QORTheme.whiteLight
-    width: Math.min(QORTheme.popUpMaxSize, QORTheme.stageSize.width - 2 * QORTheme.calloutPadding)
-    height: column.implicitHeight + 2 * QORTheme.VAL_SPACE_2
+    implicitWidth: Math.min(QORTheme.popUpMaxSize, QORTheme.stageSize.width - 2 * QORTheme.calloutPadding)
+    implicitHeight: column.implicitHeight + 2 * QORTheme.VAL_SPACE_2
 
     ColumnLayout {
         id: column

@@ -12,8 +12,8 @@ Rectangle {
     signal closed()
     objectName: "extraButtonPanel"
     color: QORTheme.white
-    width: QORTheme.stageSize.width - QORTheme.cutout.leftZero - QORTheme.cutout.rightZero
-    height: QORTheme.stageSize.height - QORTheme.cutout.topZero - QORTheme.cutout.bottomZero
+    implicitWidth: QORTheme.stageSize.width - QORTheme.cutout.leftZero - QORTheme.cutout.rightZero
+    implicitHeight: QORTheme.stageSize.height - QORTheme.cutout.topZero - QORTheme.cutout.bottomZero
 
     QORHeader {
         id: header

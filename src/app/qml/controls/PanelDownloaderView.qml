@@ -11,8 +11,8 @@ Rectangle {
     property var panel: null
     objectName: "downloadPanel"
     color: QORTheme.whiteLight
-    width: Math.min(QORTheme.stageSize.width, QORTheme.stageSize.height) * 0.7
-    height: column.implicitHeight
+    implicitWidth: Math.min(QORTheme.stageSize.width, QORTheme.stageSize.height) * 0.7
+    implicitHeight: column.implicitHeight
 
     ColumnLayout {
         id: column

@@ -39,6 +39,13 @@ Item {
     Connections {
         target: field.model
         function onPopupClosed() { input.focus = false }
+        // Opened and closed by the model; a binding on visible would break at the first dismissal.
+        function onPopupOpenChanged() {
+            if (field.model.popupOpen)
+                popup.open()
+            else
+                popup.close()
+        }
     }
     Popup {
         id: popup
@@ -46,7 +53,6 @@ Item {
         y: field.height
         width: field.width
         padding: 0
-        visible: field.model !== null && field.model.popupOpen
         height: Math.min(list.contentHeight, (field.Window.height > 0 ? field.Window.height / 2 : 300))
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
         onClosed: if (field.model && field.model.popupOpen) field.model.dismiss()

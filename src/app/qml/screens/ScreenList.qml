@@ -21,6 +21,8 @@ QORScreen {
             controller.deviceBack()
         }
     }
+    // A scanned catalogue node handed over by the main controller.
+    onScreenDataChanged: if (screenData && typeof screenData === "object") controller.showNode(screenData)
     StackView.onActivating: controller.showing()
     StackView.onActivated: controller.entranceFinished()
 
@@ -28,7 +30,12 @@ QORScreen {
         target: screen.controller
         function onOpen(source) { screen.open(source) }
         function onOpenDownloadedContents() { screen.screenEvent("OPEN_DOWNLOADED_CONTENTS", undefined) }
-        function onComplete() { screen.close() }
+        function onComplete() {
+            screen.close()
+            // As the first screen there is nothing to return to: the catalogue starts afresh.
+            if (QORMain.activeScreen === screen.screenId)
+                screen.controller.showing()
+        }
         function onAlertRequested(message) { QORMain.showAlert(message) }
         function onHideAlertRequested() { QORMain.hideAlert() }
         function onLoadingRequested(shown) { if (shown) QORMain.showLoading(); else QORMain.hideLoading() }
@@ -222,15 +229,17 @@ QORScreen {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             text: QORTexts.get("BUTTON_DOWNLOADED")
-            contentItem: Row {
-                spacing: QORTheme.VAL_SPACE_1
-                leftPadding: (downloadedButton.width - width) / 2
-                QORIcon { name: "memory"; color: QORTheme.packedColor(Server.COLOR); anchors.verticalCenter: parent.verticalCenter }
-                Label {
-                    text: downloadedButton.text
-                    font.bold: true
-                    color: QORTheme.packedColor(Server.COLOR)
-                    anchors.verticalCenter: parent.verticalCenter
+            contentItem: Item {
+                Row {
+                    anchors.centerIn: parent
+                    spacing: QORTheme.VAL_SPACE_1
+                    QORIcon { name: "memory"; color: QORTheme.packedColor(Server.COLOR); anchors.verticalCenter: parent.verticalCenter }
+                    Label {
+                        text: downloadedButton.text
+                        font.bold: true
+                        color: QORTheme.packedColor(Server.COLOR)
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
                 }
             }
             onClicked: screen.controller.openDownloaded()

@@ -9,36 +9,51 @@ QORScreen {
     id: screen
     objectName: "ScreenQuestionList"
     title: controller.title
-    header.visible: false
-    header.height: 0
+    header.wrapTitle: true
+    // The header's back arrow and the device back button close the screen; leaving (the request
+    // dropped, the list emptied) runs once whichever side started it.
+    property bool closing: false
+    onClose: {
+        if (closing)
+            return
+        closing = true
+        controller.back()
+        closing = false
+    }
     readonly property var controller: ScreenQuestionListController
     property Item panelView: null
     property Item confirmView: null
     property Item extraView: null
 
-    onScreenDataChanged: controller.setSourceData(screenData)
+    onScreenDataChanged: if (screenData) controller.setSourceData(screenData)
     focus: true
     Keys.onReleased: event => {
         if (event.key === Qt.Key_Back || event.key === Qt.Key_Escape) {
             event.accepted = true
-            controller.back()
+            screen.close()
         }
     }
-    StackView.onActivating: { controller.setSourceData(screenData); controller.showing() }
+    StackView.onActivating: { if (screenData) controller.setSourceData(screenData); controller.showing() }
     StackView.onActivated: controller.entranceFinished()
 
     Connections {
         target: screen.controller
         function onOpen(list, index, ads) { screen.open({ list: list, index: index, ads: ads }) }
         function onOpenInfoRequested() { screen.screenEvent("OPEN_INFO", undefined) }
-        function onComplete() { screen.close() }
+        function onComplete() {
+            if (screen.closing)
+                return
+            screen.closing = true
+            screen.close()
+            screen.closing = false
+        }
         function onAlertRequested(message) { QORMain.showAlert(message) }
         function onHideAlertRequested() { QORMain.hideAlert() }
         function onLoadingRequested(shown) { if (shown) QORMain.showLoading(); else QORMain.hideLoading() }
         function onSelectionCleared() { list.currentIndex = -1 }
         function onPanelChanged() {
             if (screen.controller.panel && !screen.panelView) {
-                screen.panelView = panelComponent.createObject(screen, { panel: screen.controller.panel })
+                screen.panelView = panelComponent.createObject(null, { panel: screen.controller.panel })
                 QORMain.showPopUp(screen.panelView)
             } else if (!screen.controller.panel && screen.panelView) {
                 const view = screen.panelView
@@ -48,11 +63,11 @@ QORScreen {
             }
         }
         function onConfirmRequested(message) {
-            screen.confirmView = confirmComponent.createObject(screen, { message: message })
+            screen.confirmView = confirmComponent.createObject(null, { message: message })
             QORMain.showPopUp(screen.confirmView)
         }
         function onExtraPanelRequested(type, content) {
-            screen.extraView = extraComponent.createObject(screen, { type: type, content: content })
+            screen.extraView = extraComponent.createObject(null, { type: type, content: content })
             QORMain.showPopUp(screen.extraView, true, true)
         }
     }
@@ -82,27 +97,20 @@ QORScreen {
         }
     }
 
-    QORHeader {
-        id: bar
-        anchors.top: parent.top
-        anchors.left: parent.left
-        anchors.right: parent.right
-        title: screen.controller.title
-        showBack: true
-        onBack: screen.controller.back()
-        ToolButton {
-            objectName: "downloadWatchButton"
-            visible: screen.controller.downloadsEnabled
-            height: bar.height
-            flat: true
-            onClicked: screen.controller.openInfo()
-            contentItem: Column {
-                QORIcon { name: "download-cloud"; anchors.horizontalCenter: parent.horizontalCenter; size: 20 }
-                Label {
-                    text: QORTexts.get("DOWNLOAD_WATCH")
-                    font.pixelSize: QORTheme.fontSize(QORTheme.FONT_SIZE_XSMALL)
-                    color: QORTheme.black
-                }
+    // "İndir / İzle" at the right end of the header, as high as the header.
+    ToolButton {
+        objectName: "downloadWatchButton"
+        parent: screen.header.rightRow
+        visible: screen.controller.downloadsEnabled
+        height: screen.header.height
+        flat: true
+        onClicked: screen.controller.openInfo()
+        contentItem: Column {
+            QORIcon { name: "download-cloud"; anchors.horizontalCenter: parent.horizontalCenter; size: 20 }
+            Label {
+                text: QORTexts.get("DOWNLOAD_WATCH")
+                font.pixelSize: QORTheme.fontSize(QORTheme.FONT_SIZE_XSMALL)
+                color: QORTheme.black
             }
         }
     }
@@ -110,7 +118,7 @@ QORScreen {
     QORAutoCompleteField {
         id: search
         objectName: "questionSearch"
-        anchors.top: bar.bottom
+        anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
         model: screen.controller.search
@@ -169,12 +177,17 @@ QORScreen {
                         model: extraButtons
                         ToolButton {
                             flat: true
-                            contentItem: Image {
-                                source: modelData.icon
-                                // As high as the play icon, smoothly scaled.
-                                height: playIcon.implicitHeight
-                                fillMode: Image.PreserveAspectFit
-                                smooth: true
+                            // As high as the play icon, smoothly scaled; empty until the icon is ready.
+                            contentItem: Item {
+                                implicitHeight: playIcon.size
+                                implicitWidth: playIcon.size
+                                Image {
+                                    anchors.fill: parent
+                                    source: modelData.icon
+                                    sourceSize.height: playIcon.size * 2
+                                    fillMode: Image.PreserveAspectFit
+                                    smooth: true
+                                }
                             }
                             onClicked: screen.controller.openExtra(row.rowIndex, index)
                         }

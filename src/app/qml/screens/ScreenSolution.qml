@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QOR
-import QOR.Player
 import QOR.Services
 
 // The solution screen's view. The controller (ScreenSolutionController) decides; this view shows

@@ -1,0 +1,225 @@
+#include "appfixture.h"
+#include "composition.h"
+#include "config/texts.h"
+#include "contentfixture.h"
+#include "contentserver.h"
+#include "screens/main.h"
+#include "screens/screenlist.h"
+#include "screens/screenquestionlist.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+// The whole app against the sample content served by qor-content-server: the catalogue's names on
+// the screen, walking down to a question list and back, and the search field's pop-up.
+class TestCatalogueViews : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<ContentServer> m_server;
+    QString m_out;
+
+    // Texts of the visible items under an item, walking the visual tree (list rows included).
+    static QStringList texts(QQuickItem *root)
+    {
+        QStringList out;
+        if (!root || !root->isVisible())
+            return out;
+        const QVariant text = root->property("text");
+        if (text.metaType() == QMetaType::fromType<QString>() && !text.toString().isEmpty())
+            out.append(text.toString());
+        const auto children = root->childItems();
+        for (QQuickItem *child : children)
+            out += texts(child);
+        return out;
+    }
+    static QQuickItem *current(Composition &app)
+    {
+        auto *stack = app.window()->findChild<QQuickItem *>(QStringLiteral("stack"));
+        return stack ? qvariant_cast<QQuickItem *>(stack->property("currentItem")) : nullptr;
+    }
+    // A visible item by name in the visual tree, pop-ups in the overlay included.
+    static QQuickItem *find(QQuickItem *root, const QString &name)
+    {
+        if (!root || !root->isVisible())
+            return nullptr;
+        if (root->objectName() == name)
+            return root;
+        const auto children = root->childItems();
+        for (QQuickItem *child : children) {
+            if (QQuickItem *found = find(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    static QQuickItem *named(Composition &app, const QString &name)
+    {
+        return find(app.window()->contentItem(), name);
+    }
+    static bool settled(Composition &app)
+    {
+        auto *stack = app.window()->findChild<QQuickItem *>(QStringLiteral("stack"));
+        return QTest::qWaitFor([&] { return stack && !stack->property("busy").toBool(); }, 10000);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_server = std::make_unique<ContentServer>();
+        QVERIFY2(m_server->isRunning(), qPrintable(m_server->errorString()));
+        m_out =
+            QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../screenshots"));
+        QVERIFY(QDir().mkpath(m_out));
+    }
+
+    void walkDownAndBack()
+    {
+        AppFixture fixture(QJsonObject{{QStringLiteral("BASE"), m_server->serviceBase()}});
+        QVERIFY(fixture.isValid());
+        Composition app(
+            {fixture.installDir(), fixture.storageDir(), fixture.storeFolder(), nullptr, nullptr, true});
+        QVERIFY(app.load());
+        QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+        QTRY_COMPARE_WITH_TIMEOUT(app.main()->activeScreen(), QStringLiteral("SCREEN_LIST"), 10000);
+        ScreenList *list = app.screenList();
+        QTRY_VERIFY_WITH_TIMEOUT(list->model()->rowCount() > 0 && !list->busy(), 10000);
+        QTRY_VERIFY(texts(current(app)).contains(QStringLiteral("LGS Hazırlık Serisi")));
+        QVERIFY(texts(current(app)).contains(QStringLiteral("Yeni Nesil Soru Kitapçığı")));
+        QVERIFY(!texts(current(app)).contains(QStringLiteral("Videolar")));
+        QVERIFY(app.window()->grabWindow().save(QDir(m_out).filePath(QStringLiteral("catalogue.png"))));
+
+        // A folded search offers the Turkish names.
+        QORAutoComplete *field = list->search();
+        field->setText(QStringLiteral("yeni nesil"));
+        field->suggestNow();
+        auto *popup = app.window()->findChild<QObject *>(QStringLiteral("suggestions"));
+        QVERIFY(popup);
+        QTRY_VERIFY(popup->property("visible").toBool());
+        QCOMPARE(popup->property("width").toDouble(),
+                 app.window()->findChild<QQuickItem *>(QStringLiteral("listSearch"))->width());
+        field->dismiss();
+        QTRY_VERIFY(!popup->property("visible").toBool());
+        // Shown again on the next suggestions after a dismissal.
+        field->setText(QStringLiteral("lgs"));
+        field->suggestNow();
+        QTRY_VERIFY(popup->property("visible").toBool());
+        field->setText(QString());
+        QTRY_VERIFY(!popup->property("visible").toBool());
+
+        list->select(0); // LGS Hazırlık Serisi
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !list->busy() && texts(current(app)).contains(QStringLiteral("8. Sınıf Matematik Soru Bankası")),
+            10000);
+        list->select(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->busy() && list->model()->rowCount() == 3, 10000);
+        list->select(0); // a leaf: the question list comes in
+        QTRY_COMPARE_WITH_TIMEOUT(app.main()->activeScreen(), QStringLiteral("SCREEN_QUESTION_LIST"), 10000);
+        QVERIFY(settled(app));
+        ScreenQuestionList *questions = app.questionList();
+        QTRY_VERIFY_WITH_TIMEOUT(questions->model()->rowCount() > 0 && !questions->busy(), 10000);
+        QCOMPARE(questions->title(), QStringLiteral("1. Ünite: Çarpanlar ve Katlar"));
+        QTRY_VERIFY(texts(current(app)).contains(QStringLiteral("Soru 1")));
+        QVERIFY(texts(current(app)).contains(QStringLiteral("1. Ünite: Çarpanlar ve Katlar")));
+        QVERIFY(app.window()->grabWindow().save(QDir(m_out).filePath(QStringLiteral("question-list.png"))));
+
+        questions->back();
+        QTRY_COMPARE(app.main()->activeScreen(), QStringLiteral("SCREEN_LIST"));
+        QVERIFY(settled(app));
+        QCOMPARE(questions->model()->rowCount(), 0);
+        // The list shows the level it showed, without loading it again.
+        QCOMPARE(list->model()->rowCount(), 3);
+        QCOMPARE(list->path().size(), 3);
+    }
+
+    // The pop-ups of the question list in the real app: the extra-button panel, the download
+    // panel with its end alert, and the confirmation that deletes the download again.
+    void popUpsOfTheQuestionList()
+    {
+        IsolatedFolders folders;
+        ContentFixture content;
+        const QJsonObject lesson{
+            {QStringLiteral("id"), 501},
+            {QStringLiteral("nm"), QStringLiteral("Soru 1")},
+            {QStringLiteral("solved_type"), QStringLiteral("tamiro")},
+            {QStringLiteral("video"),
+             content.writeFile(QStringLiteral("l/a.xml"), ContentFixture::pattern(2000))},
+            {QStringLiteral("audio"),
+             content.writeFile(QStringLiteral("l/a.mp3"), ContentFixture::pattern(3000))},
+            {QStringLiteral("swf"),
+             content.writeFile(QStringLiteral("l/a.png"), ContentFixture::pattern(100))},
+            {QStringLiteral("order"), 1},
+            {QStringLiteral("buttons"),
+             QJsonArray{QJsonObject{
+                 {QStringLiteral("icon"), content.writeImage(QStringLiteral("i/not.png"), 30, 30)},
+                 {QStringLiteral("type"), QStringLiteral("text")},
+                 {QStringLiteral("content"), QStringLiteral("<b>Not:</b> önce kökleri bul.")}}}}};
+        content.setJson(
+            QStringLiteral("sources"),
+            QJsonObject{{QStringLiteral("-1"),
+                         QJsonArray{QJsonObject{{QStringLiteral("id"), 50},
+                                                {QStringLiteral("nm"), QStringLiteral("Deneme")}}}}});
+        content.setJson(QStringLiteral("contents"),
+                        QJsonObject{{QStringLiteral("50"),
+                                     QJsonObject{{QStringLiteral("contents"), QJsonArray{lesson}}}}});
+        ContentServer server(content.dir());
+        QVERIFY2(server.isRunning(), qPrintable(server.errorString()));
+        AppFixture fixture(QJsonObject{{QStringLiteral("BASE"), server.serviceBase()}});
+        Composition app(
+            {fixture.installDir(), fixture.storageDir(), fixture.storeFolder(), nullptr, nullptr, true});
+        QVERIFY(app.load());
+        QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+        QSignalSpy alerts(app.main(), &Main::alertAdded);
+        ScreenList *list = app.screenList();
+        QTRY_VERIFY_WITH_TIMEOUT(list->model()->rowCount() == 1 && !list->busy(), 10000);
+        list->select(0);
+        QTRY_COMPARE_WITH_TIMEOUT(app.main()->activeScreen(), QStringLiteral("SCREEN_QUESTION_LIST"), 10000);
+        ScreenQuestionList *questions = app.questionList();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            questions->model()->storeButton(0) == QuestionListModel::StoreButton::Download, 10000);
+
+        questions->openExtra(0, 0);
+        QQuickItem *text = nullptr;
+        QTRY_VERIFY((text = named(app, QStringLiteral("extraText"))) != nullptr);
+        QVERIFY(text->property("text").toString().contains(QStringLiteral("önce kökleri bul")));
+        QVERIFY(app.main()->overlayShown());
+        QQuickItem *panel = named(app, QStringLiteral("extraButtonPanel"));
+        QVERIFY(panel);
+        QCOMPARE(panel->width(), app.window()->contentItem()->width());
+        QVERIFY(QMetaObject::invokeMethod(named(app, QStringLiteral("extraPanelClose")), "clicked"));
+        QTRY_VERIFY(!named(app, QStringLiteral("extraText")));
+
+        questions->downloadRow(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!alerts.isEmpty(), 10000);
+        QCOMPARE(alerts.last().at(2).toString(), Texts::DOWNLOAD_COMPLETE);
+        const QString qor = QDir(fixture.storageDir()).filePath(QStringLiteral("qor"));
+        QVERIFY(QFile::exists(QDir(qor).filePath(QStringLiteral("a.xml"))));
+        QTRY_COMPARE(questions->model()->storeButton(0), QuestionListModel::StoreButton::Delete);
+        QTRY_VERIFY(!named(app, QStringLiteral("downloadPanel")));
+
+        questions->deleteRow(0);
+        QQuickItem *message = nullptr;
+        QTRY_VERIFY((message = named(app, QStringLiteral("confirmMessage"))) != nullptr);
+        QCOMPARE(message->property("text").toString(), Texts::DOWNLOAD_DELETE);
+        QVERIFY(QMetaObject::invokeMethod(named(app, QStringLiteral("confirmYes")), "clicked"));
+        QTRY_COMPARE(questions->model()->storeButton(0), QuestionListModel::StoreButton::Download);
+        QTRY_VERIFY(!QFile::exists(QDir(qor).filePath(QStringLiteral("a.xml"))));
+        QTRY_VERIFY(!named(app, QStringLiteral("confirmMessage")));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsSet("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QGuiApplication app(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    TestCatalogueViews test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_catalogueviews.moc"
