@@ -4,34 +4,9 @@
 #include "audio/mp3source.h"
 #include "movie/movie.h"
 #include "net/records.h"
-#include "player/lessonfiles.h"
 #include "player/paneltamirovideo.h"
 
-#include <QHash>
 
-namespace {
-// The loaded queue as the panel reads it; the narration is opened once from its bytes.
-class QueueLessonFiles : public LessonFiles
-{
-public:
-    explicit QueueLessonFiles(LoaderQueue *queue)
-        : m_queue(queue)
-    {}
-    QString text(const QString &name) const override { return m_queue ? m_queue->text(name) : QString(); }
-    std::shared_ptr<Mp3Source> audio(const QString &name) const override
-    {
-        auto it = m_audio.find(name);
-        if (it == m_audio.end())
-            it = m_audio.insert(name, m_queue ? Mp3Source::load(m_queue->bytes(name)) : nullptr);
-        return it.value();
-    }
-    Movie *movie(const QString &name) const override { return m_queue ? m_queue->movie(name) : nullptr; }
-
-private:
-    QPointer<LoaderQueue> m_queue;
-    mutable QHash<QString, std::shared_ptr<Mp3Source>> m_audio;
-};
-} // namespace
 
 SolutionLesson::SolutionLesson(QNetworkAccessManager *network, const QString &storageFolder,
                                const QString &documentKey, AudioFactory audio, QObject *parent)
@@ -71,9 +46,8 @@ void SolutionLesson::createPanel(LoaderQueue *queue, const QList<MovieEntry> &mo
 {
     if (m_disposed)
         return;
-    m_files = std::make_unique<QueueLessonFiles>(queue);
     m_audio = m_audioFactory ? m_audioFactory() : nullptr;
-    m_panel = new PanelTamiroVideo(m_files.get(), movies, m_audio.get(), m_documentKey);
+    m_panel = new PanelTamiroVideo(queue, movies, m_audio.get(), m_documentKey);
     Q_EMIT panelChanged();
 }
 
@@ -105,7 +79,7 @@ void SolutionLesson::dispose()
     if (m_disposed)
         return;
     m_disposed = true;
-    // The panel reads the queue's files: it goes first.
+    // The panel reads the loader's queue: it goes first.
     if (m_panel) {
         PanelTamiroVideo *panel = m_panel;
         m_panel = nullptr;
@@ -116,6 +90,5 @@ void SolutionLesson::dispose()
     }
     m_loader->disconnect(this);
     m_loader->dispose();
-    m_files.reset();
     m_audio.reset();
 }

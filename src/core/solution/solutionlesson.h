@@ -9,7 +9,6 @@
 #include <memory>
 
 class AudioDevice;
-class LessonFiles;
 class PanelTamiroVideo;
 class QNetworkAccessManager;
 struct QuestionRecord;
@@ -55,7 +54,6 @@ private:
     QString m_documentKey;
     AudioFactory m_audioFactory;
     LumTamiroVideoPlayer *m_loader;
-    std::unique_ptr<LessonFiles> m_files;
     std::unique_ptr<AudioDevice> m_audio;
     QPointer<PanelTamiroVideo> m_panel;
     bool m_loadStarted = false;
