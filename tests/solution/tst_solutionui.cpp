@@ -162,6 +162,7 @@ private Q_SLOTS:
         StartAdvertisement *start = m_app->startAdvertisement();
         QTRY_VERIFY_WITH_TIMEOUT(start->panel(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(item("adClose"), 10000);
+        QTest::qWait(400); // the pop-up's fade-in, for the picture only
         QVERIFY(shoot(u"start-advertisement.png"_s));
         QVERIFY(click(item("adClose")));
         QTRY_VERIFY(!start->panel());
@@ -194,6 +195,7 @@ private Q_SLOTS:
         QVERIFY(click(item("nextButton")));
         QTRY_VERIFY(solution()->ad());
         QTRY_VERIFY_WITH_TIMEOUT(item("adClose"), 5000);
+        QTest::qWait(400); // the pop-up's fade-in, for the picture only
         QVERIFY(shoot(u"solution-advertisement.png"_s));
         QTRY_COMPARE_WITH_TIMEOUT(solution()->viewerKind(), u"tamiro"_s, 8000);
         QVERIFY(clock.elapsed() >= 5000);
@@ -241,12 +243,10 @@ private Q_SLOTS:
         QVERIFY(viewer->transform().isIdentity());
         QTRY_COMPARE(item("fullScreenButton")->property("text").toString(), u"KAPAT"_s);
         QTRY_COMPARE(item("imageViewer")->width(), qreal(window()->width()));
-        // The pop-up has faded in.
-        QTRY_COMPARE(item("imageViewer")->parentItem()->parentItem()->opacity(), 1.0);
+        QTest::qWait(400); // the pop-up's fade-in, for the picture only
         const QImage full = window()->grabWindow();
         QVERIFY(full.save(QDir(m_out).filePath(u"solution-image-fullscreen.png"_s)));
         // The solution's ink (the publisher colour of its text) on the full-screen picture.
-        QEXPECT_FAIL("", "the full-screen pop-up of the picture viewers does not draw its content yet", Continue);
         QVERIFY(countNear(full, QColor(0x2E7D9A)) > 200);
         // The back key in full screen only leaves full screen.
         solution()->back();
@@ -315,6 +315,7 @@ private Q_SLOTS:
         window()->resize(800, 480);
         QTRY_VERIFY(start->panel() && start->panel() != first);
         QTRY_VERIFY_WITH_TIMEOUT(item("adClose"), 10000);
+        QTest::qWait(400); // the pop-up's fade-in, for the picture only
         QVERIFY(shoot(u"start-advertisement-landscape.png"_s));
         // A tap on it opens the advertiser's page and it stays; its close button ends it.
         QVERIFY(click(item("panelADS")));
