@@ -163,7 +163,8 @@ private Q_SLOTS:
 
     void videoReadyShowsTheCloseButtonAndItsEndFinishes()
     {
-        QJsonObject ad{{u"type"_s, u"video"_s}, {u"url"_s, m_rig->file(u"reklamlar/reklam-video.webm"_s)},
+        QJsonObject ad{{u"type"_s, u"video"_s},
+                       {u"url"_s, m_rig->file(u"reklamlar/reklam-video.webm"_s)},
                        {u"pass"_s, true}};
         auto p = panel(ad);
         p->start();

@@ -92,7 +92,8 @@ private Q_SLOTS:
         QTest::addColumn<QSizeF>("bounds");
         QTest::addColumn<qreal>("scale");
         QTest::addColumn<QPointF>("offset");
-        QTest::newRow("wider than the area") << QSizeF(800, 200) << QSizeF(400, 600) << 0.5 << QPointF(0, 250);
+        QTest::newRow("wider than the area")
+            << QSizeF(800, 200) << QSizeF(400, 600) << 0.5 << QPointF(0, 250);
         QTest::newRow("taller") << QSizeF(100, 300) << QSizeF(400, 600) << 2.0 << QPointF(100, 0);
         QTest::newRow("empty frame") << QSizeF(0, 0) << QSizeF(400, 600) << 1.0 << QPointF(0, 0);
     }

@@ -44,9 +44,9 @@ class TestScreenSolution : public QObject
     // The list of source 111 with or without its advertisements, opened at a question.
     void open(int index, bool withAds = false, const QJsonArray &list = {})
     {
-        QVariantMap data{{u"list"_s, (list.isEmpty() ? m_source111.value(u"contents"_s).toArray() : list)
-                                         .toVariantList()},
-                         {u"index"_s, index}};
+        QVariantMap data{
+            {u"list"_s, (list.isEmpty() ? m_source111.value(u"contents"_s).toArray() : list).toVariantList()},
+            {u"index"_s, index}};
         if (withAds)
             data.insert(u"ads"_s, m_source111.value(u"ads"_s).toArray().toVariantList());
         screen().setData(data);
@@ -225,9 +225,10 @@ private Q_SLOTS:
         screen().openingFinished();
         QVERIFY(complete.wait(15000));
         m_rig->server->clearFaults();
-        QVERIFY(alertTexts().contains(u"İşlem sırasında hata oluştu. İnternet bağlantını kontrol et. İnternet "
-                                      u"bağlantında sorun yoksa sunuculardaki yoğunluktan kaynaklanıyor olabilir. "
-                                      u"Lütfen tekrar dene."_s));
+        QVERIFY(alertTexts().contains(
+            u"İşlem sırasında hata oluştu. İnternet bağlantını kontrol et. İnternet "
+            u"bağlantında sorun yoksa sunuculardaki yoğunluktan kaynaklanıyor olabilir. "
+            u"Lütfen tekrar dene."_s));
     }
 
     void advertisementComesFirstOnEveryShowing()
@@ -236,7 +237,8 @@ private Q_SLOTS:
         QVERIFY(screen().ad());
         QCOMPARE(screen().viewerKind(), QString());
         QVERIFY(m_main->loadingShown());
-        QCOMPARE(screen().advertisement().value(u"url"_s).toString(), m_rig->file(u"reklamlar/reklam-1.png"_s));
+        QCOMPARE(screen().advertisement().value(u"url"_s).toString(),
+                 m_rig->file(u"reklamlar/reklam-1.png"_s));
         // The back key does nothing while it is up.
         QSignalSpy complete(&screen(), &ScreenSolution::complete);
         screen().back();
@@ -272,10 +274,12 @@ private Q_SLOTS:
         screen().setData(data);
         screen().openingStarted();
         QVERIFY(screen().ad());
-        QCOMPARE(screen().advertisement().value(u"url"_s).toString(), m_rig->file(u"reklamlar/reklam-2.png"_s));
+        QCOMPARE(screen().advertisement().value(u"url"_s).toString(),
+                 m_rig->file(u"reklamlar/reklam-2.png"_s));
         // Of two for the same question, the last one counts.
         QJsonArray ads = m_source111.value(u"ads"_s).toArray();
-        ads << QJsonObject{{u"id"_s, 1009}, {u"type"_s, u"image"_s}, {u"url"_s, m_rig->file(u"reklamlar/reklam-1.png"_s)}};
+        ads << QJsonObject{
+            {u"id"_s, 1009}, {u"type"_s, u"image"_s}, {u"url"_s, m_rig->file(u"reklamlar/reklam-1.png"_s)}};
         QCOMPARE(ScreenSolution::advertisementFor(ads, QJsonValue(u"1009"_s)).value(u"url"_s).toString(),
                  m_rig->file(u"reklamlar/reklam-1.png"_s));
         QVERIFY(ScreenSolution::advertisementFor(ads, QJsonValue(1010)).isEmpty());
@@ -448,7 +452,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, kind);
         QFETCH(QString, url);
-        QJsonObject q{{u"id"_s, 77}, {u"nm"_s, u"Soru 77"_s}, {u"solved_type"_s, kind}, {u"url"_s, m_rig->file(url)}};
+        QJsonObject q{
+            {u"id"_s, 77}, {u"nm"_s, u"Soru 77"_s}, {u"solved_type"_s, kind}, {u"url"_s, m_rig->file(url)}};
         open(0, false, QJsonArray{q, m_source111.value(u"contents"_s).toArray().at(6)});
         QTRY_VERIFY_WITH_TIMEOUT(screen().barShown(), 10000);
         QVERIFY(!m_main->loadingShown());

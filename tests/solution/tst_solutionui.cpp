@@ -1,6 +1,8 @@
 #include "appfixture.h"
 #include "composition.h"
 #include "contentserver.h"
+#include "net/qorjson.h"
+#include "net/requests.h"
 #include "screens/main.h"
 #include "screens/screenquestionlist.h"
 #include "screens/screensolution.h"
@@ -9,8 +11,6 @@
 #include "solution/panelads.h"
 #include "solution/startadvertisement.h"
 #include "testpaths.h"
-#include "net/qorjson.h"
-#include "net/requests.h"
 
 #include <QNetworkAccessManager>
 
@@ -82,10 +82,7 @@ class TestSolutionUi : public QObject
         QTest::mouseClick(window(), Qt::LeftButton, {}, at);
         return true;
     }
-    bool shoot(const QString &name)
-    {
-        return window()->grabWindow().save(QDir(m_out).filePath(name));
-    }
+    bool shoot(const QString &name) { return window()->grabWindow().save(QDir(m_out).filePath(name)); }
     static int countNear(const QImage &image, QColor colour, int tolerance = 30)
     {
         int n = 0;
@@ -132,13 +129,13 @@ private Q_SLOTS:
         QDir().mkpath(m_out);
         m_server = std::make_unique<ContentServer>();
         QVERIFY2(m_server->isRunning(), qPrintable(m_server->errorString()));
-        m_fixture = std::make_unique<AppFixture>(QJsonObject{{u"BASE"_s, m_server->serviceBase()},
-                                                             {u"STATUS_SHARE"_s, true},
-                                                             {u"STATUS_COMMENT"_s, true}});
+        m_fixture = std::make_unique<AppFixture>(QJsonObject{
+            {u"BASE"_s, m_server->serviceBase()}, {u"STATUS_SHARE"_s, true}, {u"STATUS_COMMENT"_s, true}});
         QVERIFY(m_fixture->isValid());
         QDesktopServices::setUrlHandler(u"http"_s, &m_links, "open");
-        m_app = std::make_unique<Composition>(Composition::Options{
-            m_fixture->installDir(), m_fixture->storageDir(), m_fixture->storeFolder(), nullptr, nullptr, true});
+        m_app = std::make_unique<Composition>(
+            Composition::Options{m_fixture->installDir(), m_fixture->storageDir(), m_fixture->storeFolder(),
+                                 nullptr, nullptr, true});
         QVERIFY(m_app->load());
         window()->resize(480, 800);
         QVERIFY(QTest::qWaitForWindowExposed(window()));
@@ -146,7 +143,8 @@ private Q_SLOTS:
         {
             QNetworkAccessManager network;
             auto *json = new QORJSON(&network, Requests::contentList(u"111"_s), true);
-            connect(json, &QORJSON::completed, this, [this](const QJsonValue &v) { m_source111 = v.toObject(); });
+            connect(json, &QORJSON::completed, this,
+                    [this](const QJsonValue &v) { m_source111 = v.toObject(); });
             json->start();
             QTRY_VERIFY_WITH_TIMEOUT(!m_source111.isEmpty(), 10000);
         }
@@ -229,7 +227,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(solution()->barShown(), 10000);
         LumImageLoader *viewer = solution()->imageViewer();
         QVERIFY(viewer);
-        QTRY_VERIFY_WITH_TIMEOUT(!window()->findChild<QQuickItem *>(u"stack"_s)->property("busy").toBool(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window()->findChild<QQuickItem *>(u"stack"_s)->property("busy").toBool(),
+                                 5000);
         QQuickItem *area = item("pictureArea");
         QVERIFY(area);
         // Two fingers spreading to twice the size about the area's centre.
@@ -330,7 +329,6 @@ private Q_SLOTS:
         // Once done, a turn brings nothing back.
         QVERIFY(!start->panel());
     }
-
 };
 
 int main(int argc, char *argv[])

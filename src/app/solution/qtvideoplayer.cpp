@@ -9,8 +9,7 @@
 
 QtVideoPlayer::QtVideoPlayer(QObject *parent)
     : VideoPlayerExtension(parent)
-{
-}
+{}
 
 void QtVideoPlayer::attach(QQmlEngine *engine, QQuickWindow *window)
 {
@@ -27,7 +26,8 @@ VideoPlayerView *QtVideoPlayer::createView(const Options &options)
 {
     if (!isSupported())
         return nullptr;
-    QQmlComponent component(m_engine, QUrl(QStringLiteral("qrc:/qt/qml/QOR/qml/solution/NativeVideoView.qml")));
+    QQmlComponent component(m_engine,
+                            QUrl(QStringLiteral("qrc:/qt/qml/QOR/qml/solution/NativeVideoView.qml")));
     QObject *object = component.createWithInitialProperties(
         {{QStringLiteral("autoPlay"), options.autoplay}, {QStringLiteral("controls"), options.controls}});
     auto *item = qobject_cast<QQuickItem *>(object);

@@ -152,8 +152,10 @@ void ScreenSolution::show(bool fromTransition)
     }
     Logger::log(this, "advertisement for", q->idText());
     QORStageOrientation *turns = QORStageOrientation::instance();
-    m_adChanging = connect(turns, &QORStageOrientation::orientationChanging, this, &ScreenSolution::removeAdPanel);
-    m_adChanged = connect(turns, &QORStageOrientation::orientationChanged, this, &ScreenSolution::showAdPanel);
+    m_adChanging =
+        connect(turns, &QORStageOrientation::orientationChanging, this, &ScreenSolution::removeAdPanel);
+    m_adChanged =
+        connect(turns, &QORStageOrientation::orientationChanged, this, &ScreenSolution::showAdPanel);
     showAdPanel();
 }
 
@@ -162,10 +164,14 @@ void ScreenSolution::showAdPanel()
     if (m_adRecord.isEmpty() || m_adPanel)
         return;
     PanelADS::Services ads{m_services.network, m_services.browser, m_services.audibleAds};
-    m_adPanel = new PanelADS(m_adRecord, ads, [this](bool) {
-        // The finish may come from inside the panel: build once it has returned.
-        QMetaObject::invokeMethod(this, [this] { buildViewer(true); }, Qt::QueuedConnection);
-    }, this);
+    m_adPanel = new PanelADS(
+        m_adRecord, ads,
+        [this](bool) {
+            // The finish may come from inside the panel: build once it has returned.
+            QMetaObject::invokeMethod(
+                this, [this] { buildViewer(true); }, Qt::QueuedConnection);
+        },
+        this);
     Q_EMIT adChanged();
 }
 
@@ -291,7 +297,8 @@ void ScreenSolution::sendViewLog(const QuestionRecord &record)
     if (record.local || !m_services.network)
         return;
     const QString manufacturer = m_services.manufacturer ? m_services.manufacturer() : QString();
-    auto *request = new QORJSON(m_services.network, Requests::viewLog(record.idText(), manufacturer), true, this);
+    auto *request =
+        new QORJSON(m_services.network, Requests::viewLog(record.idText(), manufacturer), true, this);
     // Reply and failure are of no interest.
     request->start();
     Q_EMIT viewLogSent(record.idText());
@@ -384,7 +391,8 @@ void ScreenSolution::share()
         return;
     const QString text = shareText(m_services.treePath ? m_services.treePath() : QJsonArray(), *q);
     auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(sheet, &ShareSheet::finished, this, [connection] { QObject::disconnect(*connection); });
+    *connection =
+        connect(sheet, &ShareSheet::finished, this, [connection] { QObject::disconnect(*connection); });
     sheet->share(text);
 }
 

@@ -60,15 +60,15 @@ public:
     struct Services
     {
         QNetworkAccessManager *network = nullptr;
-        Main *main = nullptr;                       // overlays: loading indicator, alerts
-        QString storageFolder;                      // stored lesson files ("qor/")
-        Browser *browser = nullptr;                 // links, advertisement redirects
-        ShareSheet *shareSheet = nullptr;           // null: no share sheet on this device
-        VideoPlayerExtension *videoPlayer = nullptr; // null: no platform video player
-        std::function<QString()> manufacturer;      // the platform's manufacturer text
-        std::function<QJsonArray()> treePath;       // the source list's mainTreePath
+        Main *main = nullptr;                                // overlays: loading indicator, alerts
+        QString storageFolder;                               // stored lesson files ("qor/")
+        Browser *browser = nullptr;                          // links, advertisement redirects
+        ShareSheet *shareSheet = nullptr;                    // null: no share sheet on this device
+        VideoPlayerExtension *videoPlayer = nullptr;         // null: no platform video player
+        std::function<QString()> manufacturer;               // the platform's manufacturer text
+        std::function<QJsonArray()> treePath;                // the source list's mainTreePath
         std::function<std::unique_ptr<AudioDevice>()> audio; // a narration output per lesson
-        std::function<qreal()> contentScale;        // device pixels per point
+        std::function<qreal()> contentScale;                 // device pixels per point
         bool audibleAds = true;
     };
 

@@ -4,7 +4,8 @@ LumImageLoader::LumImageLoader(const QUrl &address, qreal contentScale, QObject 
     : PictureViewer(address, contentScale, parent)
 {
     if (!address.isValid() || address.isEmpty())
-        QMetaObject::invokeMethod(this, [this] { imageFailed(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { imageFailed(); }, Qt::QueuedConnection);
     else
         startLoadLimit();
 }

@@ -14,7 +14,8 @@ class LumSWF : public PictureViewer
     Q_OBJECT
     Q_PROPERTY(PanelSWF *layer READ layer CONSTANT)
 public:
-    LumSWF(const QUrl &address, QNetworkAccessManager *network, qreal contentScale, QObject *parent = nullptr);
+    LumSWF(const QUrl &address, QNetworkAccessManager *network, qreal contentScale,
+           QObject *parent = nullptr);
     ~LumSWF() override;
 
     PanelSWF *layer() const { return m_layer; }

@@ -12,7 +12,8 @@ PictureViewer::PictureViewer(const QUrl &address, qreal contentScale, QObject *p
 {
     m_loadLimit.setSingleShot(true);
     m_loadLimit.setInterval(LOAD_LIMIT_MS);
-    connect(&m_loadLimit, &QTimer::timeout, this, [this] { setFailed(QStringLiteral("not loaded in time")); });
+    connect(&m_loadLimit, &QTimer::timeout, this,
+            [this] { setFailed(QStringLiteral("not loaded in time")); });
 }
 
 PictureViewer::~PictureViewer() = default;
@@ -49,7 +50,8 @@ void PictureViewer::gestureStep(qreal dx, qreal dy, qreal scale, qreal rotation,
         const QPointF p = location;
         if (std::isfinite(scale) && scale > 0) {
             m_transform = m_transform * QTransform::fromTranslate(-p.x() / k, -p.y() / k) *
-                          QTransform::fromScale(scale, scale) * QTransform::fromTranslate(p.x() / k, p.y() / k);
+                          QTransform::fromScale(scale, scale) *
+                          QTransform::fromTranslate(p.x() / k, p.y() / k);
         }
     }
     Q_EMIT transformChanged();

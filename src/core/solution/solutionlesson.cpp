@@ -6,8 +6,6 @@
 #include "net/records.h"
 #include "player/paneltamirovideo.h"
 
-
-
 SolutionLesson::SolutionLesson(QNetworkAccessManager *network, const QString &storageFolder,
                                const QString &documentKey, AudioFactory audio, QObject *parent)
     : QObject(parent)

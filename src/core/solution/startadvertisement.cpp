@@ -31,7 +31,8 @@ void StartAdvertisement::show(const QJsonObject &ad)
     QORStageOrientation *turns = QORStageOrientation::instance();
     disconnect(m_changing);
     disconnect(m_changed);
-    m_changing = connect(turns, &QORStageOrientation::orientationChanging, this, &StartAdvertisement::removePanel);
+    m_changing =
+        connect(turns, &QORStageOrientation::orientationChanging, this, &StartAdvertisement::removePanel);
     m_changed = connect(turns, &QORStageOrientation::orientationChanged, this, [this] {
         if (!m_ad.isEmpty())
             createPanel();
@@ -43,9 +44,10 @@ void StartAdvertisement::createPanel()
 {
     if (m_panel)
         return;
-    m_panel = new PanelADS(m_ad, m_services, [this](bool) {
-        QMetaObject::invokeMethod(this, &StartAdvertisement::done, Qt::QueuedConnection);
-    }, this);
+    m_panel = new PanelADS(
+        m_ad, m_services,
+        [this](bool) { QMetaObject::invokeMethod(this, &StartAdvertisement::done, Qt::QueuedConnection); },
+        this);
     Q_EMIT panelChanged();
 }
 
