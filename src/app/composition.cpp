@@ -23,7 +23,15 @@
 #include "screens/screenlist.h"
 #include "screens/screenqr.h"
 #include "screens/screenquestionlist.h"
+#include "audio/audiodevice.h"
+#include "audio/audiodevicefactory.h"
+#include "config/contentscale.h"
+#include "screens/screensolution.h"
 #include "serverbridge.h"
+#include "solution/browser.h"
+#include "solution/qtvideoplayer.h"
+#include "solution/sharesheet.h"
+#include "solution/startadvertisement.h"
 #include "store/filemanager.h"
 #include "store/localstore.h"
 #include "store/qordatabase.h"
@@ -130,6 +138,25 @@ Composition::Composition(Options options, QObject *parent)
     m_screenCode = new ScreenCode(m_options.storeFolder, this);
     m_screenComment = new ScreenComment(catalogue, this);
 
+    // The solution screen and the advertisements, with the desktop's browser, share layer and
+    // video player.
+    m_browser = new DesktopBrowser(this);
+    m_shareSheet = new ClipboardShareSheet(this);
+    m_videoPlayer = new QtVideoPlayer(this);
+    ScreenSolution::Services solution;
+    solution.network = m_network;
+    solution.main = m_main;
+    solution.storageFolder = QDir(m_options.storageDir).filePath(Server::FOLDER);
+    solution.browser = m_browser;
+    solution.shareSheet = m_shareSheet;
+    solution.videoPlayer = m_videoPlayer;
+    solution.manufacturer = [extension]() { return extension->manufacturer(); };
+    solution.treePath = [list = m_screenList]() { return list->mainTreePath(); };
+    solution.audio = []() { return AudioDeviceFactory::create(); };
+    solution.contentScale = []() { return ContentScale::factor(); };
+    m_solution = new ScreenSolution(solution, this);
+    m_startAd = new StartAdvertisement(m_main, PanelADS::Services{m_network, m_browser, true}, this);
+
     m_server = new ServerValues(this);
     m_texts = new TextsBridge(this);
     connect(m_main, &Main::configurationRead, m_server, &ServerValues::refresh);
@@ -182,6 +209,8 @@ void Composition::registerServices()
     registerService("ScreenDownloadInfoController", &Composition::downloadInfo);
     registerService("ScreenCodeController", &Composition::codeScreen);
     registerService("ScreenCommentController", &Composition::commentScreen);
+    registerService("ScreenSolutionController", &Composition::solution);
+    registerService("StartAdvertisement", &Composition::startAdvertisement);
 }
 
 bool Composition::load()
@@ -196,6 +225,7 @@ bool Composition::load()
     if (!m_window)
         return false;
     m_root->attachWindow(m_window);
+    m_videoPlayer->attach(m_engine.get(), m_window);
     m_main->setStage(m_window);
     m_theme->refreshScale();
     if (m_options.loadTheme)

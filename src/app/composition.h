@@ -29,6 +29,11 @@ class ScreenDownloadedQuestionList;
 class ScreenCode;
 class ScreenComment;
 class ScreenList;
+class ScreenSolution;
+class StartAdvertisement;
+class Browser;
+class ShareSheet;
+class QtVideoPlayer;
 class ScreenQuestionList;
 class ServerValues;
 class TextsBridge;
@@ -82,6 +87,11 @@ public:
     ScreenDownloadInfo *downloadInfo() const { return m_downloadInfo; }
     ScreenCode *codeScreen() const { return m_screenCode; }
     ScreenComment *commentScreen() const { return m_screenComment; }
+    ScreenSolution *solution() const { return m_solution; }
+    StartAdvertisement *startAdvertisement() const { return m_startAd; }
+    Browser *browser() const { return m_browser; }
+    ShareSheet *shareSheet() const { return m_shareSheet; }
+    QtVideoPlayer *videoPlayer() const { return m_videoPlayer; }
 
 private:
     static void registerServices();
@@ -110,6 +120,11 @@ private:
     ScreenDownloadInfo *m_downloadInfo = nullptr;
     ScreenCode *m_screenCode = nullptr;
     ScreenComment *m_screenComment = nullptr;
+    Browser *m_browser = nullptr;
+    ShareSheet *m_shareSheet = nullptr;
+    QtVideoPlayer *m_videoPlayer = nullptr;
+    ScreenSolution *m_solution = nullptr;
+    StartAdvertisement *m_startAd = nullptr;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QPointer<QQuickWindow> m_window;
 };

@@ -73,6 +73,24 @@ ApplicationWindow {
         anchors.fill: parent
     }
 
+    // The start advertisement, as a modal pop-up; rebuilt by its controller after every turn.
+    property Item startAdView: null
+    Connections {
+        target: StartAdvertisement
+        function onPanelChanged() {
+            if (window.startAdView) {
+                const old = window.startAdView
+                window.startAdView = null
+                QORMain.hidePopUp(old, true)
+            }
+            if (StartAdvertisement.panel) {
+                const component = Qt.createComponent("solution/PanelADSView.qml")
+                window.startAdView = component.createObject(null, { panel: StartAdvertisement.panel, stage: window.contentItem })
+                QORMain.showPopUp(window.startAdView, true, false)
+            }
+        }
+    }
+
     function screen(id) {
         return screens[id] || null
     }

@@ -27,6 +27,8 @@ Item {
 
     // Releases what the screen holds; screens with content override it.
     function dispose() {}
+    // The header's back button; a screen with its own back handling overrides it.
+    function back() { close() }
 
     transform: Rotation {
         origin.x: screen.turnOriginX
@@ -63,7 +65,7 @@ Item {
         anchors.right: parent.right
         title: screen.title
         showBack: screen.showBack
-        onBack: screen.close()
+        onBack: screen.back()
     }
 
     Item {

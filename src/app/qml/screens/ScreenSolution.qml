@@ -1,8 +1,244 @@
 import QtQuick
+import QtQuick.Controls
+import QOR
 import QOR.Services
 
-// The solution screen. Its content comes with its own issue; until then it shows its header only.
+// The solution screen's view. The controller (ScreenSolutionController) decides; this view shows
+// the viewer it names, the bottom bar, the header's buttons and the advertisement pop-up, and
+// reports the navigator's transitions and the user's presses.
 QORScreen {
+    id: screen
     objectName: "ScreenSolution"
-    title: Server.PUBLISHER
+    readonly property var controller: ScreenSolutionController
+    readonly property color publisherColor: QORTheme.packedColor(Server.COLOR)
+    property Item adView: null
+    title: ""
+
+    // The header's back button and the device's back key run the back handling.
+    function back() { controller.back() }
+
+    // The title, left-aligned and wrapped where it is long, between the back button and the
+    // header's buttons.
+    Label {
+        objectName: "solutionTitle"
+        parent: screen.header
+        anchors.left: parent.left
+        anchors.leftMargin: QORTheme.minTouchSize
+        anchors.right: parent.right
+        anchors.rightMargin: headerButtons.width + QORTheme.VAL_SPACE_1
+        anchors.verticalCenter: parent.verticalCenter
+        text: screen.controller.title
+        wrapMode: Text.Wrap
+        maximumLineCount: 3
+        elide: Text.ElideRight
+        horizontalAlignment: Text.AlignLeft
+        font.family: QORTheme.fontFamily
+        font.pixelSize: QORTheme.fontSize(QORTheme.FONT_SIZE_LARGE)
+        color: QORTheme.black
+    }
+    Row {
+        id: headerButtons
+        parent: screen.header
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        ToolButton {
+            objectName: "commentButton"
+            visible: Server.STATUS_COMMENT && screen.controller.commentVisible
+            width: QORTheme.minTouchSize
+            height: QORTheme.minTouchSize
+            contentItem: QORIcon { name: "comment"; color: screen.publisherColor }
+            onClicked: screen.controller.comment()
+        }
+        ToolButton {
+            objectName: "shareButton"
+            visible: Server.STATUS_SHARE && screen.controller.shareVisible
+            width: QORTheme.minTouchSize
+            height: QORTheme.minTouchSize
+            contentItem: QORIcon { name: "share"; color: screen.publisherColor }
+            onClicked: screen.controller.share()
+        }
+    }
+
+    focus: true
+    Keys.onBackPressed: (event) => { event.accepted = true; screen.back() }
+    Keys.onEscapePressed: (event) => { event.accepted = true; screen.back() }
+
+    // The navigator's transition events of this screen; the data is read on each opening.
+    StackView.onActivating: {
+        screen.controller.setData(screen.screenData)
+        screen.controller.openingStarted()
+        screen.forceActiveFocus()
+    }
+    StackView.onActivated: screen.controller.openingFinished()
+    StackView.onDeactivating: {
+        // Going back down to it from the screen above keeps what it shows.
+        if (StackView.view && StackView.view.currentItem !== screen)
+            return
+        screen.controller.closingStarted()
+    }
+    StackView.onRemoved: screen.controller.closingStarted()
+
+    Connections {
+        target: screen.controller
+        function onComplete() { screen.close() }
+        function onOpenComment(id) { screen.screenEvent("OPEN_COMMENT", id) }
+        function onAdChanged() {
+            if (screen.adView) {
+                const old = screen.adView
+                screen.adView = null
+                QORMain.hidePopUp(old, true)
+            }
+            if (screen.controller.ad) {
+                const component = Qt.createComponent("../solution/PanelADSView.qml")
+                screen.adView = component.createObject(null, { panel: screen.controller.ad, stage: screen.Window.window ? screen.Window.window.contentItem : null })
+                QORMain.showPopUp(screen.adView, true, false)
+            }
+        }
+    }
+
+    Item {
+        id: viewerArea
+        objectName: "viewerArea"
+        // Also keeps the viewers' input inside: a zoomed lesson must not take the header's taps.
+        clip: true
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: bar.visible ? bar.top : parent.bottom
+
+        Loader {
+            id: viewerLoader
+            anchors.fill: parent
+            sourceComponent: {
+                switch (screen.controller.viewerKind) {
+                case "tamiro": return lessonView
+                case "native": return placeholder
+                case "swf": return movieView
+                case "image": return imageView
+                default: return null
+                }
+            }
+        }
+    }
+
+    Component {
+        id: lessonView
+        LumTamiroVideoPlayerView {
+            objectName: "lessonViewer"
+            anchors.fill: parent
+            panel: screen.controller.lesson ? screen.controller.lesson.panel : null
+            progress: screen.controller.lesson ? screen.controller.lesson.loader.progress : 0
+            loadingText: QORTexts.get("LOADING")
+            theme: QORTheme
+            popUpHost: QORMain
+        }
+    }
+    Component {
+        id: movieView
+        Item {
+            anchors.fill: parent
+            LumSWFView { viewer: screen.controller.movieViewer }
+        }
+    }
+    Component {
+        id: imageView
+        Item {
+            anchors.fill: parent
+            LumImageLoaderView { viewer: screen.controller.imageViewer }
+        }
+    }
+    Component {
+        id: placeholder
+        Button {
+            id: placeholderButton
+            objectName: "videoPlaceholder"
+            readonly property var video: screen.controller.nativeVideo
+            anchors.fill: parent
+            flat: true
+            background: Item {}
+            function report() {
+                const p = placeholderButton.mapToItem(null, 0, 0)
+                video.placeholderResized(Qt.rect(p.x, p.y, width, height))
+            }
+            onWidthChanged: report()
+            onHeightChanged: report()
+            Component.onCompleted: report()
+            contentItem: Column {
+                spacing: QORTheme.VAL_SPACE_1
+                Item { width: 1; height: (placeholderButton.height - 96 - QORTheme.VAL_SPACE_1 - 24) / 2 }
+                QORIcon {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    name: "play-circle"
+                    size: 96
+                    color: "#D8737F"
+                }
+                Label {
+                    objectName: "videoPlaceholderLabel"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: placeholderButton.video.label
+                    font.family: QORTheme.fontFamily
+                    font.bold: true
+                    font.pixelSize: QORTheme.fontSize(QORTheme.FONT_SIZE_REGULAR)
+                    color: QORTheme.black
+                }
+            }
+            onClicked: video.pressed()
+        }
+    }
+
+    Row {
+        id: bar
+        objectName: "solutionBar"
+        visible: screen.controller.barShown
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: QORTheme.minTouchSize
+
+        Repeater {
+            model: [
+                { name: "previousButton", icon: "navigate-previous", before: true },
+                { name: "nextButton", icon: "navigate-next", before: false }
+            ]
+            delegate: Button {
+                id: stepButton
+                required property var modelData
+                readonly property bool previous: modelData.before
+                objectName: modelData.name
+                width: bar.width / 2
+                height: bar.height
+                flat: true
+                padding: QORTheme.VAL_SPACE_1
+                enabled: previous ? screen.controller.previousEnabled : screen.controller.nextEnabled
+                text: previous ? screen.controller.previousLabel : screen.controller.nextLabel
+                background: Rectangle {
+                    color: screen.publisherColor
+                    opacity: stepButton.down ? 0.8 : 1
+                }
+                contentItem: Row {
+                    spacing: QORTheme.VAL_SPACE_0
+                    layoutDirection: stepButton.previous ? Qt.LeftToRight : Qt.RightToLeft
+                    QORIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: stepButton.modelData.icon
+                        color: "white"
+                        opacity: stepButton.enabled ? 1 : 0.5
+                    }
+                    Label {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: stepButton.availableWidth - 24 - QORTheme.VAL_SPACE_0
+                        text: stepButton.text
+                        elide: Text.ElideRight
+                        horizontalAlignment: stepButton.previous ? Text.AlignLeft : Text.AlignRight
+                        font.family: QORTheme.fontFamily
+                        font.bold: true
+                        font.pixelSize: QORTheme.fontSize(QORTheme.FONT_SIZE_REGULAR)
+                        color: "white"
+                        opacity: stepButton.enabled ? 1 : 0.5
+                    }
+                }
+                onClicked: previous ? screen.controller.previous() : screen.controller.next()
+            }
+        }
+    }
 }

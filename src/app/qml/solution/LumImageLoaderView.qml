@@ -1,0 +1,24 @@
+import QtQuick
+import QOR
+
+// The image viewer's view: the image at the viewer's address in the picture area.
+PictureViewerView {
+    id: view
+    objectName: "imageViewer"
+
+    Image {
+        objectName: "solutionImage"
+        anchors.fill: parent
+        source: view.viewer ? view.viewer.address : ""
+        fillMode: Image.PreserveAspectFit
+        asynchronous: true
+        smooth: true
+        mipmap: true
+        onStatusChanged: {
+            if (status === Image.Ready)
+                view.viewer.imageLoaded()
+            else if (status === Image.Error)
+                view.viewer.imageFailed()
+        }
+    }
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "lesson/lumtamirovideoplayer.h"
+#include "player/paneltamirovideo.h"
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class AudioDevice;
+class PanelTamiroVideo;
+class QNetworkAccessManager;
+struct QuestionRecord;
+
+// The drawn-lesson viewer of the solution screen: the lesson player's loading
+// (LumTamiroVideoPlayer) and, once it has loaded, the player panel on its files with a narration
+// output of its own. The view (LumTamiroVideoPlayerView.qml) shows the progress, then the panel.
+class SolutionLesson : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(LumTamiroVideoPlayer *loader READ loader CONSTANT)
+    Q_PROPERTY(PanelTamiroVideo *panel READ panel NOTIFY panelChanged)
+public:
+    using AudioFactory = std::function<std::unique_ptr<AudioDevice>()>;
+
+    SolutionLesson(QNetworkAccessManager *network, const QString &storageFolder, const QString &documentKey,
+                   AudioFactory audio, QObject *parent = nullptr);
+    ~SolutionLesson() override;
+
+    LumTamiroVideoPlayer *loader() const { return m_loader; }
+    PanelTamiroVideo *panel() const { return m_panel; }
+
+    void setData(const QuestionRecord &record);
+    // Starts loading once; later calls do nothing.
+    void startLoad();
+    bool loadStarted() const { return m_loadStarted; }
+    bool fullScreen() const;
+    void setFullScreen(bool on);
+    void changeOrientation();
+    // The latest OVERLAY_STATUS, for the panel's canvas.
+    void overlayStatus(bool shown);
+    void dispose();
+
+Q_SIGNALS:
+    void panelChanged();
+    void ready();
+    void close();
+    void alert(const QString &text);
+
+private:
+    void createPanel(LoaderQueue *queue, const QList<MovieEntry> &movies);
+
+    QString m_documentKey;
+    AudioFactory m_audioFactory;
+    LumTamiroVideoPlayer *m_loader;
+    std::unique_ptr<AudioDevice> m_audio;
+    QPointer<PanelTamiroVideo> m_panel;
+    bool m_loadStarted = false;
+    bool m_disposed = false;
+};

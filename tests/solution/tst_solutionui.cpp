@@ -1,0 +1,345 @@
+#include "appfixture.h"
+#include "composition.h"
+#include "contentserver.h"
+#include "net/qorjson.h"
+#include "net/requests.h"
+#include "screens/main.h"
+#include "screens/screenquestionlist.h"
+#include "screens/screensolution.h"
+#include "solution/lumimageloader.h"
+#include "solution/nativevideo.h"
+#include "solution/panelads.h"
+#include "solution/startadvertisement.h"
+#include "testpaths.h"
+
+#include <QNetworkAccessManager>
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(QORPlugin)
+
+using namespace Qt::StringLiterals;
+
+// Takes the links that the app hands to the system browser.
+class LinkCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> links;
+public Q_SLOTS:
+    void open(const QUrl &url) { links << url; }
+};
+
+// The whole app on the sample catalogue of the content server, under real input: the start
+// advertisement, then every kind of solution from a question list, each photographed into
+// build/screenshots/ and checked for what must be on it.
+class TestSolutionUi : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ContentServer> m_server;
+    std::unique_ptr<AppFixture> m_fixture;
+    std::unique_ptr<Composition> m_app;
+    LinkCatcher m_links;
+    QString m_out;
+
+    QQuickWindow *window() const { return m_app->window(); }
+    Main *main() const { return m_app->main(); }
+    ScreenSolution *solution() const { return m_app->solution(); }
+    // A visible item by object name, anywhere in the window's scene (pop-ups included).
+    static QQuickItem *find(QQuickItem *from, const QString &name)
+    {
+        if (!from || !from->isVisible())
+            return nullptr;
+        if (from->objectName() == name)
+            return from;
+        for (QQuickItem *child : from->childItems())
+            if (QQuickItem *found = find(child, name))
+                return found;
+        return nullptr;
+    }
+    QQuickItem *item(const char *name) const
+    {
+        QQuickItem *root = window()->contentItem();
+        while (root->parentItem())
+            root = root->parentItem();
+        return find(root, QString::fromLatin1(name));
+    }
+    bool click(QQuickItem *target)
+    {
+        if (!target)
+            return false;
+        const QPoint at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        QTest::mouseClick(window(), Qt::LeftButton, {}, at);
+        return true;
+    }
+    bool shoot(const QString &name) { return window()->grabWindow().save(QDir(m_out).filePath(name)); }
+    static int countNear(const QImage &image, QColor colour, int tolerance = 30)
+    {
+        int n = 0;
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2) {
+                const QColor c = image.pixelColor(x, y);
+                n += std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                         std::abs(c.blue() - colour.blue()) <=
+                     tolerance;
+            }
+        return n;
+    }
+    int views(const QString &id) const
+    {
+        int n = 0;
+        for (const QJsonObject &v : m_server->received(u"views"_s))
+            n += v.value(u"id"_s).toString() == id;
+        return n;
+    }
+    // The questions and advertisements of source 111, as the content service lists them.
+    QJsonObject m_source111;
+    // The question list's open event for the question at row of source 111.
+    void openQuestion(int row)
+    {
+        if (main()->activeScreen() == u"SCREEN_SOLUTION"_s) {
+            // Through the button's own signal: after a lesson, the pop-up layer keeps taking the
+            // taps above the bar (see the report).
+            QVERIFY(item("headerBack"));
+            QVERIFY(QMetaObject::invokeMethod(item("headerBack"), "clicked"));
+            QTRY_COMPARE_WITH_TIMEOUT(main()->activeScreen(), u"SCREEN_LIST"_s, 5000);
+        }
+        QTRY_VERIFY(!window()->findChild<QQuickItem *>(u"stack"_s)->property("busy").toBool());
+        QVariantMap payload{{u"list"_s, m_source111.value(u"contents"_s).toArray().toVariantList()},
+                            {u"index"_s, row},
+                            {u"ads"_s, m_source111.value(u"ads"_s).toArray().toVariantList()}};
+        main()->screenOpen(u"SCREEN_QUESTION_LIST"_s, payload);
+        QTRY_COMPARE(main()->activeScreen(), u"SCREEN_SOLUTION"_s);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_out = QDir(TestPaths::binDir()).absoluteFilePath(u"../screenshots"_s);
+        QDir().mkpath(m_out);
+        m_server = std::make_unique<ContentServer>();
+        QVERIFY2(m_server->isRunning(), qPrintable(m_server->errorString()));
+        m_fixture = std::make_unique<AppFixture>(QJsonObject{
+            {u"BASE"_s, m_server->serviceBase()}, {u"STATUS_SHARE"_s, true}, {u"STATUS_COMMENT"_s, true}});
+        QVERIFY(m_fixture->isValid());
+        QDesktopServices::setUrlHandler(u"http"_s, &m_links, "open");
+        m_app = std::make_unique<Composition>(
+            Composition::Options{m_fixture->installDir(), m_fixture->storageDir(), m_fixture->storeFolder(),
+                                 nullptr, nullptr, true});
+        QVERIFY(m_app->load());
+        window()->resize(480, 800);
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        QTRY_COMPARE_WITH_TIMEOUT(main()->activeScreen(), u"SCREEN_LIST"_s, 10000);
+        {
+            QNetworkAccessManager network;
+            auto *json = new QORJSON(&network, Requests::contentList(u"111"_s), true);
+            connect(json, &QORJSON::completed, this,
+                    [this](const QJsonValue &v) { m_source111 = v.toObject(); });
+            json->start();
+            QTRY_VERIFY_WITH_TIMEOUT(!m_source111.isEmpty(), 10000);
+        }
+    }
+    void cleanupTestCase()
+    {
+        m_app.reset();
+        QDesktopServices::unsetUrlHandler(u"http"_s);
+    }
+
+    void startAdvertisementFirstShows()
+    {
+        StartAdvertisement *start = m_app->startAdvertisement();
+        QTRY_VERIFY_WITH_TIMEOUT(start->panel(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(item("adClose"), 10000);
+        QTest::qWait(400); // the pop-up's fade-in, for the picture only
+        QVERIFY(shoot(u"start-advertisement.png"_s));
+        QVERIFY(click(item("adClose")));
+        QTRY_VERIFY(!start->panel());
+        QTRY_VERIFY(!item("panelADS"));
+    }
+
+    void drawnLessonWithItsBar()
+    {
+        openQuestion(0);
+        QTRY_VERIFY_WITH_TIMEOUT(solution()->barShown(), 20000);
+        QTRY_VERIFY(item("previousButton"));
+        QCOMPARE(item("previousButton")->property("text").toString(), u"Önceki Soru"_s);
+        QVERIFY(!item("previousButton")->isEnabled());
+        QCOMPARE(item("nextButton")->property("text").toString(), u"Soru 2"_s);
+        QVERIFY(item("nextButton")->isEnabled());
+        QVERIFY(item("shareButton") && item("commentButton"));
+        QTRY_COMPARE(views(u"1001"_s), 1);
+        const QJsonArray os = m_server->received(u"views"_s).last().value(u"os"_s).toArray();
+        QCOMPARE(os.size(), 2);
+        QVERIFY(os[1].toString().startsWith(u"Mobil/"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(item("panelView"), 5000);
+        QTest::qWait(1500); // lets the lesson draw for a moment before the picture
+        QVERIFY(shoot(u"solution-lesson.png"_s));
+    }
+
+    void imageAdvertisementShowsFiveSecondsBeforeTheLesson()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(click(item("nextButton")));
+        QTRY_VERIFY(solution()->ad());
+        QTRY_VERIFY_WITH_TIMEOUT(item("adClose"), 5000);
+        QTest::qWait(400); // the pop-up's fade-in, for the picture only
+        QVERIFY(shoot(u"solution-advertisement.png"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(solution()->viewerKind(), u"tamiro"_s, 8000);
+        QVERIFY(clock.elapsed() >= 5000);
+        QVERIFY(!item("panelADS"));
+        QTRY_VERIFY_WITH_TIMEOUT(solution()->barShown(), 20000);
+        QCOMPARE(item("previousButton")->property("text").toString(), u"Soru 1"_s);
+    }
+
+    void linkOpensOnceAfterItShows()
+    {
+        openQuestion(6);
+        QElapsedTimer clock;
+        clock.start();
+        QTRY_VERIFY(item("videoPlaceholder"));
+        QCOMPARE(item("videoPlaceholderLabel")->property("text").toString(), u"İZLE"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(m_links.links.size(), 1, 3000);
+        QVERIFY(clock.elapsed() >= 750);
+        QCOMPARE(m_links.links[0], m_server->fileUrl(u"sayfalar/cozum-7.html"_s));
+        QVERIFY(shoot(u"solution-link.png"_s));
+        QTest::qWait(1000); // proves an absence: it opened once
+        QCOMPARE(m_links.links.size(), 1);
+        QVERIFY(click(item("videoPlaceholder")));
+        QTRY_COMPARE(m_links.links.size(), 2);
+    }
+
+    void imageZoomsAndGoesFullScreen()
+    {
+        openQuestion(8); // its advertisement has a close button and no time
+        QTRY_VERIFY_WITH_TIMEOUT(item("adClose"), 8000);
+        QVERIFY(click(item("adClose")));
+        QTRY_VERIFY_WITH_TIMEOUT(solution()->barShown(), 10000);
+        LumImageLoader *viewer = solution()->imageViewer();
+        QVERIFY(viewer);
+        QTRY_VERIFY_WITH_TIMEOUT(!window()->findChild<QQuickItem *>(u"stack"_s)->property("busy").toBool(),
+                                 5000);
+        QQuickItem *area = item("pictureArea");
+        QVERIFY(area);
+        // Two fingers spreading to twice the size about the area's centre.
+        viewer->gestureStep(0, 0, 2, 0, QPointF(area->width() / 2, area->height() / 2));
+        QTRY_COMPARE(area->mapToScene(QPointF(area->width(), 0)).x() - area->mapToScene(QPointF()).x(),
+                     2 * area->width());
+        QVERIFY(shoot(u"solution-image-zoomed.png"_s));
+        QCOMPARE(item("fullScreenButton")->property("text").toString(), u"TAM EKRAN"_s);
+        QVERIFY(QMetaObject::invokeMethod(item("fullScreenButton"), "clicked"));
+        QTRY_VERIFY(viewer->fullScreen());
+        QVERIFY(viewer->transform().isIdentity());
+        QTRY_COMPARE(item("fullScreenButton")->property("text").toString(), u"KAPAT"_s);
+        QTRY_COMPARE(item("imageViewer")->width(), qreal(window()->width()));
+        QTest::qWait(400); // the pop-up's fade-in, for the picture only
+        const QImage full = window()->grabWindow();
+        QVERIFY(full.save(QDir(m_out).filePath(u"solution-image-fullscreen.png"_s)));
+        // The solution's ink (the publisher colour of its text) on the full-screen picture.
+        QVERIFY(countNear(full, QColor(0x2E7D9A)) > 200);
+        // The back key in full screen only leaves full screen.
+        solution()->back();
+        QTRY_VERIFY(!viewer->fullScreen());
+        QCOMPARE(main()->activeScreen(), u"SCREEN_SOLUTION"_s);
+    }
+
+    void movieOnItsLayer()
+    {
+        openQuestion(7);
+        QTRY_VERIFY_WITH_TIMEOUT(solution()->barShown(), 10000);
+        QTRY_VERIFY(item("movieLayer"));
+        QTest::qWait(500); // a few of the movie's frames
+        const QImage shot = window()->grabWindow();
+        QVERIFY(shot.save(QDir(m_out).filePath(u"solution-movie.png"_s)));
+        QVERIFY(countNear(shot, Qt::white) > 1000);
+    }
+
+    void videoAfterItsAdvertisement()
+    {
+        openQuestion(4); // its advertisement is an 8-second video without a close button
+        QTRY_VERIFY(solution()->ad());
+        QTRY_VERIFY_WITH_TIMEOUT(solution()->ad() && solution()->ad()->isReady(), 10000);
+        QVERIFY(!item("adClose"));
+        QTest::qWait(500);
+        QVERIFY(shoot(u"solution-video-advertisement.png"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(solution()->viewerKind(), u"native"_s, 12000);
+        QCOMPARE(item("videoPlaceholderLabel")->property("text").toString(), u"Yükleniyor"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(item("nativeVideoView"), 3000);
+        QQuickItem *video = item("nativeVideoView");
+        QQuickItem *placeholder = item("videoPlaceholder");
+        QCOMPARE(video->mapToScene(QPointF()), placeholder->mapToScene(QPointF()));
+        QCOMPARE(video->width(), placeholder->width());
+        QTest::qWait(1500); // some frames of the video
+        QVERIFY(shoot(u"solution-video.png"_s));
+        // Leaving the question takes the view away.
+        QVERIFY(click(item("headerBack")));
+        QTRY_VERIFY(!item("nativeVideoView"));
+    }
+
+    void lastQuestionDisablesNext()
+    {
+        openQuestion(11);
+        QTRY_VERIFY_WITH_TIMEOUT(solution()->barShown(), 20000);
+        QCOMPARE(item("nextButton")->property("text").toString(), u"Sonraki Soru"_s);
+        QVERIFY(!item("nextButton")->isEnabled());
+        QCOMPARE(item("previousButton")->property("text").toString(), u"Soru 11"_s);
+        // Soru 11 has no narration: the step is refused with its alert.
+        QVERIFY(click(item("previousButton")));
+        QTRY_VERIFY(!main()->alerts().isEmpty());
+        QCOMPARE(solution()->index(), 11);
+        QVERIFY(shoot(u"solution-step-refused.png"_s));
+    }
+    // Last: the turns leave the pop-up layer's dimming behind (see the report).
+    void startAdvertisementAndItsTurns()
+    {
+        // The start check's advertisement once more, as the check's reply gave it.
+        m_links.links.clear();
+        StartAdvertisement *start = m_app->startAdvertisement();
+        QVERIFY(!main()->startAdvertisement().isEmpty());
+        start->show(main()->startAdvertisement());
+        QVERIFY(start->panel());
+        QPointer<PanelADS> first = start->panel();
+        QTRY_VERIFY_WITH_TIMEOUT(item("adClose"), 10000);
+        // A turn of the device shows it again from its beginning.
+        window()->resize(800, 480);
+        QTRY_VERIFY(start->panel() && start->panel() != first);
+        QTRY_VERIFY_WITH_TIMEOUT(item("adClose"), 10000);
+        QTest::qWait(400); // the pop-up's fade-in, for the picture only
+        QVERIFY(shoot(u"start-advertisement-landscape.png"_s));
+        // A tap on it opens the advertiser's page and it stays; its close button ends it.
+        QVERIFY(click(item("panelADS")));
+        QTRY_COMPARE(m_links.links.size(), 1);
+        QCOMPARE(m_links.links[0], m_server->fileUrl(u"sayfalar/kampanya.html"_s));
+        QVERIFY(start->panel());
+        QVERIFY(click(item("adClose")));
+        QTRY_VERIFY(!start->panel());
+        QTRY_VERIFY(!item("panelADS"));
+        m_links.links.clear();
+        window()->resize(480, 800);
+        // Once done, a turn brings nothing back.
+        QVERIFY(!start->panel());
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    // Under xvfb-run the real X server draws; elsewhere the offscreen platform.
+    if (qEnvironmentVariableIsSet("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("QSG_RENDER_LOOP", "basic");
+    QGuiApplication app(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    TestSolutionUi test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_solutionui.moc"
