@@ -329,6 +329,31 @@ private Q_SLOTS:
         // Once done, a turn brings nothing back.
         QVERIFY(!start->panel());
     }
+
+    // One back key on the solution screen goes back one screen: the question list under it, active
+    // by the key's release, must not close as well.
+    void backKeyGoesBackOneScreen()
+    {
+        auto idle = [this] { return !window()->findChild<QQuickItem *>(u"stack"_s)->property("busy").toBool(); };
+        if (main()->activeScreen() == u"SCREEN_SOLUTION"_s) {
+            QVERIFY(QMetaObject::invokeMethod(item("headerBack"), "clicked"));
+            QTRY_COMPARE_WITH_TIMEOUT(main()->activeScreen(), u"SCREEN_LIST"_s, 5000);
+        }
+        QTRY_VERIFY(idle());
+        main()->screenOpen(u"SCREEN_LIST"_s, QVariantMap{{u"id"_s, 111}, {u"nm"_s, u"1. Ünite"_s}});
+        QTRY_COMPARE(main()->activeScreen(), u"SCREEN_QUESTION_LIST"_s);
+        QTRY_VERIFY(idle());
+        QVariantMap payload{{u"list"_s, m_source111.value(u"contents"_s).toArray().toVariantList()},
+                            {u"index"_s, 2}};
+        main()->screenOpen(u"SCREEN_QUESTION_LIST"_s, payload);
+        QTRY_COMPARE(main()->activeScreen(), u"SCREEN_SOLUTION"_s);
+        QTRY_VERIFY(idle());
+        QTest::keyClick(window(), Qt::Key_Escape);
+        QTRY_COMPARE(main()->activeScreen(), u"SCREEN_QUESTION_LIST"_s);
+        QTRY_VERIFY(idle());
+        QTest::qWait(300); // nothing further may follow
+        QCOMPARE(main()->activeScreen(), u"SCREEN_QUESTION_LIST"_s);
+    }
 };
 
 int main(int argc, char *argv[])

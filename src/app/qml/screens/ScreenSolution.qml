@@ -60,8 +60,14 @@ QORScreen {
     }
 
     focus: true
-    Keys.onBackPressed: (event) => { event.accepted = true; screen.back() }
-    Keys.onEscapePressed: (event) => { event.accepted = true; screen.back() }
+    // On the key's release, as every screen does: the screen below, active by then, must not see
+    // the same key's release and close too.
+    Keys.onReleased: event => {
+        if (event.key === Qt.Key_Back || event.key === Qt.Key_Escape) {
+            event.accepted = true
+            screen.back()
+        }
+    }
 
     // The navigator's transition events of this screen; the data is read on each opening.
     StackView.onActivating: {
