@@ -2,6 +2,7 @@
 #include "composition.h"
 #include "config/texts.h"
 #include "contentserver.h"
+#include "quicktree.h"
 #include "screens/main.h"
 #include "screens/screencode.h"
 #include "screens/screencomment.h"
@@ -18,6 +19,7 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using namespace QuickTree;
 
 // The code and comment screens in the whole app, typed into and clicked, against the sample
 // content served by qor-content-server.
@@ -27,28 +29,6 @@ class TestAccessViews : public QObject
     std::unique_ptr<ContentServer> m_server;
     QString m_out;
 
-    static QQuickItem *find(QQuickItem *root, const QString &name)
-    {
-        if (!root || !root->isVisible())
-            return nullptr;
-        if (root->objectName() == name)
-            return root;
-        const auto children = root->childItems();
-        for (QQuickItem *child : children) {
-            if (QQuickItem *found = find(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-    static QQuickItem *named(Composition &app, const QString &name)
-    {
-        return find(app.window()->contentItem(), name);
-    }
-    static bool settled(Composition &app)
-    {
-        auto *stack = app.window()->findChild<QQuickItem *>(u"stack"_s);
-        return QTest::qWaitFor([&] { return stack && !stack->property("busy").toBool(); }, 10000);
-    }
     // A button's click, as the control raises it.
     static void click(Composition &, QQuickItem *item)
     {

@@ -3,6 +3,7 @@
 #include "config/texts.h"
 #include "contentfixture.h"
 #include "contentserver.h"
+#include "quicktree.h"
 #include "screens/main.h"
 #include "screens/screenlist.h"
 #include "screens/screenquestionlist.h"
@@ -17,6 +18,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace QuickTree;
+
 // The whole app against the sample content served by qor-content-server: the catalogue's names on
 // the screen, walking down to a question list and back, and the search field's pop-up.
 class TestCatalogueViews : public QObject
@@ -24,49 +27,6 @@ class TestCatalogueViews : public QObject
     Q_OBJECT
     std::unique_ptr<ContentServer> m_server;
     QString m_out;
-
-    // Texts of the visible items under an item, walking the visual tree (list rows included).
-    static QStringList texts(QQuickItem *root)
-    {
-        QStringList out;
-        if (!root || !root->isVisible())
-            return out;
-        const QVariant text = root->property("text");
-        if (text.metaType() == QMetaType::fromType<QString>() && !text.toString().isEmpty())
-            out.append(text.toString());
-        const auto children = root->childItems();
-        for (QQuickItem *child : children)
-            out += texts(child);
-        return out;
-    }
-    static QQuickItem *current(Composition &app)
-    {
-        auto *stack = app.window()->findChild<QQuickItem *>(QStringLiteral("stack"));
-        return stack ? qvariant_cast<QQuickItem *>(stack->property("currentItem")) : nullptr;
-    }
-    // A visible item by name in the visual tree, pop-ups in the overlay included.
-    static QQuickItem *find(QQuickItem *root, const QString &name)
-    {
-        if (!root || !root->isVisible())
-            return nullptr;
-        if (root->objectName() == name)
-            return root;
-        const auto children = root->childItems();
-        for (QQuickItem *child : children) {
-            if (QQuickItem *found = find(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-    static QQuickItem *named(Composition &app, const QString &name)
-    {
-        return find(app.window()->contentItem(), name);
-    }
-    static bool settled(Composition &app)
-    {
-        auto *stack = app.window()->findChild<QQuickItem *>(QStringLiteral("stack"));
-        return QTest::qWaitFor([&] { return stack && !stack->property("busy").toBool(); }, 10000);
-    }
 
 private Q_SLOTS:
     void initTestCase()

@@ -2,6 +2,7 @@
 #include "composition.h"
 #include "config/texts.h"
 #include "contentserver.h"
+#include "quicktree.h"
 #include "screens/main.h"
 #include "screens/screendownloadedlist.h"
 #include "screens/screendownloadedquestionlist.h"
@@ -17,6 +18,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace QuickTree;
+
 // The downloaded content screens in the whole app: stored lessons browsed, one played (the solution
 // screen gets local records), the help opened, and a lesson deleted through the confirmation.
 class TestDownloadedViews : public QObject
@@ -24,46 +27,6 @@ class TestDownloadedViews : public QObject
     Q_OBJECT
     QString m_out;
 
-    static QStringList texts(QQuickItem *root)
-    {
-        QStringList out;
-        if (!root || !root->isVisible())
-            return out;
-        const QVariant text = root->property("text");
-        if (text.metaType() == QMetaType::fromType<QString>() && !text.toString().isEmpty())
-            out.append(text.toString());
-        const auto children = root->childItems();
-        for (QQuickItem *child : children)
-            out += texts(child);
-        return out;
-    }
-    static QQuickItem *find(QQuickItem *root, const QString &name)
-    {
-        if (!root || !root->isVisible())
-            return nullptr;
-        if (root->objectName() == name)
-            return root;
-        const auto children = root->childItems();
-        for (QQuickItem *child : children) {
-            if (QQuickItem *found = find(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-    static QQuickItem *current(Composition &app)
-    {
-        auto *stack = app.window()->findChild<QQuickItem *>(QStringLiteral("stack"));
-        return stack ? qvariant_cast<QQuickItem *>(stack->property("currentItem")) : nullptr;
-    }
-    static QQuickItem *named(Composition &app, const QString &name)
-    {
-        return find(app.window()->contentItem(), name);
-    }
-    static bool settled(Composition &app)
-    {
-        auto *stack = app.window()->findChild<QQuickItem *>(QStringLiteral("stack"));
-        return QTest::qWaitFor([&] { return stack && !stack->property("busy").toBool(); }, 10000);
-    }
     static bool store(QORDatabase *db, const QJsonObject &lesson, const QJsonArray &path)
     {
         bool done = false;

@@ -4,6 +4,7 @@
 #include "device/desktopscannerextension.h"
 #include "device/qorscanner.h"
 #include "device/scannerextensionfake.h"
+#include "quicktree.h"
 #include "screens/main.h"
 #include "screens/screenlist.h"
 #include "screens/screenqr.h"
@@ -16,6 +17,8 @@
 #include <QQuickWindow>
 #include <QTest>
 
+using namespace QuickTree;
+
 // The QR start screen and the source list's QR row in the whole app, against the sample content:
 // the buttons of the views reach the scanner, and each outcome shows the screen it leads to.
 class TestQRViews : public QObject
@@ -23,64 +26,6 @@ class TestQRViews : public QObject
     Q_OBJECT
     std::unique_ptr<ContentServer> m_server;
     QString m_out;
-
-    static QStringList texts(QQuickItem *root)
-    {
-        QStringList out;
-        if (!root || !root->isVisible())
-            return out;
-        const QVariant text = root->property("text");
-        if (text.metaType() == QMetaType::fromType<QString>() && !text.toString().isEmpty())
-            out.append(text.toString());
-        const auto children = root->childItems();
-        for (QQuickItem *child : children)
-            out += texts(child);
-        return out;
-    }
-    static QQuickItem *current(Composition &app)
-    {
-        auto *stack = app.window()->findChild<QQuickItem *>(QStringLiteral("stack"));
-        return stack ? qvariant_cast<QQuickItem *>(stack->property("currentItem")) : nullptr;
-    }
-    static QQuickItem *find(QQuickItem *root, const QString &name)
-    {
-        if (!root || !root->isVisible())
-            return nullptr;
-        if (root->objectName() == name)
-            return root;
-        const auto children = root->childItems();
-        for (QQuickItem *child : children) {
-            if (QQuickItem *found = find(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-    static QQuickItem *named(Composition &app, const QString &name)
-    {
-        return find(app.window()->contentItem(), name);
-    }
-    static QStringList alertTexts(QQuickItem *root)
-    {
-        QStringList out;
-        if (!root || !root->isVisible())
-            return out;
-        if (root->objectName() == QLatin1String("alertMessage"))
-            out << root->property("text").toString();
-        const auto children = root->childItems();
-        for (QQuickItem *child : children)
-            out += alertTexts(child);
-        return out;
-    }
-    static bool click(Composition &app, const QString &name)
-    {
-        QQuickItem *item = named(app, name);
-        return item && QMetaObject::invokeMethod(item, "clicked");
-    }
-    static bool settled(Composition &app)
-    {
-        auto *stack = app.window()->findChild<QQuickItem *>(QStringLiteral("stack"));
-        return QTest::qWaitFor([&] { return stack && !stack->property("busy").toBool(); }, 10000);
-    }
 
 private Q_SLOTS:
     void initTestCase()

@@ -3,6 +3,7 @@
 #include "contentserver.h"
 #include "net/qorjson.h"
 #include "net/requests.h"
+#include "quicktree.h"
 #include "screens/main.h"
 #include "screens/screenquestionlist.h"
 #include "screens/screensolution.h"
@@ -55,24 +56,12 @@ class TestSolutionUi : public QObject
     QQuickWindow *window() const { return m_app->window(); }
     Main *main() const { return m_app->main(); }
     ScreenSolution *solution() const { return m_app->solution(); }
-    // A visible item by object name, anywhere in the window's scene (pop-ups included).
-    static QQuickItem *find(QQuickItem *from, const QString &name)
-    {
-        if (!from || !from->isVisible())
-            return nullptr;
-        if (from->objectName() == name)
-            return from;
-        for (QQuickItem *child : from->childItems())
-            if (QQuickItem *found = find(child, name))
-                return found;
-        return nullptr;
-    }
     QQuickItem *item(const char *name) const
     {
         QQuickItem *root = window()->contentItem();
         while (root->parentItem())
             root = root->parentItem();
-        return find(root, QString::fromLatin1(name));
+        return QuickTree::find(root, QString::fromLatin1(name));
     }
     bool click(QQuickItem *target)
     {
@@ -334,7 +323,9 @@ private Q_SLOTS:
     // by the key's release, must not close as well.
     void backKeyGoesBackOneScreen()
     {
-        auto idle = [this] { return !window()->findChild<QQuickItem *>(u"stack"_s)->property("busy").toBool(); };
+        auto idle = [this] {
+            return !window()->findChild<QQuickItem *>(u"stack"_s)->property("busy").toBool();
+        };
         if (main()->activeScreen() == u"SCREEN_SOLUTION"_s) {
             QVERIFY(QMetaObject::invokeMethod(item("headerBack"), "clicked"));
             QTRY_COMPARE_WITH_TIMEOUT(main()->activeScreen(), u"SCREEN_LIST"_s, 5000);

@@ -1,0 +1,75 @@
+#include "quicktree.h"
+
+#include "composition.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+namespace QuickTree {
+
+QStringList texts(QQuickItem *root)
+{
+    QStringList out;
+    if (!root || !root->isVisible())
+        return out;
+    const QVariant text = root->property("text");
+    if (text.metaType() == QMetaType::fromType<QString>() && !text.toString().isEmpty())
+        out.append(text.toString());
+    const auto children = root->childItems();
+    for (QQuickItem *child : children)
+        out += texts(child);
+    return out;
+}
+
+QStringList alertTexts(QQuickItem *root)
+{
+    QStringList out;
+    if (!root || !root->isVisible())
+        return out;
+    if (root->objectName() == QLatin1String("alertMessage"))
+        out << root->property("text").toString();
+    const auto children = root->childItems();
+    for (QQuickItem *child : children)
+        out += alertTexts(child);
+    return out;
+}
+
+QQuickItem *find(QQuickItem *root, const QString &name)
+{
+    if (!root || !root->isVisible())
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    const auto children = root->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = find(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+QQuickItem *named(Composition &app, const QString &name)
+{
+    return find(app.window()->contentItem(), name);
+}
+
+QQuickItem *current(Composition &app)
+{
+    auto *stack = app.window()->findChild<QQuickItem *>(QStringLiteral("stack"));
+    return stack ? qvariant_cast<QQuickItem *>(stack->property("currentItem")) : nullptr;
+}
+
+bool click(Composition &app, const QString &name)
+{
+    QQuickItem *item = named(app, name);
+    return item && QMetaObject::invokeMethod(item, "clicked");
+}
+
+bool settled(Composition &app)
+{
+    auto *stack = app.window()->findChild<QQuickItem *>(QStringLiteral("stack"));
+    return QTest::qWaitFor([&] { return stack && !stack->property("busy").toBool(); }, 10000);
+}
+
+} // namespace QuickTree
