@@ -333,12 +333,9 @@ void ScreenList::openByName()
     const QString text = m_search->text();
     if (text.isEmpty())
         return;
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        if (m_model->node(row).value(NM).toString() == text) {
-            select(row);
-            return;
-        }
-    }
+    const int row = int(m_model->names().indexOf(text));
+    if (row >= 0)
+        select(row);
 }
 
 // E. The back arrow and the device back button.
