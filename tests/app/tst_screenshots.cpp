@@ -1,4 +1,5 @@
 #include "appfixture.h"
+#include "appsuitemain.h"
 #include "composition.h"
 #include "screens/main.h"
 #include "screens/screenlist.h"
@@ -232,14 +233,6 @@ private Q_SLOTS:
 
 int main(int argc, char *argv[])
 {
-    // Under xvfb-run the real X server draws; elsewhere the offscreen platform.
-    if (qEnvironmentVariableIsSet("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    // One thread for scene and animations, so the stepped clock moves the transitions.
-    qputenv("QSG_RENDER_LOOP", "basic");
-    QGuiApplication app(argc, argv);
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    TestScreenshots test;
-    return QTest::qExec(&test, argc, argv);
+    return runAppSuite<TestScreenshots>(argc, argv, true);
 }
 #include "tst_screenshots.moc"

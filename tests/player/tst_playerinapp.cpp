@@ -1,4 +1,5 @@
 #include "appfixture.h"
+#include "appsuitemain.h"
 #include "composition.h"
 #include "playerrig.h"
 #include "testpaths.h"
@@ -169,14 +170,6 @@ void TestPlayerInApp::fullScreenAsPopUpAndAlerts()
 
 int main(int argc, char *argv[])
 {
-    // Under xvfb-run the real X server draws; elsewhere the offscreen platform.
-    if (qEnvironmentVariableIsSet("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    // One thread for scene and animations, so the stepped clock moves the transitions.
-    qputenv("QSG_RENDER_LOOP", "basic");
-    QGuiApplication app(argc, argv);
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    TestPlayerInApp test;
-    return QTest::qExec(&test, argc, argv);
+    return runAppSuite<TestPlayerInApp>(argc, argv, true);
 }
 #include "tst_playerinapp.moc"

@@ -1,4 +1,5 @@
 #include "appfixture.h"
+#include "appsuitemain.h"
 #include "composition.h"
 #include "config/texts.h"
 #include "contentfixture.h"
@@ -175,11 +176,6 @@ private Q_SLOTS:
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsSet("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    QGuiApplication app(argc, argv);
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    TestCatalogueViews test;
-    return QTest::qExec(&test, argc, argv);
+    return runAppSuite<TestCatalogueViews>(argc, argv);
 }
 #include "tst_catalogueviews.moc"

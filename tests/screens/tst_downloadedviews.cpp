@@ -1,4 +1,5 @@
 #include "appfixture.h"
+#include "appsuitemain.h"
 #include "composition.h"
 #include "config/texts.h"
 #include "contentserver.h"
@@ -180,11 +181,6 @@ private Q_SLOTS:
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsSet("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    QGuiApplication app(argc, argv);
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    TestDownloadedViews test;
-    return QTest::qExec(&test, argc, argv);
+    return runAppSuite<TestDownloadedViews>(argc, argv);
 }
 #include "tst_downloadedviews.moc"

@@ -1,4 +1,5 @@
 #include "appfixture.h"
+#include "appsuitemain.h"
 #include "composition.h"
 #include "contentserver.h"
 #include "device/desktopscannerextension.h"
@@ -215,11 +216,6 @@ private Q_SLOTS:
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsSet("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    QGuiApplication app(argc, argv);
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    TestQRViews test;
-    return QTest::qExec(&test, argc, argv);
+    return runAppSuite<TestQRViews>(argc, argv);
 }
 #include "tst_qrviews.moc"

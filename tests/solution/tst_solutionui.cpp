@@ -1,4 +1,5 @@
 #include "appfixture.h"
+#include "appsuitemain.h"
 #include "composition.h"
 #include "contentserver.h"
 #include "net/qorjson.h"
@@ -349,13 +350,6 @@ private Q_SLOTS:
 
 int main(int argc, char *argv[])
 {
-    // Under xvfb-run the real X server draws; elsewhere the offscreen platform.
-    if (qEnvironmentVariableIsSet("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    qputenv("QSG_RENDER_LOOP", "basic");
-    QGuiApplication app(argc, argv);
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    TestSolutionUi test;
-    return QTest::qExec(&test, argc, argv);
+    return runAppSuite<TestSolutionUi>(argc, argv, true);
 }
 #include "tst_solutionui.moc"
