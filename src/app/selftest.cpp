@@ -1,4 +1,8 @@
 #include "selftest.h"
+#include "config/installfolder.h"
+#include "config/server.h"
+#include <QFile>
+#include <QJsonDocument>
 
 #include "composition.h"
 #include "device/network.h"
@@ -86,6 +90,17 @@ int run(Composition &composition)
     // No content service runs here: offline, the lists keep their screens (a failed question list
     // request would close its screen in the middle of the walk).
     Network::init([] { return std::optional<bool>(false); });
+    // A service on this machine counts as reachable whatever the network says: point the app at
+    // one elsewhere, so that offline holds.
+    {
+        QFile file(InstallFolder::publisherFile().toLocalFile());
+        QJsonObject config;
+        if (file.open(QIODevice::ReadOnly))
+            config = QJsonDocument::fromJson(file.readAll()).object();
+        config.insert(QStringLiteral("BASE"),
+                      QStringLiteral("https://icerik.invalid/mobile_solved/mobile_watch.php?ver=3"));
+        Server::setPublisher(config);
+    }
     const QString root = main->rootScreen();
     // One downloaded lesson, so the downloaded content screen has something to show and stays.
     bool stored = false;

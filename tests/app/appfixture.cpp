@@ -1,5 +1,7 @@
 #include "appfixture.h"
 
+#include "contentserver.h"
+
 #include "store/localstore.h"
 #include "store/storenames.h"
 #include "testpaths.h"
@@ -19,6 +21,12 @@ AppFixture::AppFixture(const QJsonObject &overrides)
     QJsonObject config = QJsonDocument::fromJson(file.readAll()).object();
     for (auto it = overrides.begin(); it != overrides.end(); ++it)
         config.insert(it.key(), it.value());
+    if (!overrides.contains(QStringLiteral("BASE"))) {
+        m_server = std::make_unique<ContentServer>();
+        if (!m_server->isRunning())
+            return;
+        config.insert(QStringLiteral("BASE"), m_server->serviceBase());
+    }
     QFile out(QDir(installDir()).filePath(QStringLiteral("publisher.json")));
     if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(config).toJson()) < 0)
         return;
@@ -33,6 +41,8 @@ AppFixture::AppFixture(const QJsonObject &overrides)
     }
     m_valid = true;
 }
+
+AppFixture::~AppFixture() = default;
 
 bool AppFixture::storeCode(const QString &code) const
 {

@@ -1,15 +1,22 @@
 #pragma once
 
+#include <memory>
+
 #include <QJsonObject>
 #include <QString>
 #include <QTemporaryDir>
 
-// A private installation (publisher.json with overrides, the sample textures) and private storage
-// and store folders, for one composition of the app.
+class ContentServer;
+
+// A temporary installation folder with the sample publisher.json (its values overridden as given)
+// and the textures, plus storage and store folders. Without a "BASE" of its own the fixture
+// starts a content server of its own on the sample content, so no suite depends on a service
+// that happens to listen on the sample publisher's port.
 class AppFixture
 {
 public:
     explicit AppFixture(const QJsonObject &overrides = {});
+    ~AppFixture();
 
     bool isValid() const { return m_valid; }
     QString installDir() const { return m_root.filePath(QStringLiteral("install")); }
@@ -19,6 +26,7 @@ public:
     bool storeCode(const QString &code) const;
 
 private:
+    std::unique_ptr<ContentServer> m_server;
     QTemporaryDir m_root;
     bool m_valid = false;
 };
