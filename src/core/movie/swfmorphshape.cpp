@@ -1,5 +1,6 @@
 #include "swfmorphshape.h"
 
+#include "swfpathbuilder.h"
 #include "swfreader.h"
 
 #include <cmath>
@@ -47,28 +48,8 @@ QVector<Step> readEdges(SwfReader &r)
             steps.append(s);
             continue;
         }
-        const bool straight = r.flag();
-        const int n = int(r.bits(4)) + 2;
         s.edge = true;
-        s.e.from = pen;
-        if (straight) {
-            int dx = 0, dy = 0;
-            if (r.flag()) {
-                dx = r.sbits(n);
-                dy = r.sbits(n);
-            } else if (r.flag()) {
-                dy = r.sbits(n);
-            } else {
-                dx = r.sbits(n);
-            }
-            s.e.to = pen + QPoint(dx, dy);
-            s.e.control = (s.e.from + s.e.to) / 2;
-        } else {
-            const int cx = r.sbits(n), cy = r.sbits(n), ax = r.sbits(n), ay = r.sbits(n);
-            s.e.control = pen + QPoint(cx, cy);
-            s.e.to = s.e.control + QPoint(ax, ay);
-            s.e.curve = true;
-        }
+        s.e = readSwfEdge(r, pen);
         pen = s.e.to;
         steps.append(s);
     }

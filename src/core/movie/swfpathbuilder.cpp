@@ -1,5 +1,7 @@
 #include "swfpathbuilder.h"
 
+#include "swfreader.h"
+
 #include <QHash>
 #include <climits>
 
@@ -96,4 +98,31 @@ void SwfPathBuilder::finish(SwfShape::Layer &layer, Qt::FillRule rule)
     for (const auto &edges : m_fillEdges)
         layer.fillPaths.append(fillPath(edges, rule));
     layer.linePaths = QVector<QPainterPath>(m_linePaths.begin(), m_linePaths.end());
+}
+
+SwfEdge readSwfEdge(SwfReader &r, QPoint from)
+{
+    const bool straight = r.flag();
+    const int n = int(r.bits(4)) + 2;
+    SwfEdge e;
+    e.from = from;
+    if (straight) {
+        int dx = 0, dy = 0;
+        if (r.flag()) {
+            dx = r.sbits(n);
+            dy = r.sbits(n);
+        } else if (r.flag()) {
+            dy = r.sbits(n);
+        } else {
+            dx = r.sbits(n);
+        }
+        e.to = from + QPoint(dx, dy);
+        e.control = (e.from + e.to) / 2;
+    } else {
+        const int cx = r.sbits(n), cy = r.sbits(n), ax = r.sbits(n), ay = r.sbits(n);
+        e.control = from + QPoint(cx, cy);
+        e.to = e.control + QPoint(ax, ay);
+        e.curve = true;
+    }
+    return e;
 }

@@ -12,6 +12,12 @@ struct SwfEdge
     bool curve = false;
 };
 
+class SwfReader;
+
+// Reads one edge record (after its type flag) that starts at from. A straight edge gets its
+// midpoint as control point, so that it can blend with a curve.
+SwfEdge readSwfEdge(SwfReader &r, QPoint from);
+
 // Turns the edges of one style layer into painter paths. Each edge carries the fill on its left
 // (fill 0), the fill on its right (fill 1) and its line style; the edges of each fill are turned to
 // run one way round and linked end to start into closed outlines, and each line style's edges are

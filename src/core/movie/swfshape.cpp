@@ -107,27 +107,7 @@ bool SwfShape::readRecords(SwfReader &r, int shapeVersion, Layer first, qint64 *
         }
         if (edgeBudget && --*edgeBudget < 0)
             return false;
-        const bool straight = r.flag();
-        const int n = int(r.bits(4)) + 2;
-        SwfEdge e;
-        e.from = pen;
-        if (straight) {
-            int dx = 0, dy = 0;
-            if (r.flag()) {
-                dx = r.sbits(n);
-                dy = r.sbits(n);
-            } else if (r.flag()) {
-                dy = r.sbits(n);
-            } else {
-                dx = r.sbits(n);
-            }
-            e.to = pen + QPoint(dx, dy);
-        } else {
-            const int cx = r.sbits(n), cy = r.sbits(n), ax = r.sbits(n), ay = r.sbits(n);
-            e.control = pen + QPoint(cx, cy);
-            e.to = e.control + QPoint(ax, ay);
-            e.curve = true;
-        }
+        const SwfEdge e = readSwfEdge(r, pen);
         pen = e.to;
         builder.addEdge(e, fill0, fill1, line);
     }
