@@ -5,6 +5,8 @@
 #include "config/texts.h"
 #include "controls/paneldownloader.h"
 #include "net/requests.h"
+#include "net/richtextfilter.h"
+#include "net/webaddress.h"
 #include "screens/extraiconregistry.h"
 #include "screens/questionlistmodel.h"
 #include "screens/recordids.h"
@@ -315,8 +317,15 @@ void ScreenQuestionList::openExtra(int row, int button)
     if (button < 0 || button >= buttons.size())
         return;
     const QJsonObject b = buttons.at(button).toObject();
-    Q_EMIT extraPanelRequested(b.value(QLatin1String("type")).toString(),
-                               b.value(QLatin1String("content")).toString());
+    const QString type = b.value(QLatin1String("type")).toString();
+    const QString content = b.value(QLatin1String("content")).toString();
+    // The panel's image and the text's images and links load only from web addresses.
+    if (type == QLatin1String("image"))
+        Q_EMIT extraPanelRequested(type, WebAddress::filter(content));
+    else if (type == QLatin1String("text"))
+        Q_EMIT extraPanelRequested(type, RichTextFilter::webOnly(content));
+    else
+        Q_EMIT extraPanelRequested(type, content);
 }
 
 void ScreenQuestionList::openInfo()

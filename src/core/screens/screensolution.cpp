@@ -8,6 +8,7 @@
 #include "net/jsonvalues.h"
 #include "net/qorjson.h"
 #include "net/requests.h"
+#include "net/webaddress.h"
 #include "screens/main.h"
 #include "solution/browser.h"
 #include "solution/lumimageloader.h"
@@ -242,10 +243,10 @@ void ScreenSolution::buildViewer(bool loadNow)
     } else if (kind == QLatin1String("swf") || kind == QLatin1String("image")) {
         PictureViewer *viewer = nullptr;
         if (kind == QLatin1String("swf")) {
-            m_movie = new LumSWF(QUrl(record.url), m_services.network, scale, this);
+            m_movie = new LumSWF(WebAddress::from(record.url), m_services.network, scale, this);
             viewer = m_movie;
         } else {
-            m_image = new LumImageLoader(QUrl(record.url), scale, this);
+            m_image = new LumImageLoader(WebAddress::from(record.url), scale, this);
             viewer = m_image;
         }
         followPicture(viewer);
