@@ -130,7 +130,15 @@ void ScreenQuestionList::listLoaded(const QJsonValue &value)
         Q_EMIT alertRequested(hata.isString() ? hata.toString() : RecordIds::text(hata));
         return;
     }
-    m_model->setRecords(reply.value(QLatin1String("contents")).toArray());
+    // The stored flag is the offline index's alone (read anew for each build of the rows).
+    QJsonArray contents;
+    for (const QJsonValue &v : reply.value(QLatin1String("contents")).toArray()) {
+        QJsonObject record = v.toObject();
+        record.remove(QLatin1String("status"));
+        record.remove(QLatin1String("local"));
+        contents.append(v.isObject() ? QJsonValue(record) : v);
+    }
+    m_model->setRecords(contents);
     m_ads = reply.value(QLatin1String("ads"));
     buildRows();
 }

@@ -52,7 +52,7 @@ void ScreenSolution::setData(const QVariantMap &data)
     m_list.clear();
     for (const QJsonValue &v : input.value(QLatin1String("list")).toArray()) {
         // An entry that is no record keeps its place, so the index still names the same question.
-        m_list << QuestionRecord::fromJson(v).value_or(QuestionRecord{});
+        m_list << QuestionRecord::fromAppJson(v).value_or(QuestionRecord{});
     }
     const QJsonValue ads = input.value(QLatin1String("ads"));
     m_hasAds = ads.isArray();
