@@ -1,10 +1,10 @@
 #include "contentfixture.h"
 #include "contentserver.h"
 #include "controls/imageloaderwithcache.h"
-#include "net/filedownloader.h"
-#include "net/qordownloader.h"
+#include "download/filedownloader.h"
+#include "download/lessonfiles.h"
+#include "download/qordownloader.h"
 #include "store/filemanager.h"
-#include "store/lessonfiles.h"
 #include "store/storedname.h"
 
 #include <QDir>

@@ -19,8 +19,8 @@
 #include "lesson/lessonaction.h"
 
 class LoaderQueue;
-class Main;
 class NarrationSource;
+class Overlays;
 struct LessonDocument;
 class QORSound;
 class ViewSWF;
@@ -116,9 +116,9 @@ public:
     const QList<LessonAction> &actions() const { return m_mainArray; }
     bool isStarted() const { return m_started; }
 
-    // The main controller whose overlays (OVERLAY_STATUS) hide the canvas outside full screen;
-    // followed from each start to the next clear. None by default.
-    void setOverlaySource(Main *main);
+    // The overlays whose OVERLAY_STATUS hides the canvas outside full screen; followed from each
+    // start to the next clear. None by default.
+    void setOverlaySource(Overlays *overlays);
     // The cut-out insets in points, read afresh each time full screen is laid out. None by default.
     void setCutoutProvider(std::function<QMarginsF()> provider) { m_cutout = std::move(provider); }
     QSizeF stageSize() const { return m_stageSize; }
@@ -240,5 +240,5 @@ private:
     std::function<QMarginsF()> m_cutout;
     QMetaObject::Connection m_systemStatus;
     QMetaObject::Connection m_overlayStatus;
-    QPointer<Main> m_overlays;
+    QPointer<Overlays> m_overlays;
 };

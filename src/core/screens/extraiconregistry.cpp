@@ -2,7 +2,7 @@
 
 #include "config/imagelimits.h"
 #include "controls/imageloaderwithcache.h"
-#include "net/filedownloader.h"
+#include "download/filedownloader.h"
 #include "net/webaddress.h"
 
 #include <QDir>

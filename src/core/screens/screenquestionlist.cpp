@@ -3,7 +3,8 @@
 #include "config/logger.h"
 #include "config/server.h"
 #include "config/texts.h"
-#include "controls/paneldownloader.h"
+#include "download/lessonfiles.h"
+#include "download/paneldownloader.h"
 #include "net/requests.h"
 #include "net/richtextfilter.h"
 #include "net/webaddress.h"
@@ -12,7 +13,6 @@
 #include "screens/recordids.h"
 #include "screens/screenrequest.h"
 #include "search/qorautocomplete.h"
-#include "store/lessonfiles.h"
 #include "store/qordatabase.h"
 
 #include <QPointer>
