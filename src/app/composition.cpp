@@ -1,5 +1,8 @@
 #include "composition.h"
 
+#include "audio/audiodevice.h"
+#include "audio/audiodevicefactory.h"
+#include "config/contentscale.h"
 #include "config/installfolder.h"
 #include "config/qoros.h"
 #include "config/server.h"
@@ -23,9 +26,6 @@
 #include "screens/screenlist.h"
 #include "screens/screenqr.h"
 #include "screens/screenquestionlist.h"
-#include "audio/audiodevice.h"
-#include "audio/audiodevicefactory.h"
-#include "config/contentscale.h"
 #include "screens/screensolution.h"
 #include "serverbridge.h"
 #include "solution/browser.h"
@@ -154,6 +154,7 @@ Composition::Composition(Options options, QObject *parent)
     solution.treePath = [list = m_screenList]() { return list->mainTreePath(); };
     solution.audio = []() { return AudioDeviceFactory::create(); };
     solution.contentScale = []() { return ContentScale::factor(); };
+    solution.videoScale = [player = m_videoPlayer]() { return player->devicePixelRatio(); };
     m_solution = new ScreenSolution(solution, this);
     m_startAd = new StartAdvertisement(m_main, PanelADS::Services{m_network, m_browser, true}, this);
 
