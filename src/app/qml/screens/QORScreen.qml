@@ -37,14 +37,17 @@ Item {
     // the press (search suggestions) is all that press does. Taken either way: an unhandled back
     // may end the app on a phone.
     property bool backPressed: false
+    // The screen's search field, whose open suggestions a back press closes first.
+    property Item searchField: null
     focus: true
     onActiveFocusChanged: if (!activeFocus) backPressed = false
     Keys.onPressed: event => {
-        if (event.key === Qt.Key_Back || event.key === Qt.Key_Escape) {
-            event.accepted = true
-            if (!event.isAutoRepeat)
-                screen.backPressed = true
-        }
+        if (event.key !== Qt.Key_Back && event.key !== Qt.Key_Escape)
+            return
+        event.accepted = true
+        if (event.isAutoRepeat)
+            return
+        screen.backPressed = !(screen.searchField && screen.searchField.closeSuggestions())
     }
     Keys.onReleased: event => {
         if (event.key !== Qt.Key_Back && event.key !== Qt.Key_Escape)

@@ -16,6 +16,7 @@ QORScreen {
     // The controller's complete() and the view's close run once whichever side started it.
     property bool closing: false
 
+    searchField: search
     function deviceBack() { screen.controller.close() }
     StackView.onActivating: controller.showing()
     // Off the stack without its own close (the navigator went below it); not when it is back on top.

@@ -21,6 +21,7 @@ QORScreen {
         closing = false
     }
 
+    searchField: search
     function deviceBack() { screen.close() }
     StackView.onActivating: { if (screenData) controller.setData(screenData); controller.showing() }
     // Off the stack without its own close (the navigator went below it); not when it is back on top.

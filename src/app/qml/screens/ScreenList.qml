@@ -14,6 +14,7 @@ QORScreen {
     readonly property var controller: ScreenListController
     readonly property bool banner: controller.bannerVisible
 
+    searchField: search
     function deviceBack() { controller.deviceBack() }
     // A scanned catalogue node handed over by the main controller.
     onScreenDataChanged: if (screenData && typeof screenData === "object") controller.showNode(screenData)

@@ -26,6 +26,7 @@ QORScreen {
     property Item extraView: null
 
     onScreenDataChanged: if (screenData) controller.setSourceData(screenData)
+    searchField: search
     function deviceBack() { screen.close() }
     StackView.onActivating: { if (screenData) controller.setSourceData(screenData); controller.showing() }
     StackView.onActivated: controller.entranceFinished()
