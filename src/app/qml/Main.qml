@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QOR
-import QOR.Services
 import "ScreenRegistry.js" as ScreenRegistry
 
 // The app's window. Before the theme has loaded it shows the start logo; then the drawer container
@@ -21,7 +20,7 @@ ApplicationWindow {
     font.pixelSize: QORTheme.fontSize(QORTheme.FONT_SIZE_REGULAR)
     font.capitalization: Font.MixedCase
     Material.theme: Material.Light
-    Material.primary: QORTheme.packedColor(Server.COLOR)
+    Material.primary: QORTheme.brand
     Material.accent: QORTheme.primary
     Material.background: QORTheme.whiteLight
     Material.foreground: QORTheme.black

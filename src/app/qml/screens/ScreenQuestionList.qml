@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QOR
-import QOR.Services
 
 // The questions of one source. Loading, the row buttons, downloads and deletions are
 // ScreenQuestionListController's; this view lays them out and forwards the user's input.
@@ -20,7 +19,7 @@ QORScreen {
         controller.back()
         closing = false
     }
-    readonly property var controller: ScreenQuestionListController
+    readonly property ScreenQuestionListController controller: ScreenQuestionListController
     property Item panelView: null
     property Item confirmView: null
     property Item extraView: null
@@ -205,7 +204,7 @@ QORScreen {
         visible: screen.controller.refreshing || list.pulled > 0
         playing: screen.controller.refreshing
         ratio: list.pulled / list.threshold
-        color: QORTheme.packedColor(Server.COLOR)
+        color: QORTheme.brand
     }
 
     Row {

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QOR
-import QOR.Services
 
 // The solution screen's view. The controller (ScreenSolutionController) decides; this view shows
 // the viewer it names, the bottom bar, the header's buttons and the advertisement pop-up, and
@@ -9,8 +8,8 @@ import QOR.Services
 QORScreen {
     id: screen
     objectName: "ScreenSolution"
-    readonly property var controller: ScreenSolutionController
-    readonly property color publisherColor: QORTheme.packedColor(Server.COLOR)
+    readonly property ScreenSolutionController controller: ScreenSolutionController
+    readonly property color publisherColor: QORTheme.brand
     property Item adView: null
     title: ""
 
@@ -158,7 +157,7 @@ QORScreen {
         Button {
             id: placeholderButton
             objectName: "videoPlaceholder"
-            readonly property var video: screen.controller.nativeVideo
+            readonly property NativeVideo video: screen.controller.nativeVideo
             anchors.fill: parent
             flat: true
             background: Item {}
