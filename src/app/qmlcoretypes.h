@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/imageloaderwithcache.h"
-#include "controls/paneldownloader.h"
+#include "download/paneldownloader.h"
 #include "lesson/lumtamirovideoplayer.h"
 #include "lesson/viewswf.h"
 #include "movie/movie.h"
