@@ -192,7 +192,7 @@ private Q_SLOTS:
                 QJsonObject{{u"id"_s, 7}, {u"nm"_s, u"Soru 7"_s}, {u"order"_s, 1}},
                 QJsonArray{QJsonObject{
                     {u"id"_s, 70}, {u"pid"_s, u"-1"_s}, {u"nm"_s, u"Kaynak"_s}, {u"status"_s, true}}},
-                [&](const QORDatabase::Result &) { stored = true; });
+                this, [&](const QORDatabase::Result &) { stored = true; });
             QTRY_VERIFY(stored);
         }
         if (event == QLatin1String("open"))
@@ -224,8 +224,8 @@ private Q_SLOTS:
         auto *back = current()->findChild<QQuickItem *>(u"headerBack"_s);
         QVERIFY(back);
         const bool comment = target == QLatin1String("SCREEN_COMMENT");
-        QCOMPARE(back->isVisible(), target != QLatin1String("SCREEN_LIST")
-                                        && target != QLatin1String("SCREEN_DOWNLOADED_LIST") && !comment);
+        QCOMPARE(back->isVisible(), target != QLatin1String("SCREEN_LIST") &&
+                                        target != QLatin1String("SCREEN_DOWNLOADED_LIST") && !comment);
         if (comment) {
             auto *close = current()->findChild<QQuickItem *>(u"commentClose"_s);
             QVERIFY(close);

@@ -159,7 +159,7 @@ void ScreenList::entrySequence()
     Q_EMIT loadingRequested(true);
     m_readingTable = true;
     Q_EMIT busyChanged();
-    m_services.db->select_data([this](const QORDatabase::Result &result) {
+    m_services.db->select_data(this, [this](const QORDatabase::Result &result) {
         m_readingTable = false;
         Q_EMIT busyChanged();
         updateCheck(result.list());
