@@ -122,11 +122,8 @@ void PanelDownloader::fileCompleted()
         const QJsonObject entry = m_batch.at(m_position).toObject();
         ++m_position;
         m_insertPending = true;
-        m_db->insert_data(entry, m_treePath,
-                          [this, alive = QPointer<PanelDownloader>(this)](const QORDatabase::Result &result) {
-                              if (alive)
-                                  lessonStored(!result.failed());
-                          });
+        m_db->insert_data(entry, m_treePath, this,
+                          [this](const QORDatabase::Result &result) { lessonStored(!result.failed()); });
         return;
     }
     ++job.file;
