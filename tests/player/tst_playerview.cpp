@@ -1,5 +1,6 @@
 #include "config/texts.h"
 #include "contentserver.h"
+#include "lesson/canvasworker.h"
 #include "lesson/viewswf.h"
 #include "player/lessonplayerbinding.h"
 #include "playerrig.h"
@@ -278,7 +279,7 @@ void TestPlayerView::loadsFromTheContentServer()
     PanelTamiroVideo *panel = binding.panelTamiroVideo();
     QVERIFY(panel && panel->isStarted());
     QVERIFY(panel->canvas());
-    QVERIFY(panel->canvas()->currentMovie());
+    QTRY_VERIFY(panel->canvas()->movie(panel->canvas()->pictureMovie()));
     QVERIFY(!panel->actions().isEmpty());
     QVERIFY(!item(s, "loadingDisplay")->isVisible());
     // Full screen and the turn of the device are forwarded.
