@@ -125,6 +125,8 @@ public:
     bool seekPending() const { return m_waitingSeek != 0; }
     QORSound *sound() const { return m_qorSound.get(); }
     const QList<LessonAction> &actions() const { return m_mainArray; }
+    const CanvasInfo &canvasInfo() const { return m_info; }
+    bool isMobile() const { return m_mobile; }
     bool isStarted() const { return m_started; }
 
     // The main controller whose overlays (OVERLAY_STATUS) hide the canvas outside full screen;
