@@ -1,5 +1,8 @@
 #include "composition.h"
 
+#include "audio/audiodevice.h"
+#include "audio/audiodevicefactory.h"
+#include "config/contentscale.h"
 #include "config/installfolder.h"
 #include "config/qoros.h"
 #include "config/server.h"
@@ -14,6 +17,7 @@
 #include "device/qorpushnotifications.h"
 #include "device/qorscanner.h"
 #include "device/qorstageorientation.h"
+#include "overlays/overlays.h"
 #include "screens/main.h"
 #include "screens/screencode.h"
 #include "screens/screencomment.h"
@@ -23,9 +27,6 @@
 #include "screens/screenlist.h"
 #include "screens/screenqr.h"
 #include "screens/screenquestionlist.h"
-#include "audio/audiodevice.h"
-#include "audio/audiodevicefactory.h"
-#include "config/contentscale.h"
 #include "screens/screensolution.h"
 #include "serverbridge.h"
 #include "solution/browser.h"
@@ -90,8 +91,10 @@ Composition::Composition(Options options, QObject *parent)
             return extension->cutoutInsets();
         },
         this);
+    m_overlays = new Overlays(this);
     Main::Services services;
     services.network = m_network;
+    services.overlays = m_overlays;
     services.database = m_database;
     services.permission = m_permission;
     services.storageDir = m_options.storageDir;
@@ -115,7 +118,7 @@ Composition::Composition(Options options, QObject *parent)
     push.storeFolder = m_options.storeFolder;
     m_push = new QORPushNotifications(push, this);
     connect(m_main, &Main::pushRegistrationRequested, m_push, &QORPushNotifications::initialize);
-    connect(m_push, &QORPushNotifications::alertRequested, m_main, &Main::showAlert);
+    connect(m_push, &QORPushNotifications::alertRequested, m_overlays, &Overlays::showAlert);
 
     // The catalogue screens' controllers; their views reach them as singletons.
     FileManager::setPrivateStorage(m_options.storageDir);
@@ -129,7 +132,7 @@ Composition::Composition(Options options, QObject *parent)
     m_screenList = new ScreenList(catalogue, this);
     m_screenQR = new ScreenQR(catalogue, this);
     connect(m_screenQR, &ScreenQR::treePathSet, m_screenList, &ScreenList::setMainTreePath);
-    connect(m_scanner, &QORScanner::alertRequested, m_main, &Main::showAlert);
+    connect(m_scanner, &QORScanner::alertRequested, m_overlays, &Overlays::showAlert);
     m_questionList = new ScreenQuestionList(
         catalogue, [list = m_screenList]() { return list->mainTreePath(); }, this);
     m_downloadedList = new ScreenDownloadedList(m_database, this);
@@ -137,6 +140,7 @@ Composition::Composition(Options options, QObject *parent)
     m_downloadInfo = new ScreenDownloadInfo(this);
     m_screenCode = new ScreenCode(m_options.storeFolder, this);
     m_screenComment = new ScreenComment(catalogue, this);
+    connectOverlays();
 
     // The solution screen and the advertisements, with the desktop's browser, share layer and
     // video player.
@@ -145,7 +149,7 @@ Composition::Composition(Options options, QObject *parent)
     m_videoPlayer = new QtVideoPlayer(this);
     ScreenSolution::Services solution;
     solution.network = m_network;
-    solution.main = m_main;
+    solution.overlays = m_overlays;
     solution.storageFolder = QDir(m_options.storageDir).filePath(Server::FOLDER);
     solution.browser = m_browser;
     solution.shareSheet = m_shareSheet;
@@ -155,7 +159,9 @@ Composition::Composition(Options options, QObject *parent)
     solution.audio = []() { return AudioDeviceFactory::create(); };
     solution.contentScale = []() { return ContentScale::factor(); };
     m_solution = new ScreenSolution(solution, this);
-    m_startAd = new StartAdvertisement(m_main, PanelADS::Services{m_network, m_browser, true}, this);
+    m_startAd = new StartAdvertisement(PanelADS::Services{m_network, m_browser, true}, this);
+    connect(m_main, &Main::startAdvertisementChanged, m_startAd,
+            [this] { m_startAd->show(m_main->startAdvertisement()); });
 
     m_server = new ServerValues(this);
     m_texts = new TextsBridge(this);
@@ -164,6 +170,24 @@ Composition::Composition(Options options, QObject *parent)
     // The safe insets are read again after every turn of the device.
     connect(QORStageOrientation::instance(), &QORStageOrientation::orientationChanged, m_theme,
             &QORTheme::refreshCutout);
+}
+
+// The controllers ask for alerts and the loading indicator by signals; the overlays answer them.
+void Composition::connectOverlays()
+{
+    Overlays *o = m_overlays;
+    connect(m_screenList, &ScreenList::alertRequested, o, &Overlays::showAlert);
+    connect(m_screenList, &ScreenList::hideAlertRequested, o, &Overlays::hideAlert);
+    connect(m_screenList, &ScreenList::loadingRequested, o, &Overlays::setLoading);
+    connect(m_questionList, &ScreenQuestionList::alertRequested, o, &Overlays::showAlert);
+    connect(m_questionList, &ScreenQuestionList::hideAlertRequested, o, &Overlays::hideAlert);
+    connect(m_questionList, &ScreenQuestionList::loadingRequested, o, &Overlays::setLoading);
+    connect(m_screenQR, &ScreenQR::alertRequested, o, &Overlays::showAlert);
+    connect(m_screenQR, &ScreenQR::loadingRequested, o, &Overlays::setLoading);
+    connect(m_downloadedList, &ScreenDownloadedList::alertRequested, o, &Overlays::showAlert);
+    connect(m_downloadedList, &ScreenDownloadedList::loadingRequested, o, &Overlays::setLoading);
+    connect(m_screenComment, &ScreenComment::alertRequested, o, &Overlays::showAlert);
+    connect(m_screenComment, &ScreenComment::loadingRequested, o, &Overlays::setLoading);
 }
 
 Composition::~Composition()
@@ -198,6 +222,7 @@ void Composition::registerServices()
     done = true;
     registerService("QORTheme", &Composition::theme);
     registerService("QORMain", &Composition::main);
+    registerService("QOROverlays", &Composition::overlays);
     registerService("Server", &Composition::server);
     registerService("QORTexts", &Composition::texts);
     registerService("ScreenListController", &Composition::screenList);

@@ -9,6 +9,7 @@
 class AppExtension;
 class DeepLink;
 class Main;
+class Overlays;
 class PermissionsExtension;
 class PushExtension;
 class QNetworkAccessManager;
@@ -53,8 +54,8 @@ public:
         PermissionsExtension *permissions = nullptr; // null: the desktop's (grants at once)
         bool loadTheme = true;               // false: the start logo stays until loadTheme() is called
         ScannerExtension *scanner = nullptr; // null: the desktop's (camera or image file)
-        DeepLink *deepLink = nullptr;  // null: one of its own that only takes links by invoke()
-        PushExtension *push = nullptr; // null: the desktop's (not supported)
+        DeepLink *deepLink = nullptr;        // null: one of its own that only takes links by invoke()
+        PushExtension *push = nullptr;       // null: the desktop's (not supported)
     };
 
     explicit Composition(Options options, QObject *parent = nullptr);
@@ -67,6 +68,7 @@ public:
     QQuickWindow *window() const { return m_window; }
     QQmlApplicationEngine *engine() const { return m_engine.get(); }
     Main *main() const { return m_main; }
+    Overlays *overlays() const { return m_overlays; }
     QORTheme *theme() const { return m_theme; }
     QORDatabase *database() const { return m_database; }
     QORPermission *permission() const { return m_permission; }
@@ -95,6 +97,7 @@ public:
 
 private:
     static void registerServices();
+    void connectOverlays();
 
     Options m_options;
     std::unique_ptr<AppExtension> m_ownExtension;
@@ -107,6 +110,7 @@ private:
     QORPushNotifications *m_push = nullptr;
     QORDatabase *m_database = nullptr;
     QORTheme *m_theme = nullptr;
+    Overlays *m_overlays = nullptr;
     Main *m_main = nullptr;
     ServerValues *m_server = nullptr;
     TextsBridge *m_texts = nullptr;

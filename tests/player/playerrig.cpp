@@ -28,7 +28,7 @@ QString PlayerRig::transportOf(const QString &name)
     return *text;
 }
 
-PlayerRig::PlayerRig(const QString &transport, Main *main)
+PlayerRig::PlayerRig(const QString &transport, Overlays *overlays)
     : m_queue(QStringLiteral("mainQueue"), &m_network, &Movie::create)
 {
     NativeEvents::init(&m_extension);
@@ -47,17 +47,17 @@ PlayerRig::PlayerRig(const QString &transport, Main *main)
         qFatal("the lesson files did not load");
     m_panel =
         std::make_unique<PanelTamiroVideo>(&m_queue, movieListFromField(QString()), &m_audio, documentKey());
-    m_main = main;
-    if (!m_main) {
-        m_ownMain = std::make_unique<Main>(Main::Services{});
-        m_main = m_ownMain.get();
-        // Full screen is a pop-up of the main controller, as in the app.
-        QObject::connect(m_panel.get(), &PanelTamiroVideo::showPopUpRequested, m_main,
-                         [this] { m_main->showPopUp(m_panel.get(), true, false); });
-        QObject::connect(m_panel.get(), &PanelTamiroVideo::hidePopUpRequested, m_main,
-                         [this] { m_main->hidePopUp(m_panel.get(), false); });
+    m_overlays = overlays;
+    if (!m_overlays) {
+        m_ownOverlays = std::make_unique<Overlays>();
+        m_overlays = m_ownOverlays.get();
+        // Full screen is a pop-up of the overlays, as in the app.
+        QObject::connect(m_panel.get(), &PanelTamiroVideo::showPopUpRequested, m_overlays,
+                         [this] { m_overlays->showPopUp(m_panel.get(), true, false); });
+        QObject::connect(m_panel.get(), &PanelTamiroVideo::hidePopUpRequested, m_overlays,
+                         [this] { m_overlays->hidePopUp(m_panel.get(), false); });
     }
-    m_panel->setOverlaySource(m_main);
+    m_panel->setOverlaySource(m_overlays);
     m_panel->setStageSize(m_stage);
     m_panel->setCutoutProvider([this] { return m_cutout; });
 }
@@ -157,11 +157,11 @@ bool PlayerRig::isAnimating() const
 void PlayerRig::overlay(bool shown)
 {
     if (shown) {
-        m_main->showAlert(QStringLiteral("Uyarı"));
+        m_overlays->showAlert(QStringLiteral("Uyarı"));
     } else {
-        const QList<int> alerts = m_main->alerts();
+        const QList<int> alerts = m_overlays->alerts();
         if (!alerts.isEmpty())
-            m_main->alertClosed(alerts.last());
+            m_overlays->alertClosed(alerts.last());
     }
 }
 

@@ -3,10 +3,9 @@
 #include "audio/virtualaudiodevice.h"
 #include "fakeappextension.h"
 #include "lesson/loaderqueue.h"
+#include "overlays/overlays.h"
 #include "player/paneltamirovideo.h"
-#include "screens/main.h"
 #include "steppeddriver.h"
-#include <QWindow> // main.h keeps a QPointer<QWindow>
 
 #include <QMarginsF>
 #include <QNetworkAccessManager>
@@ -27,10 +26,10 @@ public:
     // The transport form of a readable lesson file under tests/data/player.
     static QString transportOf(const QString &fixture);
 
-    // With main: the panel follows that main controller's overlays and leaves its pop-ups to the
-    // view; without, the rig's own main controller shows the panel as a pop-up in full screen.
+    // With overlays: the panel follows those and leaves its pop-ups to the view; without, the rig's
+    // own overlays show the panel as a pop-up in full screen.
     explicit PlayerRig(const QString &transport = transportOf(QStringLiteral("steps.xml")),
-                       Main *main = nullptr);
+                       Overlays *overlays = nullptr);
     ~PlayerRig();
 
     PanelTamiroVideo &panel() { return *m_panel; }
@@ -62,7 +61,7 @@ public:
 
     void leaveForeground();
     void returnToForeground();
-    // The main controller's overlays: an alert shown, and closed by its button.
+    // The overlays: an alert shown, and closed by its button.
     void overlay(bool shown);
 
     SteppedAnimationDriver &driver() { return m_driver; }
@@ -72,8 +71,8 @@ private:
     SteppedAnimationDriver m_driver;
     VirtualAudioDevice m_audio{VirtualAudioDevice::Pacing::Manual};
     FakeAppExtension m_extension;
-    std::unique_ptr<Main> m_ownMain;
-    Main *m_main = nullptr;
+    std::unique_ptr<Overlays> m_ownOverlays;
+    Overlays *m_overlays = nullptr;
     QTemporaryDir m_dir;
     QNetworkAccessManager m_network;
     LoaderQueue m_queue;

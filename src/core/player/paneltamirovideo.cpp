@@ -8,8 +8,7 @@
 #include "lesson/lessondocument.h"
 #include "lesson/lessonreplay.h"
 #include "lesson/loaderqueue.h"
-#include "screens/main.h"
-#include <QWindow> // main.h keeps a QPointer<QWindow>
+#include "overlays/overlays.h"
 
 #include <QTimer>
 #include <algorithm>
@@ -105,9 +104,9 @@ void PanelTamiroVideo::setDevicePixelRatio(qreal ratio)
     Q_EMIT devicePixelRatioChanged();
 }
 
-void PanelTamiroVideo::setOverlaySource(Main *main)
+void PanelTamiroVideo::setOverlaySource(Overlays *overlays)
 {
-    m_overlays = main;
+    m_overlays = overlays;
 }
 
 void PanelTamiroVideo::resize(const QRectF &bounds)
@@ -213,7 +212,7 @@ void PanelTamiroVideo::start(bool playNow)
         connect(NativeEvents::instance(), &NativeEvents::systemStatus, this, &PanelTamiroVideo::systemStatus);
     if (m_overlays)
         m_overlayStatus =
-            connect(m_overlays, &Main::overlayStatus, this, &PanelTamiroVideo::overlayStatusChecker);
+            connect(m_overlays, &Overlays::overlayStatus, this, &PanelTamiroVideo::overlayStatusChecker);
     // A rebuild seeks at once: its clock starts there, instead of here and again there.
     if (playNow)
         m_qorSound->play();

@@ -20,8 +20,8 @@
 #include "lesson/lessonreplay.h"
 
 class LoaderQueue;
-class Main;
 class NarrationSource;
+class Overlays;
 struct LessonDocument;
 class QORSound;
 class CanvasWorker;
@@ -129,9 +129,9 @@ public:
     bool isMobile() const { return m_mobile; }
     bool isStarted() const { return m_started; }
 
-    // The main controller whose overlays (OVERLAY_STATUS) hide the canvas outside full screen;
-    // followed from each start to the next clear. None by default.
-    void setOverlaySource(Main *main);
+    // The overlays whose OVERLAY_STATUS hides the canvas outside full screen; followed from each
+    // start to the next clear. None by default.
+    void setOverlaySource(Overlays *overlays);
     // The cut-out insets in points, read afresh each time full screen is laid out. None by default.
     void setCutoutProvider(std::function<QMarginsF()> provider) { m_cutout = std::move(provider); }
     QSizeF stageSize() const { return m_stageSize; }
@@ -265,5 +265,5 @@ private:
     std::function<QMarginsF()> m_cutout;
     QMetaObject::Connection m_systemStatus;
     QMetaObject::Connection m_overlayStatus;
-    QPointer<Main> m_overlays;
+    QPointer<Overlays> m_overlays;
 };

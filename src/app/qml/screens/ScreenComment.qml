@@ -26,8 +26,6 @@ QORScreen {
     Connections {
         target: screen.controller
         function onComplete() { screen.close() }
-        function onAlertRequested(message) { QORMain.showAlert(message) }
-        function onLoadingRequested(shown) { if (shown) QORMain.showLoading(); else QORMain.hideLoading() }
     }
 
     ToolButton {

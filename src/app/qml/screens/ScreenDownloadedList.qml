@@ -39,12 +39,10 @@ QORScreen {
         function onOpenQuestionList(list, parent) {
             screen.screenEvent("OPEN_DOWNLOADED_QUESTION_LIST", { list: list, parent: parent })
         }
-        function onAlertRequested(message) { QORMain.showAlert(message) }
-        function onLoadingRequested(shown) { if (shown) QORMain.showLoading(); else QORMain.hideLoading() }
         function onSelectionCleared() { list.currentIndex = -1 }
         function onConfirmRequested(message) {
             screen.confirmView = confirmComponent.createObject(null, { message: message })
-            QORMain.showPopUp(screen.confirmView)
+            QOROverlays.showPopUp(screen.confirmView)
         }
     }
 
@@ -53,7 +51,7 @@ QORScreen {
         ConfirmBox {
             id: box
             onAnswered: yes => {
-                QORMain.hidePopUp(box, false)
+                QOROverlays.hidePopUp(box, false)
                 screen.confirmView = null
                 box.destroy()
                 screen.controller.confirm(yes)

@@ -46,7 +46,7 @@ QORScreen {
         function onSelectionCleared() { list.currentIndex = -1 }
         function onConfirmRequested(message) {
             screen.confirmView = confirmComponent.createObject(null, { message: message })
-            QORMain.showPopUp(screen.confirmView)
+            QOROverlays.showPopUp(screen.confirmView)
         }
     }
 
@@ -55,7 +55,7 @@ QORScreen {
         ConfirmBox {
             id: box
             onAnswered: yes => {
-                QORMain.hidePopUp(box, false)
+                QOROverlays.hidePopUp(box, false)
                 screen.confirmView = null
                 box.destroy()
                 screen.controller.confirm(yes)

@@ -36,9 +36,6 @@ QORScreen {
             if (QORMain.activeScreen === screen.screenId)
                 screen.controller.showing()
         }
-        function onAlertRequested(message) { QORMain.showAlert(message) }
-        function onHideAlertRequested() { QORMain.hideAlert() }
-        function onLoadingRequested(shown) { if (shown) QORMain.showLoading(); else QORMain.hideLoading() }
         function onOpenUrlRequested(url) { Qt.openUrlExternally(url) }
         function onQuitRequested() { Qt.quit() }
         function onSelectionCleared() { list.currentIndex = -1 }
@@ -48,7 +45,7 @@ QORScreen {
             entry.closeRequested.connect(() => screen.closeCodeEntry())
             screen.codeEntry = entry
             screen.controller.codeEntryOpen = true
-            QORMain.showPopUp(entry, true, true)
+            QOROverlays.showPopUp(entry, true, true)
         }
         function onCloseCodeEntryRequested() { screen.closeCodeEntry() }
     }
@@ -60,7 +57,7 @@ QORScreen {
         codeEntry = null
         controller.codeEntryOpen = false
         if (entry)
-            QORMain.hidePopUp(entry, true)
+            QOROverlays.hidePopUp(entry, true)
     }
     Component { id: codeEntryComponent; CodeEntryBox {} }
 

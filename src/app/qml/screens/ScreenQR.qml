@@ -19,8 +19,6 @@ QORScreen {
     Connections {
         target: screen.controller
         function onOpen(reply) { screen.open(reply) }
-        function onAlertRequested(message) { QORMain.showAlert(message) }
-        function onLoadingRequested(shown) { if (shown) QORMain.showLoading(); else QORMain.hideLoading() }
         function onOpenUrlRequested(url) { Qt.openUrlExternally(url) }
     }
 

@@ -92,12 +92,12 @@ QORScreen {
             if (screen.adView) {
                 const old = screen.adView
                 screen.adView = null
-                QORMain.hidePopUp(old, true)
+                QOROverlays.hidePopUp(old, true)
             }
             if (screen.controller.ad) {
                 const component = Qt.createComponent("../solution/PanelADSView.qml")
                 screen.adView = component.createObject(null, { panel: screen.controller.ad, stage: screen.Window.window ? screen.Window.window.contentItem : null })
-                QORMain.showPopUp(screen.adView, true, false)
+                QOROverlays.showPopUp(screen.adView, true, false)
             }
         }
     }
@@ -136,7 +136,7 @@ QORScreen {
             progress: screen.controller.lesson ? screen.controller.lesson.loader.progress : 0
             loadingText: QORTexts.get("LOADING")
             theme: QORTheme
-            popUpHost: QORMain
+            popUpHost: QOROverlays
         }
     }
     Component {

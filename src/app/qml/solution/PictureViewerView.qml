@@ -30,10 +30,10 @@ Rectangle {
             root.parent = null
             root.x = 0
             root.y = 0
-            QORMain.showPopUp(root, true, false)
+            QOROverlays.showPopUp(root, true, false)
         }
         function onHidePopUpRequested() {
-            QORMain.hidePopUp(root, false)
+            QOROverlays.hidePopUp(root, false)
             if (root.formerParent) {
                 root.parent = root.formerParent
                 if (root.formerParent.children.length > 1)
@@ -44,7 +44,7 @@ Rectangle {
             root.y = 0
         }
     }
-    Component.onDestruction: if (formerParent) QORMain.hidePopUp(root, false)
+    Component.onDestruction: if (formerParent) QOROverlays.hidePopUp(root, false)
 
     Item {
         id: column
