@@ -8,7 +8,7 @@
 #include "net/jsonvalues.h"
 #include "net/qorjson.h"
 #include "net/requests.h"
-#include "screens/main.h"
+#include "overlays/overlays.h"
 #include "solution/browser.h"
 #include "solution/lumimageloader.h"
 #include "solution/lumswf.h"
@@ -40,7 +40,7 @@ ScreenSolution::~ScreenSolution()
 {
     // At the end of the run the overlays and the views may be gone already: release quietly.
     blockSignals(true);
-    m_services.main = nullptr;
+    m_services.overlays = nullptr;
     tearDown();
 }
 
@@ -135,13 +135,13 @@ void ScreenSolution::closingStarted()
 void ScreenSolution::show(bool fromTransition)
 {
     tearDown();
-    if (m_services.main)
-        m_services.main->showLoading();
+    if (m_services.overlays)
+        m_services.overlays->showLoading();
     const QuestionRecord *q = current();
     if (!q) {
         // Nothing to show: the indicator must not stay.
-        if (m_services.main)
-            m_services.main->hideLoading();
+        if (m_services.overlays)
+            m_services.overlays->hideLoading();
         return;
     }
     m_adRecord = m_hasAds ? advertisementFor(m_ads, q->id) : QJsonObject();
@@ -207,8 +207,8 @@ void ScreenSolution::buildViewer(bool loadNow)
         m_viewer = makeLesson(record);
         m_viewerKind = kind;
         Q_EMIT viewerChanged();
-        if (m_services.main)
-            m_services.main->hideLoading();
+        if (m_services.overlays)
+            m_services.overlays->hideLoading();
         if (loadNow || !m_opening)
             lesson()->startLoad();
     } else if (kind == QLatin1String("youtube") || kind == QLatin1String("browser") ||
@@ -228,8 +228,8 @@ void ScreenSolution::buildViewer(bool loadNow)
         Logger::log(this, "no viewer for", kind);
         m_viewerKind = QStringLiteral("none");
         Q_EMIT viewerChanged();
-        if (m_services.main)
-            m_services.main->showAlert(Texts::fill(Texts::ALERT_EMPTY_QUESTION, record.nm));
+        if (m_services.overlays)
+            m_services.overlays->showAlert(Texts::fill(Texts::ALERT_EMPTY_QUESTION, record.nm));
         viewerFailed();
     }
     if (m_viewer) {
@@ -249,19 +249,19 @@ void ScreenSolution::buildViewer(bool loadNow)
 
 SolutionViewer *ScreenSolution::makeLesson(const QuestionRecord &record)
 {
-    Main *main = m_services.main;
+    Overlays *overlays = m_services.overlays;
     auto *lesson = new SolutionLesson(m_services.network, m_services.storageFolder, Server::DOCUMENT_KEY,
                                       m_services.audio, this);
     connect(lesson, &SolutionLesson::close, this, [this, lesson] {
         if (lesson == m_viewer)
             back();
     });
-    connect(lesson, &SolutionLesson::alert, this, [main](const QString &text) {
-        if (main)
-            main->showAlert(text);
+    connect(lesson, &SolutionLesson::alert, this, [overlays](const QString &text) {
+        if (overlays)
+            overlays->showAlert(text);
     });
-    if (main)
-        m_overlay = connect(main, &Main::overlayStatus, lesson, &SolutionLesson::overlayStatus);
+    if (overlays)
+        m_overlay = connect(overlays, &Overlays::overlayStatus, lesson, &SolutionLesson::overlayStatus);
     lesson->setData(record);
     return lesson;
 }
@@ -277,8 +277,8 @@ SolutionViewer *ScreenSolution::makePicture(const QString &kind, const QuestionR
     connect(viewer, &PictureViewer::failed, this, [this, viewer] {
         if (viewer != m_viewer)
             return;
-        if (m_services.main)
-            m_services.main->showAlert(Texts::ALERT_ERROR);
+        if (m_services.overlays)
+            m_services.overlays->showAlert(Texts::ALERT_ERROR);
         viewerFailed();
     });
     return viewer;
@@ -308,8 +308,8 @@ void ScreenSolution::setButtons()
 
 void ScreenSolution::viewerReady()
 {
-    if (m_services.main)
-        m_services.main->hideLoading();
+    if (m_services.overlays)
+        m_services.overlays->hideLoading();
     setButtons();
     setBar(true);
     m_barConnected = true;
@@ -319,8 +319,8 @@ void ScreenSolution::viewerReady()
 void ScreenSolution::viewerFailed()
 {
     // Nothing to share or comment on, but the user can step on or go back.
-    if (m_services.main)
-        m_services.main->hideLoading();
+    if (m_services.overlays)
+        m_services.overlays->hideLoading();
     setButtons();
     setBar(true);
     m_barConnected = true;
@@ -335,8 +335,8 @@ void ScreenSolution::step(int target)
         return;
     const QuestionRecord &record = m_list.at(target);
     if (!canOpen(record)) {
-        if (m_services.main)
-            m_services.main->showAlert(Texts::fill(Texts::ALERT_EMPTY_QUESTION, record.nm));
+        if (m_services.overlays)
+            m_services.overlays->showAlert(Texts::fill(Texts::ALERT_EMPTY_QUESTION, record.nm));
         return;
     }
     tearDown();
@@ -362,8 +362,8 @@ void ScreenSolution::share()
     if (!q)
         return;
     if (q->local) {
-        if (m_services.main)
-            m_services.main->showAlert(Texts::SHARE_OFFLINE);
+        if (m_services.overlays)
+            m_services.overlays->showAlert(Texts::SHARE_OFFLINE);
         return;
     }
     ShareSheet *sheet = m_services.shareSheet;
@@ -398,8 +398,8 @@ void ScreenSolution::clearNativeVideo()
 
 void ScreenSolution::tearDown()
 {
-    if (m_services.main)
-        m_services.main->hideLoading();
+    if (m_services.overlays)
+        m_services.overlays->hideLoading();
     disconnect(m_viewerTurn);
     disconnect(m_overlay);
     forgetAd();
