@@ -6,6 +6,7 @@
 
 #include "composition.h"
 #include "device/network.h"
+#include "overlays/overlays.h"
 #include "screens/main.h"
 #include "screens/qorevent.h"
 #include "screens/screenids.h"
@@ -158,10 +159,11 @@ int run(Composition &composition)
         }
     }
 
-    main->showLoading();
-    main->showAlert(QStringLiteral("Öz sınama"));
-    main->hideLoading();
-    main->hideAlert();
+    Overlays *overlays = composition.overlays();
+    overlays->showLoading();
+    overlays->showAlert(QStringLiteral("Öz sınama"));
+    overlays->hideLoading();
+    overlays->hideAlert();
     QCoreApplication::processEvents();
     waitFor([] { return false; }, 300); // let the pop-ups' own transitions run
 

@@ -3,6 +3,7 @@
 #include "composition.h"
 #include "config/texts.h"
 #include "contentserver.h"
+#include "overlays/overlays.h"
 #include "quicktree.h"
 #include "screens/main.h"
 #include "screens/screendownloadedlist.h"
@@ -173,7 +174,7 @@ private Q_SLOTS:
         QCOMPARE(message->property("text").toString(), Texts::DOWNLOAD_CLEAR_ALL);
         QVERIFY(QMetaObject::invokeMethod(named(app, QStringLiteral("confirmYes")), "clicked"));
         QTRY_COMPARE_WITH_TIMEOUT(main->activeScreen(), QStringLiteral("SCREEN_LIST"), 10000);
-        QVERIFY(!main->loadingShown());
+        QVERIFY(!app.overlays()->loadingShown());
         QVERIFY(QDir(qor).exists());
         QVERIFY(QDir(qor).isEmpty());
     }

@@ -4,6 +4,7 @@
 #include "contentserver.h"
 #include "net/qorjson.h"
 #include "net/requests.h"
+#include "overlays/overlays.h"
 #include "quicktree.h"
 #include "screens/main.h"
 #include "screens/screenquestionlist.h"
@@ -285,7 +286,7 @@ private Q_SLOTS:
         QCOMPARE(item("previousButton")->property("text").toString(), u"Soru 11"_s);
         // Soru 11 has no narration: the step is refused with its alert.
         QVERIFY(click(item("previousButton")));
-        QTRY_VERIFY(!main()->alerts().isEmpty());
+        QTRY_VERIFY(!m_app->overlays()->alerts().isEmpty());
         QCOMPARE(solution()->index(), 11);
         QVERIFY(shoot(u"solution-step-refused.png"_s));
     }

@@ -2,14 +2,13 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import QOR
-import QOR.Services
 
 // The download panel: title and close button, the spinner with the lesson's name, a thin bar from
 // 0 to 100, "Kalan soru : N" with the bytes left of the file, and "Bağlantı bekleniyor…" while a
 // file waits for its next try. 70 % as wide as the smaller side of the screen.
 Rectangle {
     id: view
-    property var panel: null
+    property PanelDownloader panel: null
     objectName: "downloadPanel"
     color: QORTheme.whiteLight
     implicitWidth: Math.min(QORTheme.stageSize.width, QORTheme.stageSize.height) * 0.7
