@@ -34,6 +34,13 @@ class TestFileTools : public QObject
     {
         return QDir(FileManager::privateStorage()).filePath(QStringLiteral("qor/") + name);
     }
+    // The reasons of a single try; the tries and their pauses have a suite of their own.
+    static DownloadPolicy oneTry()
+    {
+        DownloadPolicy policy;
+        policy.pausesMs.clear();
+        return policy;
+    }
     static QStringList folderEntries(const QString &path)
     {
         return QDir(path).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -150,6 +157,7 @@ private Q_SLOTS:
         old.write("earlier copy");
         old.close();
         QORDownloader qd(&m_network, url(m_exact), QStringLiteral("qor/exact.bin"));
+        qd.setPolicy(oneTry());
         QSignalSpy qdFailed(&qd, &QORDownloader::ioError);
         QSignalSpy qdComplete(&qd, &QORDownloader::complete);
         qd.startDownload();
@@ -200,6 +208,7 @@ private Q_SLOTS:
         if (fault != ContentServer::NoFault)
             QVERIFY(m_server->setFault(QStringLiteral("/files/"), ContentServer::Fault(fault)));
         QORDownloader qd(&m_network, url(address), name);
+        qd.setPolicy(oneTry());
         QSignalSpy failed(&qd, &QORDownloader::ioError);
         QSignalSpy complete(&qd, &QORDownloader::complete);
         qd.startDownload();
