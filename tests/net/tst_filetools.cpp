@@ -1,5 +1,6 @@
 #include "contentfixture.h"
 #include "contentserver.h"
+#include "controls/imageloaderwithcache.h"
 #include "download/filedownloader.h"
 #include "download/lessonfiles.h"
 #include "download/qordownloader.h"
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTest>
@@ -77,6 +79,14 @@ private Q_SLOTS:
                              << QString();
         QTest::newRow("encoded kept as text") << "http://h/%2e%2e"
                                               << "%2e%2e";
+        // Names Qt's file layer would take as places of their own.
+        QTest::newRow("resource") << "http://h/:x" << QString();
+        QTest::newRow("resource, bare") << ":qor" << QString();
+        QTest::newRow("drive") << "http://h/c:x.xml" << QString();
+        QTest::newRow("android content") << "http://h/content:x" << QString();
+        QTest::newRow("android assets") << "http://h/assets:x" << QString();
+        QTest::newRow("colon in the query kept") << "http://h/a.mp3?t=12:30"
+                                                 << "a.mp3?t=12:30";
     }
     void storedNames()
     {
@@ -84,6 +94,17 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QCOMPARE(storedFileName(address), name);
         QCOMPARE(storedFileName(address).isNull(), name.isNull());
+        // Every accepted name is a plain file directly inside the storage folder and the cache.
+        const QString folder = QDir(FileManager::privateStorage()).filePath(QStringLiteral("qor"));
+        const QString path = QDir(folder).filePath(storedFileName(address));
+        if (!name.isNull()) {
+            QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(folder).absoluteFilePath());
+            QCOMPARE(QFileInfo(path).fileName(), name);
+            QCOMPARE(ImageLoaderWithCache::cacheFile(address),
+                     QDir(ImageLoaderWithCache::cacheFolder()).filePath(name));
+        } else {
+            QVERIFY(ImageLoaderWithCache::cacheFile(address).isEmpty());
+        }
     }
 
     void lessonFileSetOrderAndEmptyEntries()
