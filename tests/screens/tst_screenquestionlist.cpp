@@ -183,7 +183,7 @@ private Q_SLOTS:
         m_env.freeSpace = 500000000;
         m_env.server->clearFaults();
         bool done = false;
-        m_env.db->truncate_data([&](const QORDatabase::Result &) { done = true; });
+        m_env.db->truncate_data(this, [&](const QORDatabase::Result &) { done = true; });
         QTRY_VERIFY(done);
         QDir qor(m_env.qorPath(QString()));
         for (const QString &f : qor.entryList(QDir::Files))

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QOR
-import QOR.Services
 import "ScreenRegistry.js" as ScreenRegistry
 
 // The app's window. Before the theme has loaded it shows the start logo; then the drawer container
@@ -21,7 +20,7 @@ ApplicationWindow {
     font.pixelSize: QORTheme.fontSize(QORTheme.FONT_SIZE_REGULAR)
     font.capitalization: Font.MixedCase
     Material.theme: Material.Light
-    Material.primary: QORTheme.packedColor(Server.COLOR)
+    Material.primary: QORTheme.brand
     Material.accent: QORTheme.primary
     Material.background: QORTheme.whiteLight
     Material.foreground: QORTheme.black
@@ -57,6 +56,28 @@ ApplicationWindow {
     }
 
     readonly property StackView stack: screenDrawer.navigator
+
+    // The keys go to the screen on top: at start, on every change of screen, and whenever the focus
+    // has gone nowhere in particular (a closed pop-up, a tap outside the text fields). Focus inside
+    // the screen or inside a pop-up stays where it is.
+    function keysToScreen() {
+        const screen = stack.currentItem
+        if (!screen)
+            return
+        for (let p = window.activeFocusItem; p; p = p.parent) {
+            if (p === screen || p === Overlay.overlay)
+                return
+        }
+        screen.forceActiveFocus()
+    }
+    onActiveFocusItemChanged: Qt.callLater(keysToScreen)
+    Connections {
+        target: window.stack
+        function onCurrentItemChanged() {
+            if (window.stack.currentItem)
+                window.stack.currentItem.forceActiveFocus()
+        }
+    }
 
     StackTransitions {
         id: transitions

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QOR
-import QOR.Services
 
 // The global overlays: the loading indicator, the alerts and the pop-ups that QOROverlays shows.
 Item {

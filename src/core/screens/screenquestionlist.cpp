@@ -156,13 +156,12 @@ void ScreenQuestionList::buildRows()
         const QJsonObject record = records.at(row).toObject();
         names.append(record.value(QLatin1String("nm")).toString());
         if (isLesson(record) && Server::STATUS_DOWNLOAD) {
-            m_services.db->check_data(
-                QORDatabase::wholeNumber(record.value(QLatin1String("id"))),
-                [this, alive = QPointer<ScreenQuestionList>(this), build, row](const QORDatabase::Result &r) {
-                    if (!alive || build != m_build)
-                        return;
-                    m_model->setStored(row, !r.failed() && !r.list().isEmpty());
-                });
+            m_services.db->check_data(QORDatabase::wholeNumber(record.value(QLatin1String("id"))), this,
+                                      [this, build, row](const QORDatabase::Result &r) {
+                                          if (build != m_build)
+                                              return;
+                                          m_model->setStored(row, !r.failed() && !r.list().isEmpty());
+                                      });
         }
         const QJsonArray buttons = record.value(QLatin1String("buttons")).toArray();
         for (int b = 0; b < buttons.size(); ++b) {

@@ -10,7 +10,7 @@
 
 NativeVideo::NativeVideo(VideoPlayerExtension *player, Browser *browser, std::function<qreal()> contentScale,
                          QObject *parent)
-    : QObject(parent)
+    : SolutionViewer(parent)
     , m_player(player)
     , m_browser(browser)
     , m_contentScale(std::move(contentScale))

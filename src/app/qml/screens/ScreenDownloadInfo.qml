@@ -1,24 +1,17 @@
 import QtQuick
 import QtQuick.Controls
 import QOR
-import QOR.Services
 
 // How downloading works: ScreenDownloadInfoController's column of texts and inert samples, scrolling
 // when it is taller than the screen.
 QORScreen {
     id: screen
     objectName: "ScreenDownloadInfo"
-    readonly property var controller: ScreenDownloadInfoController
+    readonly property ScreenDownloadInfoController controller: ScreenDownloadInfoController
     title: controller.title
     showBack: false
 
-    focus: true
-    Keys.onReleased: event => {
-        if (event.key === Qt.Key_Back || event.key === Qt.Key_Escape) {
-            event.accepted = true
-            screen.controller.close()
-        }
-    }
+    function deviceBack() { screen.controller.close() }
     Connections {
         target: screen.controller
         function onComplete() { screen.close() }

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QOR
-import QOR.Services
 
 // The downloaded part of the catalogue. The walk over the stored tree paths and the deletion are
 // ScreenDownloadedListController's; this view lays them out and forwards the user's input.
@@ -11,18 +10,13 @@ QORScreen {
     title: controller.title
     showBack: false
     header.wrapTitle: true
-    readonly property var controller: ScreenDownloadedListController
+    readonly property ScreenDownloadedListController controller: ScreenDownloadedListController
     property Item confirmView: null
     // The controller's complete() and the view's close run once whichever side started it.
     property bool closing: false
 
-    focus: true
-    Keys.onReleased: event => {
-        if (event.key === Qt.Key_Back || event.key === Qt.Key_Escape) {
-            event.accepted = true
-            screen.controller.close()
-        }
-    }
+    searchField: search
+    function deviceBack() { screen.controller.close() }
     StackView.onActivating: controller.showing()
     // Off the stack without its own close (the navigator went below it); not when it is back on top.
     StackView.onRemoved: if (StackView.status === StackView.Inactive) controller.forget()

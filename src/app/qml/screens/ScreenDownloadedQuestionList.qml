@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QOR
-import QOR.Services
 
 // The downloaded lessons of one source. Building, playing and deleting are
 // ScreenDownloadedQuestionListController's; this view lays them out and forwards the user's input.
@@ -10,7 +9,7 @@ QORScreen {
     objectName: "ScreenDownloadedQuestionList"
     title: controller.title
     header.wrapTitle: true
-    readonly property var controller: ScreenDownloadedQuestionListController
+    readonly property ScreenDownloadedQuestionListController controller: ScreenDownloadedQuestionListController
     property Item confirmView: null
     property bool closing: false
     onClose: {
@@ -21,13 +20,8 @@ QORScreen {
         closing = false
     }
 
-    focus: true
-    Keys.onReleased: event => {
-        if (event.key === Qt.Key_Back || event.key === Qt.Key_Escape) {
-            event.accepted = true
-            screen.close()
-        }
-    }
+    searchField: search
+    function deviceBack() { screen.close() }
     StackView.onActivating: { if (screenData) controller.setData(screenData); controller.showing() }
     // Off the stack without its own close (the navigator went below it); not when it is back on top.
     StackView.onRemoved: if (StackView.status === StackView.Inactive) controller.forget()

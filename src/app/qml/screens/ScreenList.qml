@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QOR
-import QOR.Services
 
 // The catalogue. The walk, the update check and the buttons' rules are ScreenListController's;
 // this view lays them out and forwards the user's input.
@@ -11,16 +10,11 @@ QORScreen {
     title: Server.PUBLISHER
     header.visible: false
     header.height: 0
-    readonly property var controller: ScreenListController
+    readonly property ScreenListController controller: ScreenListController
     readonly property bool banner: controller.bannerVisible
 
-    focus: true
-    Keys.onReleased: event => {
-        if (event.key === Qt.Key_Back || event.key === Qt.Key_Escape) {
-            event.accepted = true
-            controller.deviceBack()
-        }
-    }
+    searchField: search
+    function deviceBack() { controller.deviceBack() }
     // A scanned catalogue node handed over by the main controller.
     onScreenDataChanged: if (screenData && typeof screenData === "object") controller.showNode(screenData)
     StackView.onActivating: controller.showing()
@@ -204,7 +198,7 @@ QORScreen {
             visible: screen.controller.refreshing || list.pulled > 0
             playing: screen.controller.refreshing
             ratio: list.pulled / list.threshold
-            color: QORTheme.packedColor(Server.COLOR)
+            color: QORTheme.brand
         }
 
         // No connection: covers the list down to the downloaded-contents button.
@@ -250,11 +244,11 @@ QORScreen {
                 Row {
                     anchors.centerIn: parent
                     spacing: QORTheme.VAL_SPACE_1
-                    QORIcon { name: "memory"; color: QORTheme.packedColor(Server.COLOR); anchors.verticalCenter: parent.verticalCenter }
+                    QORIcon { name: "memory"; color: QORTheme.brand; anchors.verticalCenter: parent.verticalCenter }
                     Label {
                         text: downloadedButton.text
                         font.bold: true
-                        color: QORTheme.packedColor(Server.COLOR)
+                        color: QORTheme.brand
                         anchors.verticalCenter: parent.verticalCenter
                     }
                 }
@@ -285,7 +279,7 @@ QORScreen {
                     width: parent.width / 2
                     padding: QORTheme.VAL_SPACE_1
                     background: Rectangle {
-                        color: QORTheme.packedColor(Server.COLOR)
+                        color: QORTheme.brand
                         opacity: qrButton.down ? 0.8 : 1
                     }
                     contentItem: Row {
@@ -314,7 +308,7 @@ QORScreen {
             width: parent.width
             text: screen.controller.secondAppButton
             font.capitalization: Font.MixedCase
-            background: Rectangle { color: QORTheme.packedColor(Server.COLOR) }
+            background: Rectangle { color: QORTheme.brand }
             onClicked: screen.controller.openSecondApp()
         }
     }

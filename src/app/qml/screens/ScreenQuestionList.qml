@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QOR
-import QOR.Services
 
 // The questions of one source. Loading, the row buttons, downloads and deletions are
 // ScreenQuestionListController's; this view lays them out and forwards the user's input.
@@ -20,19 +19,14 @@ QORScreen {
         controller.back()
         closing = false
     }
-    readonly property var controller: ScreenQuestionListController
+    readonly property ScreenQuestionListController controller: ScreenQuestionListController
     property Item panelView: null
     property Item confirmView: null
     property Item extraView: null
 
     onScreenDataChanged: if (screenData) controller.setSourceData(screenData)
-    focus: true
-    Keys.onReleased: event => {
-        if (event.key === Qt.Key_Back || event.key === Qt.Key_Escape) {
-            event.accepted = true
-            screen.close()
-        }
-    }
+    searchField: search
+    function deviceBack() { screen.close() }
     StackView.onActivating: { if (screenData) controller.setSourceData(screenData); controller.showing() }
     StackView.onActivated: controller.entranceFinished()
 
@@ -205,7 +199,7 @@ QORScreen {
         visible: screen.controller.refreshing || list.pulled > 0
         playing: screen.controller.refreshing
         ratio: list.pulled / list.threshold
-        color: QORTheme.packedColor(Server.COLOR)
+        color: QORTheme.brand
     }
 
     Row {
