@@ -29,8 +29,9 @@ public:
 
     // With main: the panel follows that main controller's overlays and leaves its pop-ups to the
     // view; without, the rig's own main controller shows the panel as a pop-up in full screen.
+    // movies: the bytes of background movies "0", "1", ..., loaded through the queue as files.
     explicit PlayerRig(const QString &transport = transportOf(QStringLiteral("steps.xml")),
-                       Main *main = nullptr);
+                       Main *main = nullptr, const QList<QByteArray> &movies = {});
     ~PlayerRig();
 
     PanelTamiroVideo &panel() { return *m_panel; }

@@ -167,6 +167,15 @@ void ViewSWF::playTween()
         _timeline->resume();
 }
 
+void ViewSWF::setMoviePlaying(bool playing)
+{
+    if (m_disposed)
+        return;
+    m_moviePlaying = playing;
+    if (Movie *movie = currentMovie())
+        playing ? movie->play() : movie->stop();
+}
+
 void ViewSWF::clearAllShapes()
 {
     if (m_disposed)
@@ -190,6 +199,10 @@ void ViewSWF::dispose()
     if (m_disposed)
         return;
     clearTimeline();
+    // The movies are the queue's and outlive this canvas: the next one starts them again.
+    if (Movie *movie = currentMovie())
+        movie->stop();
+    m_moviePlaying = false;
     m_disposed = true;
     QObject::disconnect(m_frameConnection);
     _layerGraphics.removeItems();
@@ -594,10 +607,16 @@ void ViewSWF::showMovie(int index, double scale)
 {
     if (_layerSWF >= 0)
         m_movieScales[_layerSWF] = 1;
+    Movie *previous = currentMovie();
     QObject::disconnect(m_frameConnection);
     _layerSWF = index;
     m_movieScales[index] = scale;
-    if (Movie *movie = m_movies.at(index)) {
+    Movie *movie = m_movies.at(index);
+    if (previous && previous != movie)
+        previous->stop();
+    if (movie && m_moviePlaying)
+        movie->play();
+    if (movie) {
         m_frameConnection = connect(movie, &Movie::frameChanged, this, [this] {
             ++m_movieRevision;
             Q_EMIT changed();

@@ -39,6 +39,10 @@ public:
     void newProcess(LessonAction &action, bool atOnce = false, LessonAction *addTarget = nullptr);
     void pauseTween();
     void playTween();
+    // The background movie plays by its own timeline while the lesson plays, and stands while it
+    // is paused; a movie switched to takes the same state.
+    void setMoviePlaying(bool playing);
+    bool isMoviePlaying() const { return m_moviePlaying; }
     // Back to the state before the first action: no shapes, the first movie at its scale.
     void clearAllShapes();
     void removeItems(CanvasLayer &layer);
@@ -133,5 +137,6 @@ private:
     QSequentialAnimationGroup *_timeline = nullptr;
     QMetaObject::Connection m_frameConnection;
     quint64 m_movieRevision = 0;
+    bool m_moviePlaying = false;
     bool m_disposed = false;
 };

@@ -1,6 +1,6 @@
 #include "paneltamirovideo.h"
 
-#include "audio/mp3source.h"
+#include "audio/mp3source.h" // the queue's narration converts to its base
 #include "audio/qorsound.h"
 #include "config/logger.h"
 #include "device/nativeevents.h"
@@ -142,7 +142,7 @@ bool PanelTamiroVideo::parse()
     // start takes a fresh copy with the durations divided by its speed. That is the very list a
     // parse at that speed gives (t2 / 1000 / speed), without reading 5,000 actions again.
     if (!m_document) {
-        const QString received = m_queue ? m_queue->text(QStringLiteral("xml")) : QString();
+        const QByteArray received = m_queue ? m_queue->bytes(QStringLiteral("xml")) : QByteArray();
         m_document =
             std::make_unique<LessonDocument>(LessonDocument::fromTransport(received, m_documentKey, 1));
         if (!m_document->isValid())
@@ -184,16 +184,18 @@ void PanelTamiroVideo::start(bool playNow)
         return;
     m_started = true;
     Logger::log(this, "start", m_tempo);
-    if (!m_narration && m_queue) {
-        QString error;
-        m_narration = Mp3Source::load(m_queue->bytes(QStringLiteral("mp3")), &error);
-        if (!m_narration)
-            Logger::log(this, "narration", error);
-    }
+    // The queue opened the narration (and scanned its frames) while loading: every start uses it.
+    if (!m_narration && m_queue)
+        m_narration = m_queue->narration(QStringLiteral("mp3"));
     if (!parse() || !m_narration) {
-        // Nothing that can be played (no document or no narration that reads): no canvas, no
-        // clock, the panel stays black.
+        // Nothing that can be played: the owner shows the error and closes, as for a failed load.
+        const QString reason = !m_document || !m_document->isValid()
+                                   ? (m_document ? m_document->error : QStringLiteral("no document"))
+                               : !m_info.hasUsableSize() ? QStringLiteral("no usable canvas size")
+                                                         : QStringLiteral("no narration");
+        Logger::log(this, "cannot play", reason);
         m_mainArray.clear();
+        Q_EMIT failed(reason);
         return;
     }
 
@@ -216,8 +218,10 @@ void PanelTamiroVideo::start(bool playNow)
         m_overlayStatus =
             connect(m_overlays, &Main::overlayStatus, this, &PanelTamiroVideo::overlayStatusChecker);
     // A rebuild seeks at once: its clock starts there, instead of here and again there.
-    if (playNow)
+    if (playNow) {
         m_qorSound->play();
+        m_swf->setMoviePlaying(true);
+    }
     Q_EMIT started();
 }
 
@@ -313,9 +317,11 @@ void PanelTamiroVideo::playStatus()
     if (m_paused) {
         m_qorSound->pause();
         m_swf->pauseTween();
+        m_swf->setMoviePlaying(false);
     } else {
         m_qorSound->play();
         m_swf->playTween();
+        m_swf->setMoviePlaying(true);
     }
 }
 

@@ -180,6 +180,10 @@ Q_SIGNALS:
     void hidePopUpRequested();
     // A start has built its action list, canvas and clock.
     void started();
+    // The first start found nothing to play: a document that does not descramble or parse, a
+    // canvas without a usable size, or no narration. The panel stays empty; its owner shows the
+    // error alert and closes, and must not delete the panel from within this signal.
+    void failed(const QString &reason);
     void disposed();
 
 private:
