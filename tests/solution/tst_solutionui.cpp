@@ -272,6 +272,14 @@ private Q_SLOTS:
         QCOMPARE(video->width(), placeholder->width());
         QTest::qWait(1500); // some frames of the video
         QVERIFY(shoot(u"solution-video.png"_s));
+        // Its full-screen button names its state as the lesson player's does: "fullscreen-off",
+        // the glyph that offers to enter.
+        QQuickItem *full = item("nativeVideoFullScreen");
+        QVERIFY(full);
+        const QQuickItem *icon = full->property("contentItem").value<QQuickItem *>();
+        QVERIFY(icon);
+        QCOMPARE(icon->property("name").toString(), u"fullscreen-off"_s);
+        QCOMPARE(icon->property("text").toString(), QString(QChar(0xe5d0)));
         // Leaving the question takes the view away.
         QVERIFY(click(item("headerBack")));
         QTRY_VERIFY(!item("nativeVideoView"));
