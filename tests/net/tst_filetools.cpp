@@ -1,9 +1,9 @@
 #include "contentfixture.h"
 #include "contentserver.h"
-#include "net/filedownloader.h"
-#include "net/qordownloader.h"
+#include "download/filedownloader.h"
+#include "download/lessonfiles.h"
+#include "download/qordownloader.h"
 #include "store/filemanager.h"
-#include "store/lessonfiles.h"
 #include "store/storedname.h"
 
 #include <QDir>
@@ -125,6 +125,8 @@ private Q_SLOTS:
             QCOMPARE(read(target), ContentFixture::pattern(2048));
         } else {
             QCOMPARE(failed.at(0).at(0).toString(), target);
+            QCOMPARE(failed.at(0).at(1).value<DownloadError>(), DownloadError::WrongSize);
+            QCOMPARE(download.error(), DownloadError::WrongSize);
         }
         QVERIFY(folderEntries(m_folders.cache()).filter(QStringLiteral("exact.bin.")).isEmpty());
     }
@@ -141,6 +143,7 @@ private Q_SLOTS:
         fd.startDownload();
         QVERIFY(fdFailed.wait(10000));
         QVERIFY(!QFile::exists(cached));
+        QCOMPARE(fd.error(), DownloadError::Connection); // closed before its Content-Length
 
         QFile old(qor(QStringLiteral("exact.bin")));
         QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -152,6 +155,7 @@ private Q_SLOTS:
         qd.startDownload();
         QVERIFY(qdFailed.wait(10000));
         QCOMPARE(qdComplete.count(), 0);
+        QCOMPARE(qdFailed.at(0).at(0).value<DownloadError>(), DownloadError::Connection);
         QCOMPARE(read(qor(QStringLiteral("exact.bin"))), QByteArray("earlier copy"));
         QVERIFY(folderEntries(QDir(FileManager::privateStorage()).filePath(QStringLiteral("qor")))
                     .filter(QStringLiteral("exact.bin."))
@@ -176,17 +180,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("fault");
-        QTest::newRow("missing file") << "{HOST}/files/d/none.bin"
-                                      << "qor/none.bin" << int(ContentServer::NoFault);
-        QTest::newRow("empty name") << m_exact << "qor/" << int(ContentServer::NoFault);
-        QTest::newRow("climbing name") << m_exact << "qor/../../x.bin" << int(ContentServer::NoFault);
-        QTest::newRow("dropped") << m_exact << "qor/dropped.bin" << int(ContentServer::Drop);
+        QTest::addColumn<DownloadError>("reason");
+        QTest::newRow("missing file")
+            << "{HOST}/files/d/none.bin"
+            << "qor/none.bin" << int(ContentServer::NoFault) << DownloadError::ServerStatus;
+        QTest::newRow("empty name") << m_exact << "qor/" << int(ContentServer::NoFault)
+                                    << DownloadError::NoFileName;
+        QTest::newRow("climbing name")
+            << m_exact << "qor/../../x.bin" << int(ContentServer::NoFault) << DownloadError::NoFileName;
+        QTest::newRow("dropped") << m_exact << "qor/dropped.bin" << int(ContentServer::Drop)
+                                 << DownloadError::Connection;
     }
     void qorDownloaderFailures()
     {
         QFETCH(QString, address);
         QFETCH(QString, name);
         QFETCH(int, fault);
+        QFETCH(DownloadError, reason);
         if (fault != ContentServer::NoFault)
             QVERIFY(m_server->setFault(QStringLiteral("/files/"), ContentServer::Fault(fault)));
         QORDownloader qd(&m_network, url(address), name);
@@ -196,6 +206,8 @@ private Q_SLOTS:
         QCOMPARE(failed.count(), 0); // reported from the event loop, not inside startDownload
         QVERIFY(failed.wait(10000));
         QCOMPARE(complete.count(), 0);
+        QCOMPARE(failed.at(0).at(0).value<DownloadError>(), reason);
+        QCOMPARE(qd.error(), reason);
         QVERIFY(!QFile::exists(qor(QStringLiteral("none.bin"))));
         QVERIFY(!QFile::exists(qor(QStringLiteral("dropped.bin"))));
         QVERIFY(!QFile::exists(QDir(FileManager::privateStorage()).filePath(QStringLiteral("../x.bin"))));

@@ -1,6 +1,7 @@
 #include "audio/mp3source.h"
 #include "audio/virtualaudiodevice.h"
 #include "lesson/canvasrenderer.h"
+#include "lesson/canvasworker.h"
 #include "lesson/lessondocument.h"
 #include "lesson/viewswf.h"
 #include "movie/movie.h"
@@ -8,6 +9,7 @@
 #include "playerrig.h"
 #include "swfwriter.h"
 
+#include <QPainter>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -30,7 +32,7 @@ private Q_SLOTS:
     void seekToStartAndEnds();
     void seekWhilePlayingRunsHandlerTwice();
     void speedTwoWithoutSnap();
-    void speedChangeRebuildsAtPlace();
+    void speedChangeInPlace();
     void menuCloseChangesNothing();
     void labelFollowsNarrationTime();
     void replayAfterCompletion_data();
@@ -101,7 +103,7 @@ void TestPanelTamiroVideo::firesByNarrationTime()
     QVERIFY(!rig.action("b").status);
     rig.playUntil(1.05);
     QVERIFY(rig.action("b").status);
-    QVERIFY(panel.canvas()->isAnimating());
+    QVERIFY(rig.isAnimating());
     // "c" at 4 s, and the action whose start time is no number never.
     rig.playUntil(4.05);
     QVERIFY(rig.action("c").status);
@@ -143,7 +145,7 @@ void TestPanelTamiroVideo::seekSnapsIntoRunningAction()
     // 0.1 s of narration later "b" fires and is animated from its beginning.
     rig.playUntil(1.02);
     QVERIFY(rig.action("b").status);
-    QVERIFY(panel.canvas()->isAnimating());
+    QVERIFY(rig.isAnimating());
     QCOMPARE(rig.shapesNamed(QStringLiteral("b")), 1);
 }
 
@@ -167,6 +169,7 @@ void TestPanelTamiroVideo::seekToStartAndEnds()
     PanelTamiroVideo &panel = rig.panel();
     rig.playUntil(5);
     panel.progressOnHit(x);
+    rig.waitForPicture();
     if (!allDrawn) {
         QCOMPARE(panel.sound()->soundTime(), 0.0);
         QCOMPARE(rig.shapeCount(), 0);
@@ -201,6 +204,7 @@ void TestPanelTamiroVideo::seekWhilePlayingRunsHandlerTwice()
     states.clear();
     rig.seekToTime(7);
     QCOMPARE(states, QList<bool>{false});
+    rig.waitForPicture();
     QVERIFY(panel.sound()->playing());
 }
 
@@ -221,7 +225,8 @@ void TestPanelTamiroVideo::speedTwoWithoutSnap()
     QVERIFY(qAbs(panel.sound()->soundTime() - 6.9) < 1e-6);
     QVERIFY(rig.action("c").status);
     QCOMPARE(rig.shapesNamed(QStringLiteral("c")), 1);
-    QVERIFY(!panel.canvas()->isAnimating());
+    // Shown as playing there shows it: 3 of its 4 recorded seconds drawn, and drawing on.
+    QVERIFY(rig.isAnimating());
     // At speed 1 the same seek snaps back to 4 s.
     panel.button_tempo(2);
     rig.seekToTime(7);
@@ -229,29 +234,38 @@ void TestPanelTamiroVideo::speedTwoWithoutSnap()
     QVERIFY(!rig.action("c").status);
 }
 
-void TestPanelTamiroVideo::speedChangeRebuildsAtPlace()
+void TestPanelTamiroVideo::speedChangeInPlace()
 {
     PlayerRig rig;
     rig.layOut();
     PanelTamiroVideo &panel = rig.panel();
     rig.playUntil(3.5);
-    const QPointer<ViewSWF> before = panel.canvas();
+    const QPointer<CanvasWorker> before = panel.canvas();
+    const QORSound *clock = panel.sound();
     QSignalSpy started(&panel, &PanelTamiroVideo::started);
     const double place = panel.progress() * panel.sound()->duration();
     panel.button_tempo(4);
-    QCOMPARE(started.count(), 1);
-    QVERIFY(!before); // a new canvas replaced it
+    // The same canvas and clock; the durations are the parsed ones over the new speed.
+    QCOMPARE(started.count(), 0);
+    QCOMPARE(panel.canvas(), before.data());
+    QCOMPARE(panel.sound(), clock);
+    QCOMPARE(rig.action("c").duration, 4 / 1.5);
     QCOMPARE(panel.tempoIcon(), QStringLiteral("tempo4"));
     QCOMPARE(panel.sound()->tempo(), 1.5);
     QVERIFY(!panel.paused());
+    // The place, as a seek there gives it: the clock 0.1 s before, everything earlier drawn.
     QVERIFY(qAbs(panel.sound()->soundTime() - (place - 0.1)) < 1e-3);
     QVERIFY(rig.action("a").status);
     QVERIFY(rig.action("b").status);
     QCOMPARE(rig.shapesNamed(QStringLiteral("b")), 1);
     QVERIFY(!rig.action("c").status);
-    // The same speed again rebuilds as well.
+    rig.waitForPicture();
+    QVERIFY(panel.sound()->playing());
+    // The same speed again seeks to the place again.
+    const double again = panel.progress() * panel.sound()->duration();
     panel.button_tempo(4);
-    QCOMPARE(started.count(), 2);
+    QVERIFY(qAbs(panel.sound()->soundTime() - std::max(0.0, again - 0.1)) < 1e-3);
+    QCOMPARE(panel.canvas(), before.data());
 }
 
 void TestPanelTamiroVideo::menuCloseChangesNothing()
@@ -260,7 +274,7 @@ void TestPanelTamiroVideo::menuCloseChangesNothing()
     rig.layOut();
     PanelTamiroVideo &panel = rig.panel();
     rig.playUntil(1.5);
-    const ViewSWF *canvas = panel.canvas();
+    const CanvasWorker *canvas = panel.canvas();
     panel.button_openTemp();
     panel.button_tempo(PanelTamiroVideo::TEMPO_CLOSE);
     QVERIFY(!panel.tempoMenuOpen());
@@ -324,12 +338,15 @@ void TestPanelTamiroVideo::pauseOnSystemStatusStays()
     rig.leaveForeground();
     QVERIFY(panel.paused());
     QVERIFY(!panel.sound()->playing());
-    QVERIFY(panel.canvas()->isTweenPaused());
+    // The canvas follows the clock: a running animation stands still with it.
+    QVERIFY(rig.isAnimating());
+    const QImage still = panel.canvas()->picture();
     const double t = panel.sound()->soundTime();
     rig.returnToForeground();
     QVERIFY(panel.paused());
     rig.frames(20);
     QCOMPARE(panel.sound()->soundTime(), t);
+    QCOMPARE(panel.canvas()->picture(), still);
     panel.togglePlayPause();
     QVERIFY(panel.sound()->playing());
 }
@@ -541,14 +558,18 @@ void TestPanelTamiroVideo::backgroundMovieFollowsTheLesson()
     rig.layOut();
     PanelTamiroVideo &panel = rig.panel();
     QVERIFY(panel.canvas());
-    Movie *movie = panel.canvas()->currentMovie();
+    panel.canvas()->waitIdle();
+    QCoreApplication::processEvents();
+    Movie *movie = panel.canvas()->movie(panel.canvas()->pictureMovie());
     QVERIFY(movie);
     QCOMPARE(movie->frameCount(), 3);
-    // What the student sees: the canvas as the renderer paints it, at a place no stroke covers.
-    CanvasRenderer renderer(panel.canvas());
+    // What the view paints under the strokes: the movie's current frame.
     auto seen = [&] {
-        renderer.render();
-        return renderer.image().pixelColor(700, 500);
+        QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        movie->paint(&p);
+        return image.pixelColor(700, 500);
     };
     QVERIFY(movie->isPlaying());
     QCOMPARE(seen(), QColor(Qt::red));
@@ -570,24 +591,23 @@ void TestPanelTamiroVideo::backgroundMovieFollowsTheLesson()
     QVERIFY(movie->currentFrame() != frame);
     QVERIFY(seen() != still);
 
-    // A speed change builds a new canvas on the same movie: it plays on, at its own rate.
+    // A speed change keeps it running at its own rate.
     panel.button_tempo(6);
-    QVERIFY(movie->isPlaying());
-    CanvasRenderer again(panel.canvas());
-    again.render();
-    const QColor before = again.image().pixelColor(700, 500);
+    QTRY_VERIFY(movie->isPlaying());
+    const QColor before = seen();
     rig.listen(0.15);
-    again.render();
-    QVERIFY(again.image().pixelColor(700, 500) != before);
+    QVERIFY(seen() != before);
 
     // The end of the narration stops it; the replay starts it again.
     panel.seekFraction(1);
-    for (int i = 0; i < 100 && !panel.completed(); ++i)
+    for (int i = 0; i < 200 && !panel.completed(); ++i) {
         rig.frames(1);
+        QCoreApplication::processEvents();
+    }
     QVERIFY(panel.completed());
     QVERIFY(!movie->isPlaying());
     panel.togglePlayPause();
-    QVERIFY(movie->isPlaying());
+    QTRY_VERIFY(movie->isPlaying());
 }
 
 void TestPanelTamiroVideo::disposeInFullScreenLeavesNoPopUp()

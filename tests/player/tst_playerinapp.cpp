@@ -2,7 +2,9 @@
 #include "appsuitemain.h"
 #include "composition.h"
 #include "glyphprobe.h"
+#include "overlays/overlays.h"
 #include "playerrig.h"
+#include "screens/main.h"
 #include "testpaths.h"
 #include "theme/qortheme.h"
 
@@ -92,14 +94,14 @@ QQuickItem *TestPlayerInApp::find(const char *name) const
 
 void TestPlayerInApp::fullScreenAsPopUpAndAlerts()
 {
-    PlayerRig rig(PlayerRig::transportOf(QStringLiteral("steps.xml")), m_app->main());
+    PlayerRig rig(PlayerRig::transportOf(QStringLiteral("steps.xml")), m_app->overlays());
     PanelTamiroVideo &panel = rig.panel();
     QQmlComponent component(m_app->engine(),
                             QUrl(QStringLiteral("qrc:/qt/qml/QOR/player/LumTamiroVideoPlayerView.qml")));
     QQuickWindow *window = m_app->window();
     std::unique_ptr<QObject> object(component.createWithInitialProperties(
         {{QStringLiteral("theme"), QVariant::fromValue<QObject *>(m_app->theme())},
-         {QStringLiteral("popUpHost"), QVariant::fromValue<QObject *>(m_app->main())},
+         {QStringLiteral("popUpHost"), QVariant::fromValue<QObject *>(m_app->overlays())},
          {QStringLiteral("width"), window->width()},
          {QStringLiteral("height"), window->height() / 2}}));
     QVERIFY2(object, qPrintable(component.errorString()));
@@ -134,17 +136,17 @@ void TestPlayerInApp::fullScreenAsPopUpAndAlerts()
     QVERIFY(canvas && canvas->isVisible());
     // The app's own start may still raise overlay events; the latest decides, so the picture is
     // taken at once, before any other event is taken.
-    m_app->main()->showAlert(QStringLiteral("Uyarı"));
+    m_app->overlays()->showAlert(QStringLiteral("Uyarı"));
     QVERIFY(!canvas->isVisible());
     QCOMPARE(shot(QStringLiteral("player-alert.png"), blue, canvasRect), 0);
-    m_app->main()->alertClosed(m_app->main()->alerts().last());
+    m_app->overlays()->alertClosed(m_app->overlays()->alerts().last());
     QTRY_VERIFY(canvas->isVisible());
     rig.driver().run(1000); // the alert's closing transition, on the stepped clock
 
     // Whatever the app's start left up (its catalogue request has no server here) goes.
-    m_app->main()->hideLoading();
-    for (int id : m_app->main()->alerts())
-        m_app->main()->alertClosed(id);
+    m_app->overlays()->hideLoading();
+    for (int id : m_app->overlays()->alerts())
+        m_app->overlays()->alertClosed(id);
     rig.driver().run(1000);
     // Full screen: the panel fills the stage as the overlay layer's pop-up.
     QTest::mouseClick(window, Qt::LeftButton, {}, find("buttonFull")->mapToScene(QPointF(26, 26)).toPoint());
@@ -164,12 +166,12 @@ void TestPlayerInApp::fullScreenAsPopUpAndAlerts()
     QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(window->width() / 2, window->height() / 3));
     QVERIFY(panel.controlBarShown());
     // An alert over full screen leaves the canvas shown.
-    m_app->main()->showAlert(QStringLiteral("Uyarı"));
+    m_app->overlays()->showAlert(QStringLiteral("Uyarı"));
     QVERIFY(canvas->isVisible());
     rig.driver().run(1000);
     QTRY_VERIFY(shot(QStringLiteral("player-full-alert.png"), blue, QRect(QPoint(0, 0), window->size())) >
                 50);
-    m_app->main()->alertClosed(m_app->main()->alerts().last());
+    m_app->overlays()->alertClosed(m_app->overlays()->alerts().last());
     rig.driver().run(1000);
 
     // Leaving: back in the player at its own size.

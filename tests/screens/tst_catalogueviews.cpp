@@ -4,6 +4,7 @@
 #include "config/texts.h"
 #include "contentfixture.h"
 #include "contentserver.h"
+#include "overlays/overlays.h"
 #include "quicktree.h"
 #include "screens/main.h"
 #include "screens/screenlist.h"
@@ -135,7 +136,7 @@ private Q_SLOTS:
             {fixture.installDir(), fixture.storageDir(), fixture.storeFolder(), nullptr, nullptr, true});
         QVERIFY(app.load());
         QVERIFY(QTest::qWaitForWindowExposed(app.window()));
-        QSignalSpy alerts(app.main(), &Main::alertAdded);
+        QSignalSpy alerts(app.overlays(), &Overlays::alertAdded);
         ScreenList *list = app.screenList();
         QTRY_VERIFY_WITH_TIMEOUT(list->model()->rowCount() == 1 && !list->busy(), 10000);
         list->select(0);
@@ -148,7 +149,7 @@ private Q_SLOTS:
         QQuickItem *text = nullptr;
         QTRY_VERIFY((text = named(app, QStringLiteral("extraText"))) != nullptr);
         QVERIFY(text->property("text").toString().contains(QStringLiteral("önce kökleri bul")));
-        QVERIFY(app.main()->overlayShown());
+        QVERIFY(app.overlays()->overlayShown());
         QQuickItem *panel = named(app, QStringLiteral("extraButtonPanel"));
         QVERIFY(panel);
         QCOMPARE(panel->width(), app.window()->contentItem()->width());

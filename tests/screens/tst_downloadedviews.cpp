@@ -3,6 +3,7 @@
 #include "composition.h"
 #include "config/texts.h"
 #include "contentserver.h"
+#include "overlays/overlays.h"
 #include "quicktree.h"
 #include "screens/main.h"
 #include "screens/screendownloadedlist.h"
@@ -31,7 +32,7 @@ class TestDownloadedViews : public QObject
     static bool store(QORDatabase *db, const QJsonObject &lesson, const QJsonArray &path)
     {
         bool done = false;
-        db->insert_data(lesson, path, [&](const QORDatabase::Result &) { done = true; });
+        db->insert_data(lesson, path, db, [&](const QORDatabase::Result &) { done = true; });
         return QTest::qWaitFor([&] { return done; }, 5000);
     }
 
@@ -173,7 +174,7 @@ private Q_SLOTS:
         QCOMPARE(message->property("text").toString(), Texts::DOWNLOAD_CLEAR_ALL);
         QVERIFY(QMetaObject::invokeMethod(named(app, QStringLiteral("confirmYes")), "clicked"));
         QTRY_COMPARE_WITH_TIMEOUT(main->activeScreen(), QStringLiteral("SCREEN_LIST"), 10000);
-        QVERIFY(!main->loadingShown());
+        QVERIFY(!app.overlays()->loadingShown());
         QVERIFY(QDir(qor).exists());
         QVERIFY(QDir(qor).isEmpty());
     }

@@ -89,7 +89,7 @@ private Q_SLOTS:
         m_env.online = true;
         m_env.server->clearFaults();
         bool done = false;
-        m_env.db->truncate_data([&](const QORDatabase::Result &) { done = true; });
+        m_env.db->truncate_data(this, [&](const QORDatabase::Result &) { done = true; });
         QTRY_VERIFY(done);
     }
 

@@ -1,5 +1,5 @@
 #include "config/texts.h"
-#include "controls/paneldownloader.h"
+#include "download/paneldownloader.h"
 #include "screenenv.h"
 #include "screens/extraiconregistry.h"
 #include "screens/screenquestionlist.h"
@@ -182,7 +182,7 @@ private Q_SLOTS:
         m_env.freeSpace = 500000000;
         m_env.server->clearFaults();
         bool done = false;
-        m_env.db->truncate_data([&](const QORDatabase::Result &) { done = true; });
+        m_env.db->truncate_data(this, [&](const QORDatabase::Result &) { done = true; });
         QTRY_VERIFY(done);
         QDir qor(m_env.qorPath(QString()));
         for (const QString &f : qor.entryList(QDir::Files))

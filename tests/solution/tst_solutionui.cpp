@@ -5,6 +5,7 @@
 #include "contentserver.h"
 #include "net/qorjson.h"
 #include "net/requests.h"
+#include "overlays/overlays.h"
 #include "quicktree.h"
 #include "screens/main.h"
 #include "screens/screenquestionlist.h"
@@ -294,7 +295,7 @@ private Q_SLOTS:
         QCOMPARE(item("previousButton")->property("text").toString(), u"Soru 11"_s);
         // Soru 11 has no narration: the step is refused with its alert.
         QVERIFY(click(item("previousButton")));
-        QTRY_VERIFY(!main()->alerts().isEmpty());
+        QTRY_VERIFY(!m_app->overlays()->alerts().isEmpty());
         QCOMPARE(solution()->index(), 11);
         QVERIFY(shoot(u"solution-step-refused.png"_s));
     }
@@ -345,14 +346,14 @@ private Q_SLOTS:
     {
         QFETCH(QString, target);
         QFETCH(int, fault);
-        for (int id : main()->alerts())
-            main()->alertClosed(id);
+        for (int id : m_app->overlays()->alerts())
+            m_app->overlays()->alertClosed(id);
         QTRY_VERIFY(!item("alertMessage") || !item("alertMessage")->isVisible());
         QVERIFY(m_server->setFault(target, ContentServer::Fault(fault)));
         openQuestion(0);
         QTRY_COMPARE_WITH_TIMEOUT(main()->activeScreen(), u"SCREEN_LIST"_s, 20000);
         m_server->clearFaults();
-        QTRY_VERIFY(!main()->alerts().isEmpty());
+        QTRY_VERIFY(!m_app->overlays()->alerts().isEmpty());
         QTRY_VERIFY(item("alertMessage") && item("alertMessage")->isVisible());
         QQuickItem *message = item("alertMessage");
         QCOMPARE(message->property("text").toString(), Texts::ALERT_ERROR);
@@ -371,7 +372,7 @@ private Q_SLOTS:
         QVERIFY(shoot(u"solution-failed-lesson-%1.png"_s.arg(
             QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'))));
         QVERIFY(click(item("alertButton")));
-        QTRY_VERIFY(main()->alerts().isEmpty());
+        QTRY_VERIFY(m_app->overlays()->alerts().isEmpty());
     }
 
     void backKeyGoesBackOneScreen()

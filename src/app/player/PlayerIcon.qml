@@ -1,4 +1,5 @@
 import QtQuick
+import QOR
 
 // An icon of the player by its theme name: a glyph of the icon font, or for the speeds the speed's
 // label, in the icon colour or the given tint. Without a theme (the lesson tool), the icon font's
@@ -7,7 +8,7 @@ Text {
     id: icon
 
     property string name
-    property var theme: null
+    property QORTheme theme: null
     property color tint: "transparent"
 
     readonly property var fallbackLigatures: ({

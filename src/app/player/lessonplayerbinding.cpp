@@ -8,9 +8,6 @@
 #include "movie/movie.h"
 #include "player/paneltamirovideo.h"
 
-#include "screens/main.h"
-#include <QWindow> // main.h keeps a QPointer<QWindow>
-
 #include <QNetworkAccessManager>
 #include <QQmlEngine>
 
@@ -110,18 +107,17 @@ void LessonPlayerBinding::setAudioDevice(AudioDevice *device)
     m_device = device;
 }
 
-QObject *LessonPlayerBinding::overlays() const
+Overlays *LessonPlayerBinding::overlays() const
 {
     return m_overlays;
 }
 
-void LessonPlayerBinding::setOverlays(QObject *main)
+void LessonPlayerBinding::setOverlays(Overlays *overlays)
 {
-    Main *m = qobject_cast<Main *>(main);
-    if (m_overlays == m)
+    if (m_overlays == overlays)
         return;
-    m_overlays = m;
+    m_overlays = overlays;
     if (m_panel)
-        m_panel->setOverlaySource(m);
+        m_panel->setOverlaySource(overlays);
     Q_EMIT overlaysChanged();
 }

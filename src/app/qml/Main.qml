@@ -2,12 +2,11 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QOR
-import QOR.Services
 import "ScreenRegistry.js" as ScreenRegistry
 
 // The app's window. Before the theme has loaded it shows the start logo; then the drawer container
-// with the navigator, inside the cut-out's safe insets, and the overlays above. Navigation and
-// overlays are decided by QORMain (the main controller); this file only carries them out.
+// with the navigator, inside the cut-out's safe insets, and the overlays above. Navigation is
+// decided by QORMain (the main controller), overlays by QOROverlays; this file only carries them out.
 ApplicationWindow {
     id: window
     objectName: "mainWindow"
@@ -21,7 +20,7 @@ ApplicationWindow {
     font.pixelSize: QORTheme.fontSize(QORTheme.FONT_SIZE_REGULAR)
     font.capitalization: Font.MixedCase
     Material.theme: Material.Light
-    Material.primary: QORTheme.packedColor(Server.COLOR)
+    Material.primary: QORTheme.brand
     Material.accent: QORTheme.primary
     Material.background: QORTheme.whiteLight
     Material.foreground: QORTheme.black
@@ -81,12 +80,12 @@ ApplicationWindow {
             if (window.startAdView) {
                 const old = window.startAdView
                 window.startAdView = null
-                QORMain.hidePopUp(old, true)
+                QOROverlays.hidePopUp(old, true)
             }
             if (StartAdvertisement.panel) {
                 const component = Qt.createComponent("solution/PanelADSView.qml")
                 window.startAdView = component.createObject(null, { panel: StartAdvertisement.panel, stage: window.contentItem })
-                QORMain.showPopUp(window.startAdView, true, false)
+                QOROverlays.showPopUp(window.startAdView, true, false)
             }
         }
     }

@@ -1,9 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QOR
-import QOR.Services
 
-// The global overlays: the loading indicator, the alerts and the pop-ups that QORMain shows.
+// The global overlays: the loading indicator, the alerts and the pop-ups that QOROverlays shows.
 Item {
     id: overlayLayer
 
@@ -20,7 +19,7 @@ Item {
         anchors.centerIn: Overlay.overlay
         padding: 0
         background: Item {}
-        visible: QORMain.loadingShown
+        visible: QOROverlays.loadingShown
         Overlay.modal: Rectangle { color: overlayLayer.dim }
         contentItem: MaterialDesignSpinner {
             color: QORTheme.primary
@@ -35,7 +34,7 @@ Item {
             property string message
             property bool removed: false
             objectName: "alert"
-            title: QORMain.alertTitle
+            title: QOROverlays.alertTitle
             modal: true
             closePolicy: Popup.NoAutoClose
             anchors.centerIn: Overlay.overlay
@@ -58,14 +57,14 @@ Item {
                 alignment: Qt.AlignRight
                 Button {
                     objectName: "alertButton"
-                    text: QORMain.alertButton
+                    text: QOROverlays.alertButton
                     flat: true
                     font.bold: true
                     font.capitalization: Font.MixedCase
                     DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
                 }
             }
-            onAccepted: QORMain.alertClosed(alertId)
+            onAccepted: QOROverlays.alertClosed(alertId)
             onClosed: if (removed) destroy()
         }
     }
@@ -87,7 +86,7 @@ Item {
     }
 
     Connections {
-        target: QORMain
+        target: QOROverlays
         function onAlertAdded(alertId, title, message) {
             const alert = alertComponent.createObject(overlayLayer, { alertId: alertId, message: message })
             overlayLayer.alerts[alertId] = alert

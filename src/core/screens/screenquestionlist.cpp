@@ -3,14 +3,14 @@
 #include "config/logger.h"
 #include "config/server.h"
 #include "config/texts.h"
-#include "controls/paneldownloader.h"
+#include "download/lessonfiles.h"
+#include "download/paneldownloader.h"
 #include "net/requests.h"
 #include "screens/extraiconregistry.h"
 #include "screens/questionlistmodel.h"
 #include "screens/recordids.h"
 #include "screens/screenrequest.h"
 #include "search/qorautocomplete.h"
-#include "store/lessonfiles.h"
 #include "store/qordatabase.h"
 
 #include <QPointer>
@@ -146,13 +146,12 @@ void ScreenQuestionList::buildRows()
         const QJsonObject record = records.at(row).toObject();
         names.append(record.value(QLatin1String("nm")).toString());
         if (isLesson(record) && Server::STATUS_DOWNLOAD) {
-            m_services.db->check_data(
-                QORDatabase::wholeNumber(record.value(QLatin1String("id"))),
-                [this, alive = QPointer<ScreenQuestionList>(this), build, row](const QORDatabase::Result &r) {
-                    if (!alive || build != m_build)
-                        return;
-                    m_model->setStored(row, !r.failed() && !r.list().isEmpty());
-                });
+            m_services.db->check_data(QORDatabase::wholeNumber(record.value(QLatin1String("id"))), this,
+                                      [this, build, row](const QORDatabase::Result &r) {
+                                          if (build != m_build)
+                                              return;
+                                          m_model->setStored(row, !r.failed() && !r.list().isEmpty());
+                                      });
         }
         const QJsonArray buttons = record.value(QLatin1String("buttons")).toArray();
         for (int b = 0; b < buttons.size(); ++b) {

@@ -8,7 +8,7 @@
 #include "net/jsonvalues.h"
 #include "net/qorjson.h"
 #include "net/requests.h"
-#include "screens/main.h"
+#include "overlays/overlays.h"
 #include "solution/browser.h"
 #include "solution/lumimageloader.h"
 #include "solution/lumswf.h"
@@ -39,7 +39,7 @@ ScreenSolution::~ScreenSolution()
 {
     // At the end of the run the overlays and the views may be gone already: release quietly.
     blockSignals(true);
-    m_services.main = nullptr;
+    m_services.overlays = nullptr;
     tearDown();
 }
 
@@ -136,13 +136,13 @@ void ScreenSolution::closingStarted()
 void ScreenSolution::show(bool fromTransition)
 {
     tearDown();
-    if (m_services.main)
-        m_services.main->showLoading();
+    if (m_services.overlays)
+        m_services.overlays->showLoading();
     const QuestionRecord *q = current();
     if (!q) {
         // Nothing to show: the indicator must not stay.
-        if (m_services.main)
-            m_services.main->hideLoading();
+        if (m_services.overlays)
+            m_services.overlays->hideLoading();
         return;
     }
     m_adRecord = m_hasAds ? advertisementFor(m_ads, q->id) : QJsonObject();
@@ -204,7 +204,7 @@ void ScreenSolution::buildViewer(bool loadNow)
     const QuestionRecord record = *q;
     setTitle(record.nm);
     const QString kind = record.solvedType.value_or(QString());
-    Main *main = m_services.main;
+    Overlays *overlays = m_services.overlays;
     const qreal scale = m_services.contentScale ? m_services.contentScale() : 1;
     if (kind == QLatin1String("tamiro")) {
         m_lesson = new SolutionLesson(m_services.network, m_services.storageFolder, Server::DOCUMENT_KEY,
@@ -218,17 +218,17 @@ void ScreenSolution::buildViewer(bool loadNow)
             if (lesson == m_lesson)
                 back();
         });
-        connect(lesson, &SolutionLesson::alert, this, [main](const QString &text) {
-            if (main)
-                main->showAlert(text);
+        connect(lesson, &SolutionLesson::alert, this, [overlays](const QString &text) {
+            if (overlays)
+                overlays->showAlert(text);
         });
-        if (main)
-            m_overlay = connect(main, &Main::overlayStatus, lesson, &SolutionLesson::overlayStatus);
+        if (overlays)
+            m_overlay = connect(overlays, &Overlays::overlayStatus, lesson, &SolutionLesson::overlayStatus);
         lesson->setData(record);
         m_viewerKind = QStringLiteral("tamiro");
         Q_EMIT viewerChanged();
-        if (main)
-            main->hideLoading();
+        if (overlays)
+            overlays->hideLoading();
         if (loadNow || !m_opening)
             lesson->startLoad();
     } else if (kind == QLatin1String("youtube") || kind == QLatin1String("browser") ||
@@ -236,8 +236,8 @@ void ScreenSolution::buildViewer(bool loadNow)
         m_viewerKind = QStringLiteral("native");
         Q_EMIT viewerChanged();
         setNativeVideo(record);
-        if (main)
-            main->hideLoading();
+        if (overlays)
+            overlays->hideLoading();
         viewerReady();
     } else if (kind == QLatin1String("swf") || kind == QLatin1String("image")) {
         PictureViewer *viewer = nullptr;
@@ -257,8 +257,8 @@ void ScreenSolution::buildViewer(bool loadNow)
         Logger::log(this, "no viewer for", kind);
         m_viewerKind = QStringLiteral("none");
         Q_EMIT viewerChanged();
-        if (main)
-            main->showAlert(Texts::fill(Texts::ALERT_EMPTY_QUESTION, record.nm));
+        if (overlays)
+            overlays->showAlert(Texts::fill(Texts::ALERT_EMPTY_QUESTION, record.nm));
         viewerFailed();
     }
     m_viewerTurn = connect(QORStageOrientation::instance(), &QORStageOrientation::orientationChanged, this,
@@ -276,8 +276,8 @@ void ScreenSolution::followPicture(PictureViewer *viewer)
     connect(viewer, &PictureViewer::failed, this, [this, viewer] {
         if (viewer != m_movie && viewer != m_image)
             return;
-        if (m_services.main)
-            m_services.main->showAlert(Texts::ALERT_ERROR);
+        if (m_services.overlays)
+            m_services.overlays->showAlert(Texts::ALERT_ERROR);
         viewerFailed();
     });
 }
@@ -316,8 +316,8 @@ void ScreenSolution::setButtons()
 
 void ScreenSolution::viewerReady()
 {
-    if (m_services.main)
-        m_services.main->hideLoading();
+    if (m_services.overlays)
+        m_services.overlays->hideLoading();
     setButtons();
     setBar(true);
     m_barConnected = true;
@@ -327,8 +327,8 @@ void ScreenSolution::viewerReady()
 void ScreenSolution::viewerFailed()
 {
     // Nothing to share or comment on, but the user can step on or go back.
-    if (m_services.main)
-        m_services.main->hideLoading();
+    if (m_services.overlays)
+        m_services.overlays->hideLoading();
     setButtons();
     setBar(true);
     m_barConnected = true;
@@ -343,8 +343,8 @@ void ScreenSolution::step(int target)
         return;
     const QuestionRecord &record = m_list.at(target);
     if (!canOpen(record)) {
-        if (m_services.main)
-            m_services.main->showAlert(Texts::fill(Texts::ALERT_EMPTY_QUESTION, record.nm));
+        if (m_services.overlays)
+            m_services.overlays->showAlert(Texts::fill(Texts::ALERT_EMPTY_QUESTION, record.nm));
         return;
     }
     tearDown();
@@ -382,8 +382,8 @@ void ScreenSolution::share()
     if (!q)
         return;
     if (q->local) {
-        if (m_services.main)
-            m_services.main->showAlert(Texts::SHARE_OFFLINE);
+        if (m_services.overlays)
+            m_services.overlays->showAlert(Texts::SHARE_OFFLINE);
         return;
     }
     ShareSheet *sheet = m_services.shareSheet;
@@ -418,8 +418,8 @@ void ScreenSolution::clearNativeVideo()
 
 void ScreenSolution::tearDown()
 {
-    if (m_services.main)
-        m_services.main->hideLoading();
+    if (m_services.overlays)
+        m_services.overlays->hideLoading();
     disconnect(m_viewerTurn);
     disconnect(m_overlay);
     forgetAd();

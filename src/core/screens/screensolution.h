@@ -21,8 +21,8 @@ class AudioDevice;
 class Browser;
 class LumImageLoader;
 class LumSWF;
-class Main;
 class NativeVideo;
+class Overlays;
 class PanelADS;
 class PictureViewer;
 class QNetworkAccessManager;
@@ -33,7 +33,7 @@ class VideoPlayerExtension;
 // The solution screen: one question of a list at a time, its advertisement first when the list
 // brought one, then its viewer by solution kind (drawn lesson, video or link, movie, image); the
 // bottom bar that steps through the list, sharing, commenting and the back handling. Overlays go
-// through the main controller; the view (ScreenSolution.qml) shows the viewer that viewerKind names
+// through the Overlays service; the view (ScreenSolution.qml) shows the viewer that viewerKind names
 // and the advertisement panel as a pop-up, and reports the navigator's transitions.
 class ScreenSolution : public QObject
 {
@@ -60,7 +60,7 @@ public:
     struct Services
     {
         QNetworkAccessManager *network = nullptr;
-        Main *main = nullptr;                                // overlays: loading indicator, alerts
+        Overlays *overlays = nullptr;                        // loading indicator, alerts
         QString storageFolder;                               // stored lesson files ("qor/")
         Browser *browser = nullptr;                          // links, advertisement redirects
         ShareSheet *shareSheet = nullptr;                    // null: no share sheet on this device

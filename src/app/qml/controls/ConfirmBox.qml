@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import QOR
-import QOR.Services
 
 // A question titled with the publisher's name and the buttons "HAYIR" and "EVET", in that order.
 Rectangle {

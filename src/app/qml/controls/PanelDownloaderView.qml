@@ -2,13 +2,12 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import QOR
-import QOR.Services
 
 // The download panel: title and close button, the spinner with the lesson's name, a thin bar from
 // 0 to 100, and "Kalan soru : N". 70 % as wide as the smaller side of the screen.
 Rectangle {
     id: view
-    property var panel: null
+    property PanelDownloader panel: null
     objectName: "downloadPanel"
     color: QORTheme.whiteLight
     implicitWidth: Math.min(QORTheme.stageSize.width, QORTheme.stageSize.height) * 0.7

@@ -1,14 +1,13 @@
 import QtQuick
 import QtQuick.Controls
 import QOR
-import QOR.Services
 
 // The search field of a list: prompt, the "search" icon at 30 %, and the suggestion pop-up under
 // the field, as wide as the field, each suggestion wrapped over as many lines as it needs. The
 // logic (delay, minimum length, matching) is the QORAutoComplete object given as model.
 Item {
     id: field
-    property var model: null
+    property QORAutoComplete model: null
     implicitHeight: QORTheme.minTouchSize
     signal resized()
     onWidthChanged: resized()

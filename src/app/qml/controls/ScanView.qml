@@ -3,14 +3,13 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import QtMultimedia
 import QOR
-import QOR.Services
 
 // The desktop's scan view: it covers the window while a scan runs. With a camera it shows the
 // camera's picture, whose frames the scanner decodes; without one it asks for an image file.
 Rectangle {
     id: view
     objectName: "scanView"
-    readonly property var scanner: QORScanView
+    readonly property QORScanView scanner: QORScanView
     visible: scanner.active
     color: "black"
 

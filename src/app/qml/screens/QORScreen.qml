@@ -1,7 +1,6 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
 import QOR
-import QOR.Services
 
 // What every screen has: its id and data, its header, the open, close and other events that the
 // main controller wires, and the properties that the navigator's transitions move (turn and iris).

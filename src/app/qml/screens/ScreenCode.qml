@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QOR
-import QOR.Services
 
 // The catalogue code entry. Storing the code and the clear button's rule are
 // ScreenCodeController's; this view lays them out and forwards the user's input.
@@ -11,7 +10,7 @@ QORScreen {
     title: Server.PUBLISHER
     header.visible: false
     header.height: 0
-    readonly property var controller: ScreenCodeController
+    readonly property ScreenCodeController controller: ScreenCodeController
 
     StackView.onActivating: controller.showing()
 
@@ -126,7 +125,7 @@ QORScreen {
                         anchors.verticalCenter: parent.verticalCenter
                     }
                 }
-                background: Rectangle { color: QORTheme.packedColor(Server.COLOR); radius: 2 }
+                background: Rectangle { color: QORTheme.brand; radius: 2 }
                 onClicked: screen.controller.confirm()
             }
         }
@@ -144,7 +143,7 @@ QORScreen {
             width: parent.width
             text: screen.controller.secondAppButton
             font.capitalization: Font.MixedCase
-            background: Rectangle { color: QORTheme.packedColor(Server.COLOR) }
+            background: Rectangle { color: QORTheme.brand }
             onClicked: screen.controller.openSecondApp()
         }
     }

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QOR
-import QOR.Services
 
 // The comment screen. Sending and its alerts are ScreenCommentController's; this view lays out
 // the three fields and forwards the user's input. The texts live in the controller, so they stay
@@ -12,7 +11,7 @@ QORScreen {
     title: QORTexts.get("TITLE_COMMENT")
     showBack: false
     header.wrapTitle: true
-    readonly property var controller: ScreenCommentController
+    readonly property ScreenCommentController controller: ScreenCommentController
 
     focus: true
     Keys.onReleased: event => {
@@ -26,8 +25,6 @@ QORScreen {
     Connections {
         target: screen.controller
         function onComplete() { screen.close() }
-        function onAlertRequested(message) { QORMain.showAlert(message) }
-        function onLoadingRequested(shown) { if (shown) QORMain.showLoading(); else QORMain.hideLoading() }
     }
 
     ToolButton {

@@ -1,14 +1,13 @@
 import QtQuick
 import QtQuick.Controls
 import QOR
-import QOR.Services
 
 // How downloading works: ScreenDownloadInfoController's column of texts and inert samples, scrolling
 // when it is taller than the screen.
 QORScreen {
     id: screen
     objectName: "ScreenDownloadInfo"
-    readonly property var controller: ScreenDownloadInfoController
+    readonly property ScreenDownloadInfoController controller: ScreenDownloadInfoController
     title: controller.title
     showBack: false
 

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QOR
-import QOR.Services
 
 // The downloaded part of the catalogue. The walk over the stored tree paths and the deletion are
 // ScreenDownloadedListController's; this view lays them out and forwards the user's input.
@@ -11,7 +10,7 @@ QORScreen {
     title: controller.title
     showBack: false
     header.wrapTitle: true
-    readonly property var controller: ScreenDownloadedListController
+    readonly property ScreenDownloadedListController controller: ScreenDownloadedListController
     property Item confirmView: null
     // The controller's complete() and the view's close run once whichever side started it.
     property bool closing: false
@@ -39,12 +38,10 @@ QORScreen {
         function onOpenQuestionList(list, parent) {
             screen.screenEvent("OPEN_DOWNLOADED_QUESTION_LIST", { list: list, parent: parent })
         }
-        function onAlertRequested(message) { QORMain.showAlert(message) }
-        function onLoadingRequested(shown) { if (shown) QORMain.showLoading(); else QORMain.hideLoading() }
         function onSelectionCleared() { list.currentIndex = -1 }
         function onConfirmRequested(message) {
             screen.confirmView = confirmComponent.createObject(null, { message: message })
-            QORMain.showPopUp(screen.confirmView)
+            QOROverlays.showPopUp(screen.confirmView)
         }
     }
 
@@ -53,7 +50,7 @@ QORScreen {
         ConfirmBox {
             id: box
             onAnswered: yes => {
-                QORMain.hidePopUp(box, false)
+                QOROverlays.hidePopUp(box, false)
                 screen.confirmView = null
                 box.destroy()
                 screen.controller.confirm(yes)

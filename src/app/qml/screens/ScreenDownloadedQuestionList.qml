@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QOR
-import QOR.Services
 
 // The downloaded lessons of one source. Building, playing and deleting are
 // ScreenDownloadedQuestionListController's; this view lays them out and forwards the user's input.
@@ -10,7 +9,7 @@ QORScreen {
     objectName: "ScreenDownloadedQuestionList"
     title: controller.title
     header.wrapTitle: true
-    readonly property var controller: ScreenDownloadedQuestionListController
+    readonly property ScreenDownloadedQuestionListController controller: ScreenDownloadedQuestionListController
     property Item confirmView: null
     property bool closing: false
     onClose: {
@@ -46,7 +45,7 @@ QORScreen {
         function onSelectionCleared() { list.currentIndex = -1 }
         function onConfirmRequested(message) {
             screen.confirmView = confirmComponent.createObject(null, { message: message })
-            QORMain.showPopUp(screen.confirmView)
+            QOROverlays.showPopUp(screen.confirmView)
         }
     }
 
@@ -55,7 +54,7 @@ QORScreen {
         ConfirmBox {
             id: box
             onAnswered: yes => {
-                QORMain.hidePopUp(box, false)
+                QOROverlays.hidePopUp(box, false)
                 screen.confirmView = null
                 box.destroy()
                 screen.controller.confirm(yes)

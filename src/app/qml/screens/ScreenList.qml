@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QOR
-import QOR.Services
 
 // The catalogue. The walk, the update check and the buttons' rules are ScreenListController's;
 // this view lays them out and forwards the user's input.
@@ -11,7 +10,7 @@ QORScreen {
     title: Server.PUBLISHER
     header.visible: false
     header.height: 0
-    readonly property var controller: ScreenListController
+    readonly property ScreenListController controller: ScreenListController
     readonly property bool banner: controller.bannerVisible
 
     focus: true
@@ -36,9 +35,6 @@ QORScreen {
             if (QORMain.activeScreen === screen.screenId)
                 screen.controller.showing()
         }
-        function onAlertRequested(message) { QORMain.showAlert(message) }
-        function onHideAlertRequested() { QORMain.hideAlert() }
-        function onLoadingRequested(shown) { if (shown) QORMain.showLoading(); else QORMain.hideLoading() }
         function onOpenUrlRequested(url) { Qt.openUrlExternally(url) }
         function onQuitRequested() { Qt.quit() }
         function onSelectionCleared() { list.currentIndex = -1 }
@@ -48,7 +44,7 @@ QORScreen {
             entry.closeRequested.connect(() => screen.closeCodeEntry())
             screen.codeEntry = entry
             screen.controller.codeEntryOpen = true
-            QORMain.showPopUp(entry, true, true)
+            QOROverlays.showPopUp(entry, true, true)
         }
         function onCloseCodeEntryRequested() { screen.closeCodeEntry() }
     }
@@ -60,7 +56,7 @@ QORScreen {
         codeEntry = null
         controller.codeEntryOpen = false
         if (entry)
-            QORMain.hidePopUp(entry, true)
+            QOROverlays.hidePopUp(entry, true)
     }
     Component { id: codeEntryComponent; CodeEntryBox {} }
 
@@ -207,7 +203,7 @@ QORScreen {
             visible: screen.controller.refreshing || list.pulled > 0
             playing: screen.controller.refreshing
             ratio: list.pulled / list.threshold
-            color: QORTheme.packedColor(Server.COLOR)
+            color: QORTheme.brand
         }
 
         // No connection: covers the list down to the downloaded-contents button.
@@ -253,11 +249,11 @@ QORScreen {
                 Row {
                     anchors.centerIn: parent
                     spacing: QORTheme.VAL_SPACE_1
-                    QORIcon { name: "memory"; color: QORTheme.packedColor(Server.COLOR); anchors.verticalCenter: parent.verticalCenter }
+                    QORIcon { name: "memory"; color: QORTheme.brand; anchors.verticalCenter: parent.verticalCenter }
                     Label {
                         text: downloadedButton.text
                         font.bold: true
-                        color: QORTheme.packedColor(Server.COLOR)
+                        color: QORTheme.brand
                         anchors.verticalCenter: parent.verticalCenter
                     }
                 }
@@ -288,7 +284,7 @@ QORScreen {
                     width: parent.width / 2
                     padding: QORTheme.VAL_SPACE_1
                     background: Rectangle {
-                        color: QORTheme.packedColor(Server.COLOR)
+                        color: QORTheme.brand
                         opacity: qrButton.down ? 0.8 : 1
                     }
                     contentItem: Row {
@@ -317,7 +313,7 @@ QORScreen {
             width: parent.width
             text: screen.controller.secondAppButton
             font.capitalization: Font.MixedCase
-            background: Rectangle { color: QORTheme.packedColor(Server.COLOR) }
+            background: Rectangle { color: QORTheme.brand }
             onClicked: screen.controller.openSecondApp()
         }
     }

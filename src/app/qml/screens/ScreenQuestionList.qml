@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QOR
-import QOR.Services
 
 // The questions of one source. Loading, the row buttons, downloads and deletions are
 // ScreenQuestionListController's; this view lays them out and forwards the user's input.
@@ -20,7 +19,7 @@ QORScreen {
         controller.back()
         closing = false
     }
-    readonly property var controller: ScreenQuestionListController
+    readonly property ScreenQuestionListController controller: ScreenQuestionListController
     property Item panelView: null
     property Item confirmView: null
     property Item extraView: null
@@ -47,28 +46,25 @@ QORScreen {
             screen.close()
             screen.closing = false
         }
-        function onAlertRequested(message) { QORMain.showAlert(message) }
-        function onHideAlertRequested() { QORMain.hideAlert() }
-        function onLoadingRequested(shown) { if (shown) QORMain.showLoading(); else QORMain.hideLoading() }
         function onSelectionCleared() { list.currentIndex = -1 }
         function onPanelChanged() {
             if (screen.controller.panel && !screen.panelView) {
                 screen.panelView = panelComponent.createObject(null, { panel: screen.controller.panel })
-                QORMain.showPopUp(screen.panelView)
+                QOROverlays.showPopUp(screen.panelView)
             } else if (!screen.controller.panel && screen.panelView) {
                 const view = screen.panelView
                 screen.panelView = null
-                QORMain.hidePopUp(view, false)
+                QOROverlays.hidePopUp(view, false)
                 view.destroy()
             }
         }
         function onConfirmRequested(message) {
             screen.confirmView = confirmComponent.createObject(null, { message: message })
-            QORMain.showPopUp(screen.confirmView)
+            QOROverlays.showPopUp(screen.confirmView)
         }
         function onExtraPanelRequested(type, content) {
             screen.extraView = extraComponent.createObject(null, { type: type, content: content })
-            QORMain.showPopUp(screen.extraView, true, true)
+            QOROverlays.showPopUp(screen.extraView, true, true)
         }
     }
 
@@ -78,7 +74,7 @@ QORScreen {
         ConfirmBox {
             id: box
             onAnswered: yes => {
-                QORMain.hidePopUp(box, false)
+                QOROverlays.hidePopUp(box, false)
                 screen.confirmView = null
                 box.destroy()
                 screen.controller.confirm(yes)
@@ -90,7 +86,7 @@ QORScreen {
         ExtraButtonPanel {
             id: extra
             onClosed: {
-                QORMain.hidePopUp(extra, false)
+                QOROverlays.hidePopUp(extra, false)
                 screen.extraView = null
                 extra.destroy()
             }
@@ -208,7 +204,7 @@ QORScreen {
         visible: screen.controller.refreshing || list.pulled > 0
         playing: screen.controller.refreshing
         ratio: list.pulled / list.threshold
-        color: QORTheme.packedColor(Server.COLOR)
+        color: QORTheme.brand
     }
 
     Row {

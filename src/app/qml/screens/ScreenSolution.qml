@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QOR
-import QOR.Services
 
 // The solution screen's view. The controller (ScreenSolutionController) decides; this view shows
 // the viewer it names, the bottom bar, the header's buttons and the advertisement pop-up, and
@@ -9,8 +8,8 @@ import QOR.Services
 QORScreen {
     id: screen
     objectName: "ScreenSolution"
-    readonly property var controller: ScreenSolutionController
-    readonly property color publisherColor: QORTheme.packedColor(Server.COLOR)
+    readonly property ScreenSolutionController controller: ScreenSolutionController
+    readonly property color publisherColor: QORTheme.brand
     property Item adView: null
     title: ""
 
@@ -92,12 +91,12 @@ QORScreen {
             if (screen.adView) {
                 const old = screen.adView
                 screen.adView = null
-                QORMain.hidePopUp(old, true)
+                QOROverlays.hidePopUp(old, true)
             }
             if (screen.controller.ad) {
                 const component = Qt.createComponent("../solution/PanelADSView.qml")
                 screen.adView = component.createObject(null, { panel: screen.controller.ad, stage: screen.Window.window ? screen.Window.window.contentItem : null })
-                QORMain.showPopUp(screen.adView, true, false)
+                QOROverlays.showPopUp(screen.adView, true, false)
             }
         }
     }
@@ -136,7 +135,7 @@ QORScreen {
             progress: screen.controller.lesson ? screen.controller.lesson.loader.progress : 0
             loadingText: QORTexts.get("LOADING")
             theme: QORTheme
-            popUpHost: QORMain
+            popUpHost: QOROverlays
         }
     }
     Component {
@@ -158,7 +157,7 @@ QORScreen {
         Button {
             id: placeholderButton
             objectName: "videoPlaceholder"
-            readonly property var video: screen.controller.nativeVideo
+            readonly property NativeVideo video: screen.controller.nativeVideo
             anchors.fill: parent
             flat: true
             background: Item {}

@@ -31,7 +31,7 @@ PictureViewerView {
     Item {
         id: layer
         objectName: "movieLayer"
-        readonly property var panel: view.viewer ? view.viewer.layer : null
+        readonly property PanelSWF panel: view.viewer ? view.viewer.layer : null
         parent: Overlay.overlay
         z: 1000000
         visible: panel !== null && panel.placed && view.visible

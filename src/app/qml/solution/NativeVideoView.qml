@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtMultimedia
 import QOR
-import QOR.Services
 
 // The desktop's platform video player view: Qt Multimedia's player over the window's content at
 // `viewport` (points), or over the whole window in full screen, with its own playback controls.

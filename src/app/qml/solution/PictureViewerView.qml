@@ -1,14 +1,13 @@
 import QtQuick
 import QtQuick.Controls
 import QOR
-import QOR.Services
 
 // What the movie and image viewers' views share: on white, clipped, a column of the picture area
 // (which takes the pan and zoom gestures) and the "TAM EKRAN" / "KAPAT" button; full screen as a
 // modal pop-up over the whole window. `viewer` is the PictureViewer; `picture` what the area shows.
 Rectangle {
     id: root
-    required property var viewer
+    required property PictureViewer viewer
     default property alias picture: area.data
     readonly property Item pictureArea: area
     property Item formerParent: null
@@ -30,10 +29,10 @@ Rectangle {
             root.parent = null
             root.x = 0
             root.y = 0
-            QORMain.showPopUp(root, true, false)
+            QOROverlays.showPopUp(root, true, false)
         }
         function onHidePopUpRequested() {
-            QORMain.hidePopUp(root, false)
+            QOROverlays.hidePopUp(root, false)
             if (root.formerParent) {
                 root.parent = root.formerParent
                 if (root.formerParent.children.length > 1)
@@ -44,7 +43,7 @@ Rectangle {
             root.y = 0
         }
     }
-    Component.onDestruction: if (formerParent) QORMain.hidePopUp(root, false)
+    Component.onDestruction: if (formerParent) QOROverlays.hidePopUp(root, false)
 
     Item {
         id: column

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "download/downloaderror.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QSaveFile>
@@ -27,6 +29,8 @@ public:
     void abort();
 
     bool isRunning() const { return m_running; }
+    // Why the last transfer failed; None while running and after a success.
+    DownloadError error() const { return m_error; }
     qint64 bytesWritten() const { return m_written; }
     // The size the server announced, or -1.
     qint64 announcedSize() const { return m_announced; }
@@ -40,7 +44,7 @@ Q_SIGNALS:
 private:
     void onReadyRead();
     void onFinished();
-    void fail();
+    void fail(DownloadError error);
     void discard();
     void releaseReply();
 
@@ -50,6 +54,7 @@ private:
     qint64 m_written = 0;
     qint64 m_announced = -1;
     qint64 m_expected = -1;
+    DownloadError m_error = DownloadError::None;
     bool m_running = false;
     bool m_writeFailed = false;
 };

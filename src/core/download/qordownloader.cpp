@@ -1,7 +1,7 @@
-#include "net/qordownloader.h"
+#include "download/qordownloader.h"
 
 #include "config/logger.h"
-#include "net/streamtofile.h"
+#include "download/streamtofile.h"
 #include "store/filemanager.h"
 
 #include <QUrl>
@@ -23,12 +23,16 @@ void QORDownloader::startDownload()
 {
     dispose();
     m_stream = new StreamToFile(m_network, this);
+    m_error = DownloadError::None;
     connect(m_stream, &StreamToFile::finished, this, [this](bool ok) {
-        Logger::log(this, ok ? "complete" : "ioError", m_fileName);
-        if (ok)
+        m_error = m_stream->error();
+        if (ok) {
+            Logger::log(this, "complete", m_fileName);
             Q_EMIT complete();
-        else
-            Q_EMIT ioError();
+        } else {
+            Logger::log(this, "ioError", m_fileName, downloadErrorText(m_error));
+            Q_EMIT ioError(m_error);
+        }
     });
     // A name that is a folder (empty file part) or refused resolves to nothing and fails.
     QString target = FileManager::resolve(m_fileName);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "download/downloaderror.h"
+
 #include <QObject>
 #include <QString>
 
@@ -25,14 +27,17 @@ public:
     void startDownload();
     // Stops a running transfer; deletes no stored file. Safe to call more than once.
     void dispose();
+    // Why the last transfer failed (None until one has).
+    DownloadError error() const { return m_error; }
 
 Q_SIGNALS:
     void complete();
-    void ioError();
+    void ioError(DownloadError reason);
 
 private:
     QNetworkAccessManager *m_network;
     QString m_address;
     QString m_fileName;
     StreamToFile *m_stream = nullptr;
+    DownloadError m_error = DownloadError::None;
 };

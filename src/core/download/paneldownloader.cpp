@@ -1,10 +1,10 @@
-#include "controls/paneldownloader.h"
+#include "download/paneldownloader.h"
 
 #include "config/logger.h"
 #include "config/texts.h"
-#include "net/qordownloader.h"
+#include "download/lessonfiles.h"
+#include "download/qordownloader.h"
 #include "store/filemanager.h"
-#include "store/lessonfiles.h"
 #include "store/qordatabase.h"
 
 #include <QDir>
@@ -122,11 +122,8 @@ void PanelDownloader::fileCompleted()
         const QJsonObject entry = m_batch.at(m_position).toObject();
         ++m_position;
         m_insertPending = true;
-        m_db->insert_data(entry, m_treePath,
-                          [this, alive = QPointer<PanelDownloader>(this)](const QORDatabase::Result &result) {
-                              if (alive)
-                                  lessonStored(!result.failed());
-                          });
+        m_db->insert_data(entry, m_treePath, this,
+                          [this](const QORDatabase::Result &result) { lessonStored(!result.failed()); });
         return;
     }
     ++job.file;

@@ -1,4 +1,4 @@
-#include "net/streamtofile.h"
+#include "download/streamtofile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,12 +24,16 @@ void StreamToFile::start(const QUrl &source, const QString &target, Cache cache)
     m_written = 0;
     m_announced = -1;
     m_writeFailed = false;
+    m_error = DownloadError::None;
     m_file.setFileName(target);
-    if (!source.isValid() || target.isEmpty() || !m_file.open(QIODevice::WriteOnly)) {
+    const DownloadError early = !source.isValid() || target.isEmpty() ? DownloadError::NoFileName
+                                : !m_file.open(QIODevice::WriteOnly)  ? DownloadError::Storage
+                                                                      : DownloadError::None;
+    if (early != DownloadError::None) {
         // Report after the caller's own start() has returned, as a network failure would be.
-        QTimer::singleShot(0, this, [this]() {
+        QTimer::singleShot(0, this, [this, early]() {
             if (m_running)
-                fail();
+                fail(early);
         });
         return;
     }
@@ -79,7 +83,8 @@ void StreamToFile::onFinished()
     if (!m_reply || !m_running)
         return;
     onReadyRead();
-    const bool transportOk = m_reply->error() == QNetworkReply::NoError;
+    const QNetworkReply::NetworkError transport = m_reply->error();
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
     if (length.isValid())
         m_announced = length.toLongLong();
@@ -87,22 +92,35 @@ void StreamToFile::onFinished()
     if (m_reply->hasRawHeader("Content-Encoding"))
         m_announced = -1;
     releaseReply();
-    const bool shortBody = m_announced >= 0 && m_written != m_announced;
-    const bool wrongSize = m_expected >= 0 && m_written != m_expected;
-    if (!transportOk || m_writeFailed || shortBody || wrongSize) {
-        fail();
+    DownloadError error = DownloadError::None;
+    if (m_writeFailed)
+        error = DownloadError::Storage;
+    else if (status >= 500)
+        error = DownloadError::ServerBusy;
+    else if (status >= 400)
+        error = DownloadError::ServerStatus;
+    else if (transport != QNetworkReply::NoError)
+        error = DownloadError::Connection;
+    else if (m_announced >= 0 && m_written != m_announced)
+        error = DownloadError::ShortBody;
+    else if (m_expected >= 0 && m_written != m_expected)
+        error = DownloadError::WrongSize;
+    if (error != DownloadError::None) {
+        fail(error);
         return;
     }
     m_running = false;
     if (!m_file.commit()) {
+        m_error = DownloadError::Storage;
         Q_EMIT finished(false);
         return;
     }
     Q_EMIT finished(true);
 }
 
-void StreamToFile::fail()
+void StreamToFile::fail(DownloadError error)
 {
+    m_error = error;
     m_running = false;
     releaseReply();
     discard();
