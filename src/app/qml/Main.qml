@@ -57,6 +57,28 @@ ApplicationWindow {
 
     readonly property StackView stack: screenDrawer.navigator
 
+    // The keys go to the screen on top: at start, on every change of screen, and whenever the focus
+    // has gone nowhere in particular (a closed pop-up, a tap outside the text fields). Focus inside
+    // the screen or inside a pop-up stays where it is.
+    function keysToScreen() {
+        const screen = stack.currentItem
+        if (!screen)
+            return
+        for (let p = window.activeFocusItem; p; p = p.parent) {
+            if (p === screen || p === Overlay.overlay)
+                return
+        }
+        screen.forceActiveFocus()
+    }
+    onActiveFocusItemChanged: Qt.callLater(keysToScreen)
+    Connections {
+        target: window.stack
+        function onCurrentItemChanged() {
+            if (window.stack.currentItem)
+                window.stack.currentItem.forceActiveFocus()
+        }
+    }
+
     StackTransitions {
         id: transitions
         view: stack

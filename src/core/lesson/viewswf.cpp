@@ -422,11 +422,11 @@ void ViewSWF::addLine(LessonAction &a, bool atOnce)
             *passed = std::max(*passed, reached);
             shape->lineTo(_drawer);
         };
-        auto completeLine = [shape, path, thickness = a.size, color = a.color, alpha] {
+        auto completeLine = [this, shape, path, thickness = a.size, color = a.color, alpha] {
             shape->clear();
             shape->lineStyle(thickness, color, alpha, Qt::RoundCap, Qt::RoundJoin);
             shape->moveTo(path.first());
-            for (const QPointF &p : path)
+            for (const QPointF &p : flattened(path))
                 shape->lineTo(p);
         };
         startTimeline({ms}, {update}, completeLine);
@@ -437,11 +437,22 @@ void ViewSWF::addLine(LessonAction &a, bool atOnce)
         a.points << QPointF(p.x() - 1, p.y()) << QPointF(p.x(), p.y() - 1) << QPointF(p.x() + 1, p.y())
                  << QPointF(p.x(), p.y() + 1);
     }
-    for (const QPointF &p : smoothed(a.points)) {
-        _drawer = p;
+    const QList<QPointF> path = flattened(smoothed(a.points));
+    for (const QPointF &p : path)
         shape->lineTo(p);
-    }
+    if (!path.isEmpty())
+        _drawer = path.last();
     finishShape(shape);
+}
+
+QList<QPointF> ViewSWF::flattened(const QList<QPointF> &path) const
+{
+    return m_flatness > 0 ? LessonGeometry::dropFlat(path, m_flatness) : path;
+}
+
+void ViewSWF::setFlatness(double canvasUnits)
+{
+    m_flatness = std::isfinite(canvasUnits) && canvasUnits > 0 ? canvasUnits : 0;
 }
 
 void ViewSWF::addLineDashed(LessonAction &a, bool atOnce)

@@ -50,6 +50,10 @@ public:
     // The speed the durations are divided by; a running animation keeps the span it started with.
     void setTempo(double tempo);
     void advanceTo(double narrationTime);
+    // Finished free-hand lines leave out the smoothed samples that lie closer than this (canvas
+    // units) to their neighbours' line: at a tenth of a device pixel the picture is the same and
+    // stroking has far fewer segments. 0 (the default) keeps every sample.
+    void setFlatness(double canvasUnits);
     // newProcess for a clocked canvas that knows nothing cuts the action before uncutUntil
     // (narration time): an animation that ends by then is drawn at once, with the same result.
     void fire(LessonAction &action, bool atOnce, LessonAction *addTarget, double uncutUntil);
@@ -131,6 +135,8 @@ private:
     // points instead of being smoothed, so that no document can fill the memory.
     std::shared_ptr<qint64> m_elements = std::make_shared<qint64>(0);
     QList<QPointF> smoothed(const QList<QPointF> &points) const;
+    QList<QPointF> flattened(const QList<QPointF> &path) const;
+    double m_flatness = 0;
 
     QSizeF _size;
     double _scale = 1;
