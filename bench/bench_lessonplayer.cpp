@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTextStream>
 
 int main(int argc, char *argv[])
@@ -40,13 +41,24 @@ int main(int argc, char *argv[])
         QTextStream(stderr) << "no heavy lesson in " << heavy.absolutePath()
                             << ": run scripts/make-heavy-lesson\n";
     }
-    int failures = 0;
-    for (const PlayerMeasures::Lesson &l : lessons) {
+    // Each lesson in a process of its own, so that its peak memory is its own: this program again,
+    // with the lesson's number.
+    const QStringList args = app.arguments();
+    if (args.size() == 3 && args.at(1) == QLatin1String("--lesson")) {
+        const PlayerMeasures::Lesson &l = lessons.value(args.at(2).toInt());
         QString error;
-        if (!PlayerMeasures::run(l, out, &error)) {
-            QTextStream(stderr) << error << '\n';
-            ++failures;
-        }
+        if (PlayerMeasures::run(l, out, &error))
+            return 0;
+        QTextStream(stderr) << error << '\n';
+        return 1;
+    }
+    int failures = 0;
+    for (int i = 0; i < lessons.size(); ++i) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--lesson"), QString::number(i)});
+        failures += !child.waitForFinished(-1) || child.exitCode() != 0;
     }
     return failures;
 }

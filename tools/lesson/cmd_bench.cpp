@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTextStream>
 #include <algorithm>
 #include <functional>
@@ -145,14 +146,26 @@ int runBench(const QStringList &args)
         << drew << " of " << frames << " frames drew)\n";
     out.flush();
 
-    // The player on real lessons: the sample's long one, then the heavy one.
-    QString error;
-    bool ok = PlayerMeasures::run(sampleLong(), out, &error);
-    if (!ok)
-        printError(error);
+    // The player on real lessons, the sample's long one, then the heavy one, each in a process of
+    // its own, so that its peak memory is its own.
+    QList<PlayerMeasures::Lesson> lessons{sampleLong()};
     PlayerMeasures::Lesson heavy;
-    if (heavyLesson(&heavy, &error) && PlayerMeasures::run(heavy, out, &error))
-        return sink < 0 || !ok ? 1 : 0;
-    printError(error);
-    return 1;
+    QString error;
+    bool ok = heavyLesson(&heavy, &error);
+    if (ok)
+        lessons << heavy;
+    else
+        printError(error);
+    for (const PlayerMeasures::Lesson &l : lessons) {
+        QStringList childArgs{QStringLiteral("bench"),   l.document, QStringLiteral("--key"), l.key,
+                              QStringLiteral("--audio"), l.audio};
+        for (const QString &m : l.movies)
+            childArgs << QStringLiteral("--movie") << m;
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), childArgs);
+        ok = child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit &&
+             child.exitCode() == 0 && ok;
+    }
+    return sink < 0 || !ok ? 1 : 0;
 }
