@@ -2,6 +2,7 @@
 
 #include "device/nativeevents.h"
 #include "lesson/canvaslayer.h"
+#include "lesson/canvasworker.h"
 #include "lesson/lessondocument.h"
 #include "lesson/viewswf.h"
 #include "movie/movie.h"
@@ -81,8 +82,15 @@ void PlayerRig::layOut(const QRectF &bounds)
     m_panel->resize(bounds);
 }
 
+void PlayerRig::waitForPicture()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!m_panel->seekPending(), 20000);
+}
+
 void PlayerRig::frames(int n)
 {
+    // The narration waits for a seek's picture; so does the test.
+    waitForPicture();
     for (int i = 0; i < n; ++i) {
         m_audio.advanceMs(FrameMs);
         m_driver.step(FrameMs);
@@ -101,6 +109,7 @@ void PlayerRig::playUntil(double soundTime)
 void PlayerRig::seekToTime(double t)
 {
     m_panel->progressOnHit(t / m_panel->sound()->duration() * m_panel->progressBarWidth());
+    waitForPicture();
 }
 
 const LessonAction &PlayerRig::action(const char *name) const
@@ -122,14 +131,27 @@ static int countNamed(const CanvasLayer &layer, const QString &name)
 
 int PlayerRig::shapesNamed(const QString &name) const
 {
-    const ViewSWF *c = m_panel->canvas();
-    return c ? countNamed(c->layerDrawing(), name) + countNamed(c->layerGraphics(), name) : 0;
+    int n = 0;
+    if (CanvasWorker *worker = m_panel->canvas())
+        worker->inspect([&](const ViewSWF &c, const CanvasRenderer &) {
+            n = countNamed(c.layerDrawing(), name) + countNamed(c.layerGraphics(), name);
+        });
+    return n;
 }
 
 int PlayerRig::shapeCount() const
 {
-    const ViewSWF *c = m_panel->canvas();
-    return c ? int(c->layerDrawing().shapes().size() + c->layerGraphics().shapes().size()) : 0;
+    int n = 0;
+    if (CanvasWorker *worker = m_panel->canvas())
+        worker->inspect([&](const ViewSWF &c, const CanvasRenderer &) {
+            n = int(c.layerDrawing().shapes().size() + c.layerGraphics().shapes().size());
+        });
+    return n;
+}
+
+bool PlayerRig::isAnimating() const
+{
+    return m_panel->canvas() && m_panel->canvas()->isAnimating();
 }
 
 void PlayerRig::overlay(bool shown)

@@ -47,8 +47,13 @@ public:
     void listen(double seconds) { frames(int(seconds * 1000 / FrameMs + 0.5)); }
     // Frames until the narration reaches t (at most 60 s of them).
     void playUntil(double soundTime);
-    // A touch released on the progress bar where narration time t lies.
+    // A touch released on the progress bar where narration time t lies; returns once the seek's
+    // picture is shown.
     void seekToTime(double t);
+    // Until the latest seek's picture is shown and the narration goes on (bounded).
+    void waitForPicture();
+    // Whether the canvas has an animation running, once its worker has drawn what it was given.
+    bool isAnimating() const;
 
     const LessonAction &action(const char *name) const;
     int shapesNamed(const QString &name) const;

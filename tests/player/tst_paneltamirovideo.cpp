@@ -1,4 +1,5 @@
 #include "audio/virtualaudiodevice.h"
+#include "lesson/canvasworker.h"
 #include "lesson/viewswf.h"
 #include "player/paneltamirovideo.h"
 #include "playerrig.h"
@@ -23,7 +24,7 @@ private Q_SLOTS:
     void seekToStartAndEnds();
     void seekWhilePlayingRunsHandlerTwice();
     void speedTwoWithoutSnap();
-    void speedChangeRebuildsAtPlace();
+    void speedChangeInPlace();
     void menuCloseChangesNothing();
     void labelFollowsNarrationTime();
     void replayAfterCompletion_data();
@@ -91,7 +92,7 @@ void TestPanelTamiroVideo::firesByNarrationTime()
     QVERIFY(!rig.action("b").status);
     rig.playUntil(1.05);
     QVERIFY(rig.action("b").status);
-    QVERIFY(panel.canvas()->isAnimating());
+    QVERIFY(rig.isAnimating());
     // "c" at 4 s, and the action whose start time is no number never.
     rig.playUntil(4.05);
     QVERIFY(rig.action("c").status);
@@ -133,7 +134,7 @@ void TestPanelTamiroVideo::seekSnapsIntoRunningAction()
     // 0.1 s of narration later "b" fires and is animated from its beginning.
     rig.playUntil(1.02);
     QVERIFY(rig.action("b").status);
-    QVERIFY(panel.canvas()->isAnimating());
+    QVERIFY(rig.isAnimating());
     QCOMPARE(rig.shapesNamed(QStringLiteral("b")), 1);
 }
 
@@ -157,6 +158,7 @@ void TestPanelTamiroVideo::seekToStartAndEnds()
     PanelTamiroVideo &panel = rig.panel();
     rig.playUntil(5);
     panel.progressOnHit(x);
+    rig.waitForPicture();
     if (!allDrawn) {
         QCOMPARE(panel.sound()->soundTime(), 0.0);
         QCOMPARE(rig.shapeCount(), 0);
@@ -191,6 +193,7 @@ void TestPanelTamiroVideo::seekWhilePlayingRunsHandlerTwice()
     states.clear();
     rig.seekToTime(7);
     QCOMPARE(states, QList<bool>{false});
+    rig.waitForPicture();
     QVERIFY(panel.sound()->playing());
 }
 
@@ -211,7 +214,8 @@ void TestPanelTamiroVideo::speedTwoWithoutSnap()
     QVERIFY(qAbs(panel.sound()->soundTime() - 6.9) < 1e-6);
     QVERIFY(rig.action("c").status);
     QCOMPARE(rig.shapesNamed(QStringLiteral("c")), 1);
-    QVERIFY(!panel.canvas()->isAnimating());
+    // Shown as playing there shows it: 3 of its 4 recorded seconds drawn, and drawing on.
+    QVERIFY(rig.isAnimating());
     // At speed 1 the same seek snaps back to 4 s.
     panel.button_tempo(2);
     rig.seekToTime(7);
@@ -219,29 +223,38 @@ void TestPanelTamiroVideo::speedTwoWithoutSnap()
     QVERIFY(!rig.action("c").status);
 }
 
-void TestPanelTamiroVideo::speedChangeRebuildsAtPlace()
+void TestPanelTamiroVideo::speedChangeInPlace()
 {
     PlayerRig rig;
     rig.layOut();
     PanelTamiroVideo &panel = rig.panel();
     rig.playUntil(3.5);
-    const QPointer<ViewSWF> before = panel.canvas();
+    const QPointer<CanvasWorker> before = panel.canvas();
+    const QORSound *clock = panel.sound();
     QSignalSpy started(&panel, &PanelTamiroVideo::started);
     const double place = panel.progress() * panel.sound()->duration();
     panel.button_tempo(4);
-    QCOMPARE(started.count(), 1);
-    QVERIFY(!before); // a new canvas replaced it
+    // The same canvas and clock; the durations are the parsed ones over the new speed.
+    QCOMPARE(started.count(), 0);
+    QCOMPARE(panel.canvas(), before.data());
+    QCOMPARE(panel.sound(), clock);
+    QCOMPARE(rig.action("c").duration, 4 / 1.5);
     QCOMPARE(panel.tempoIcon(), QStringLiteral("tempo4"));
     QCOMPARE(panel.sound()->tempo(), 1.5);
     QVERIFY(!panel.paused());
+    // The place, as a seek there gives it: the clock 0.1 s before, everything earlier drawn.
     QVERIFY(qAbs(panel.sound()->soundTime() - (place - 0.1)) < 1e-3);
     QVERIFY(rig.action("a").status);
     QVERIFY(rig.action("b").status);
     QCOMPARE(rig.shapesNamed(QStringLiteral("b")), 1);
     QVERIFY(!rig.action("c").status);
-    // The same speed again rebuilds as well.
+    rig.waitForPicture();
+    QVERIFY(panel.sound()->playing());
+    // The same speed again seeks to the place again.
+    const double again = panel.progress() * panel.sound()->duration();
     panel.button_tempo(4);
-    QCOMPARE(started.count(), 2);
+    QVERIFY(qAbs(panel.sound()->soundTime() - std::max(0.0, again - 0.1)) < 1e-3);
+    QCOMPARE(panel.canvas(), before.data());
 }
 
 void TestPanelTamiroVideo::menuCloseChangesNothing()
@@ -250,7 +263,7 @@ void TestPanelTamiroVideo::menuCloseChangesNothing()
     rig.layOut();
     PanelTamiroVideo &panel = rig.panel();
     rig.playUntil(1.5);
-    const ViewSWF *canvas = panel.canvas();
+    const CanvasWorker *canvas = panel.canvas();
     panel.button_openTemp();
     panel.button_tempo(PanelTamiroVideo::TEMPO_CLOSE);
     QVERIFY(!panel.tempoMenuOpen());
@@ -314,12 +327,15 @@ void TestPanelTamiroVideo::pauseOnSystemStatusStays()
     rig.leaveForeground();
     QVERIFY(panel.paused());
     QVERIFY(!panel.sound()->playing());
-    QVERIFY(panel.canvas()->isTweenPaused());
+    // The canvas follows the clock: a running animation stands still with it.
+    QVERIFY(rig.isAnimating());
+    const QImage still = panel.canvas()->picture();
     const double t = panel.sound()->soundTime();
     rig.returnToForeground();
     QVERIFY(panel.paused());
     rig.frames(20);
     QCOMPARE(panel.sound()->soundTime(), t);
+    QCOMPARE(panel.canvas()->picture(), still);
     panel.togglePlayPause();
     QVERIFY(panel.sound()->playing());
 }

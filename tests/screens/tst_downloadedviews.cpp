@@ -32,7 +32,7 @@ class TestDownloadedViews : public QObject
     static bool store(QORDatabase *db, const QJsonObject &lesson, const QJsonArray &path)
     {
         bool done = false;
-        db->insert_data(lesson, path, [&](const QORDatabase::Result &) { done = true; });
+        db->insert_data(lesson, path, db, [&](const QORDatabase::Result &) { done = true; });
         return QTest::qWaitFor([&] { return done; }, 5000);
     }
 

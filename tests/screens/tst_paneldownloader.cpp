@@ -56,7 +56,7 @@ private Q_SLOTS:
     {
         m_env.server->clearFaults();
         bool done = false;
-        m_env.db->truncate_data([&](const QORDatabase::Result &) { done = true; });
+        m_env.db->truncate_data(this, [&](const QORDatabase::Result &) { done = true; });
         QTRY_VERIFY(done);
     }
 
@@ -128,7 +128,7 @@ private Q_SLOTS:
         const QString trigger = QStringLiteral(
             "CREATE TRIGGER refuse BEFORE INSERT ON question BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
         bool done = false;
-        m_env.db->runQuery(trigger, {}, [&](const QORDatabase::Result &r) { done = !r.failed(); });
+        m_env.db->runQuery(trigger, {}, this, [&](const QORDatabase::Result &r) { done = !r.failed(); });
         QTRY_VERIFY(done);
         QJsonObject sharing = served(m_lesson);
         sharing.insert(QStringLiteral("audio"), served(m_other).value(QStringLiteral("audio")));
@@ -142,7 +142,7 @@ private Q_SLOTS:
         QVERIFY(m_env.stored(QStringLiteral("diger.mp3"))); // named by the stored lesson
         QCOMPARE(m_env.rows().size(), 1);
         done = false;
-        m_env.db->runQuery(QStringLiteral("DROP TRIGGER refuse"), {},
+        m_env.db->runQuery(QStringLiteral("DROP TRIGGER refuse"), {}, this,
                            [&](const QORDatabase::Result &) { done = true; });
         QTRY_VERIFY(done);
     }

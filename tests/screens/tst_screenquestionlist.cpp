@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -182,7 +183,7 @@ private Q_SLOTS:
         m_env.freeSpace = 500000000;
         m_env.server->clearFaults();
         bool done = false;
-        m_env.db->truncate_data([&](const QORDatabase::Result &) { done = true; });
+        m_env.db->truncate_data(this, [&](const QORDatabase::Result &) { done = true; });
         QTRY_VERIFY(done);
         QDir qor(m_env.qorPath(QString()));
         for (const QString &f : qor.entryList(QDir::Files))
@@ -221,6 +222,35 @@ private Q_SLOTS:
         QVERIFY(enter(*again, 7));
         QTRY_VERIFY(!again->model()->extraIcon(1, 0).isEmpty());
         QCOMPARE(fileRequests(QStringLiteral("/files/simgeler/resim.png")), 1);
+    }
+
+    // The stored flag comes from the offline index alone: a reply's "status" and "local" are not
+    // taken, with downloads on or off. Before, "status": true made the player read local files.
+    void storedFlagOnlyFromTheIndex_data()
+    {
+        QTest::addColumn<bool>("downloads");
+        QTest::newRow("downloads on") << true;
+        QTest::newRow("downloads off") << false;
+    }
+    void storedFlagOnlyFromTheIndex()
+    {
+        QFETCH(bool, downloads);
+        m_env.configure(downloads);
+        QJsonObject claimed = m_l3;
+        claimed.insert(QStringLiteral("status"), true);
+        claimed.insert(QStringLiteral("local"), true);
+        QVERIFY(m_env.server->setReply(
+            QStringLiteral("content_list"),
+            QJsonDocument(QJsonObject{{QStringLiteral("contents"), QJsonArray{claimed}}}).toJson()));
+        auto screen = makeScreen(source(444, QStringLiteral("Kaynak")));
+        const bool entered = enter(*screen, 1);
+        m_env.server->restoreReply(QStringLiteral("content_list"));
+        QVERIFY(entered);
+        const QJsonObject record = screen->model()->record(0);
+        QVERIFY(record.value(QStringLiteral("status")) != QJsonValue(true));
+        QVERIFY(!record.contains(QStringLiteral("local")));
+        QCOMPARE(screen->model()->storeButton(0),
+                 downloads ? QuestionListModel::StoreButton::Download : QuestionListModel::StoreButton::None);
     }
 
     void selection_data()

@@ -176,9 +176,19 @@ Rectangle {
         x: root.panel ? root.panel.canvasPosition.x : 0
         y: root.panel ? root.panel.canvasPosition.y : 0
         scale: root.panel ? root.panel.canvasScale : 1
-        renderScale: root.panel && root.panel.fitScale > 0 ? root.panel.fitScale * Screen.devicePixelRatio : 1
         visible: root.panel ? root.panel.canvasVisible : false
         enabled: false
+    }
+
+    // A seek that takes a while: the previous picture stays, with the small spinner over it.
+    BusyIndicator {
+        objectName: "seekSpinner"
+        running: visible
+        visible: root.panel ? root.panel.seekSpinner && root.panel.canvasVisible : false
+        width: 48
+        height: 48
+        x: backgroundArea.x + (backgroundArea.width * backgroundArea.scale - width) / 2
+        y: backgroundArea.y + (backgroundArea.height * backgroundArea.scale - height) / 2
     }
 
     // The control bar.

@@ -58,6 +58,34 @@ ApplicationWindow {
 
     readonly property alias stack: screenDrawer.navigator
 
+    // The keys go to the screen on top: at start, on every change of screen, and whenever the focus
+    // has gone nowhere in particular (a closed pop-up, a tap outside the text fields). Focus inside
+    // the screen or inside a pop-up stays where it is.
+    function keysToScreen() {
+        const screen = window.stack.currentItem
+        if (!screen)
+            return
+        for (let p = window.activeFocusItem; p; p = p.parent) {
+            if (p === screen || p === Overlay.overlay)
+                return
+        }
+        screen.forceActiveFocus()
+    }
+    onActiveFocusItemChanged: keysLater.restart()
+    // Once the event loop has run, when the focus has settled.
+    Timer {
+        id: keysLater
+        interval: 0
+        onTriggered: window.keysToScreen()
+    }
+    Connections {
+        target: window.stack
+        function onCurrentItemChanged() {
+            if (window.stack.currentItem)
+                window.stack.currentItem.forceActiveFocus()
+        }
+    }
+
     StackTransitions {
         id: transitions
         view: window.stack

@@ -47,17 +47,13 @@ QStringList storedNamesOf(const QVariantMap &record)
                        record.value(QStringLiteral("swf")).toString());
 }
 
-void removeUnshared(QORDatabase *db, const QStringList &names, const QVariant &exceptRowsOf,
-                    std::function<void()> done)
+void removeUnshared(QORDatabase *db, const QStringList &names, const QVariant &exceptRowsOf)
 {
-    if (names.isEmpty()) {
-        if (done)
-            done();
+    if (names.isEmpty())
         return;
-    }
     const qint64 except = QORDatabase::wholeNumber(QJsonValue::fromVariant(exceptRowsOf));
     const bool hasExcept = !exceptRowsOf.isNull();
-    db->select_data([names, except, hasExcept, done](const QORDatabase::Result &result) {
+    db->select_data(db, [names, except, hasExcept](const QORDatabase::Result &result) {
         if (!result.failed()) {
             QSet<QString> kept;
             for (const QVariant &row : result.list()) {
@@ -72,8 +68,6 @@ void removeUnshared(QORDatabase *db, const QStringList &names, const QVariant &e
                     FileManager::deleteFile(name);
             }
         }
-        if (done)
-            done();
     });
 }
 

@@ -355,17 +355,26 @@ void CanvasRenderer::paintShape(QPainter &painter, const CanvasShape &shape)
     shape.paint(painter);
 }
 
+void CanvasRenderer::setBackground(bool shown)
+{
+    if (m_background == shown)
+        return;
+    m_background = shown;
+    m_fresh = true;
+}
+
 QRect CanvasRenderer::render()
 {
     m_stats = Stats();
+    m_interrupted = false;
     QRect dirty;
     if (m_fresh)
         dirty = m_image.rect();
     m_fresh = false;
 
     // The movie picture, redrawn whenever the movie, its scale or its frame changes.
-    Movie *movie = m_canvas->currentMovie();
-    if (movie != m_movie || m_canvas->movieRevision() != m_movieRevision) {
+    Movie *movie = m_background ? m_canvas->currentMovie() : nullptr;
+    if (movie != m_movie || (m_background && m_canvas->movieRevision() != m_movieRevision)) {
         const bool shown = movie != nullptr;
         m_movieImage.fill(Qt::transparent);
         if (movie) {
@@ -386,7 +395,13 @@ QRect CanvasRenderer::render()
     }
 
     dirty |= renderLayer(*m_graphics, m_canvas->layerGraphics());
-    dirty |= renderLayer(*m_drawing, m_canvas->layerDrawing());
+    if (!m_interrupted)
+        dirty |= renderLayer(*m_drawing, m_canvas->layerDrawing());
+    if (m_interrupted) {
+        // What was drawn is kept in the layers; the picture is composed whole next time.
+        m_fresh = true;
+        return {};
+    }
 
     // Keep the checkpoints of both layers within the budget.
     for (;;) {
@@ -507,6 +522,10 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
         p.scale(m_scale, m_scale);
         double batchCost = 0;
         for (int i = start; i < finished; ++i) {
+            if (m_interrupt && (i - start) % 8 == 0 && m_interrupt()) {
+                m_interrupted = true;
+                break;
+            }
             const CanvasShape &s = *shapes[size_t(i)];
             paintShape(p, s);
             const QRect r = c.sceneRects[size_t(i)];
@@ -530,6 +549,8 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
             }
         }
         p.end();
+        if (m_interrupted)
+            return dirty;
         // A large batch (a seek) ends where the user is likely to seek again: keep it.
         if (batchCost >= c.interval / 2 && c.costSince >= c.interval / 4)
             c.takeCheckpoint();
@@ -605,7 +626,7 @@ void CanvasRenderer::compose(const QRect &rect)
     QPainter p(&m_image);
     p.setClipRect(rect);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.fillRect(rect, Qt::white);
+    p.fillRect(rect, m_background ? Qt::white : Qt::transparent);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (m_movieShown)
         p.drawImage(rect, m_movieImage, rect);

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QRect>
 #include <QtGlobal>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -48,6 +49,14 @@ public:
     // Bytes that the checkpoints of both layers may hold (default 64 MiB).
     void setCheckpointBudget(qsizetype bytes) { m_budget = bytes; }
 
+    // Without the background the picture is the two layers on transparent: no white fill and no
+    // movie (which is then never read), for a view that shows those itself.
+    void setBackground(bool shown);
+    // Asked between shapes; true abandons the render. The drawing done so far is kept and the
+    // next render goes on from it and composes the whole picture.
+    void setInterrupt(std::function<bool()> interrupt) { m_interrupt = std::move(interrupt); }
+    bool wasInterrupted() const { return m_interrupted; }
+
     struct Stats
     {
         int shapesDrawn = 0;     // finished shapes drawn by the last render
@@ -89,4 +98,7 @@ private:
     qsizetype m_budget = 64 * 1024 * 1024;
     Stats m_stats;
     bool m_fresh = true;
+    bool m_background = true;
+    bool m_interrupted = false;
+    std::function<bool()> m_interrupt;
 };

@@ -25,19 +25,6 @@ double fieldNumber(const QList<QStringView> &fields, int i)
     return LessonNumber::real(fields.at(i));
 }
 
-bool takesPoints(const QString &type)
-{
-    return type == QLatin1String("line") || type == QLatin1String("eraser") ||
-           type == QLatin1String("arrow") || type == QLatin1String("triangle") ||
-           type == QLatin1String("rectangle");
-}
-
-bool takesObjectId(const QString &type)
-{
-    return type == QLatin1String("delete") || type == QLatin1String("add") ||
-           type == QLatin1String("scale") || type == QLatin1String("swf");
-}
-
 // The text of the current element (child elements skipped), into a reused buffer.
 QStringView elementText(QXmlStreamReader &xml, QString &buffer)
 {
@@ -79,7 +66,7 @@ LessonAction readObj(QXmlStreamReader &xml, double speed, QString &buffer)
     const QXmlStreamAttributes attrs = xml.attributes();
     a.startTime = attributeNumber(attrs, QLatin1StringView("t1")) / 1000;
     a.duration = attributeNumber(attrs, QLatin1StringView("t2")) / 1000 / speed;
-    a.type = attrs.value(QLatin1StringView("act")).toString();
+    a.setType(attrs.value(QLatin1StringView("act")).toString());
     a.id = attrs.value(QLatin1StringView("name")).toString();
     a.dashed = attrs.value(QLatin1StringView("dashed")).toString();
     a.fill = attrs.value(QLatin1StringView("fill")).toString();
@@ -87,9 +74,10 @@ LessonAction readObj(QXmlStreamReader &xml, double speed, QString &buffer)
     a.color = LessonNumber::color(attrs.value(QLatin1StringView("color")));
     a.size = attributeNumber(attrs, QLatin1StringView("thc"));
 
-    const bool points = takesPoints(a.type);
-    const bool circle = a.type == QLatin1String("circle");
-    const bool target = takesObjectId(a.type);
+    using Kind = LessonAction::Kind;
+    const bool points = a.kind >= Kind::Line && a.kind <= Kind::Rectangle;
+    const bool circle = a.kind == Kind::Circle;
+    const bool target = a.kind >= Kind::Delete;
     bool haveRect = false;
     bool haveId = false;
     while (xml.readNextStartElement()) {

@@ -64,47 +64,146 @@ bool ViewSWF::isTweenPaused() const
     return _timeline && _timeline->state() == QAbstractAnimation::Paused;
 }
 
+bool ViewSWF::isAnimating() const
+{
+    return _timeline != nullptr || m_clockedTimeline != nullptr;
+}
+
 void ViewSWF::newProcess(LessonAction &a, bool atOnce, LessonAction *addTarget)
 {
     if (m_disposed)
         return;
+    using Kind = LessonAction::Kind;
+    // On the narration clock the running animation stops where it had got to when this action
+    // started, not where the last frame left it.
+    if (m_clockedTimeline)
+        advanceTo(a.startTime);
     clearTimeline();
-    const QString &t = a.type;
+    m_startedAt = a.startTime;
     if (atOnce && drawCached(a)) {
         Q_EMIT changed();
         return;
     }
-    if (t == QLatin1String("line")) {
+    switch (a.kind) {
+    case Kind::Line:
         if (a.dashed == kTrue)
             addLineDashed(a, atOnce);
         else
             addLine(a, atOnce);
-    } else if (t == QLatin1String("eraser")) {
+        break;
+    case Kind::Eraser:
         addEraser(a, atOnce);
-    } else if (t == QLatin1String("arrow")) {
+        break;
+    case Kind::Arrow:
         addArrow(a, atOnce);
-    } else if (t == QLatin1String("triangle")) {
+        break;
+    case Kind::Triangle:
         addPolygon(a, atOnce, 3);
-    } else if (t == QLatin1String("rectangle")) {
+        break;
+    case Kind::Rectangle:
         addPolygon(a, atOnce, 4);
-    } else if (t == QLatin1String("circle")) {
+        break;
+    case Kind::Circle:
         addCircle(a, atOnce);
-    } else if (t == QLatin1String("delete")) {
+        break;
+    case Kind::Delete:
         removeShape(a);
-    } else if (t == QLatin1String("add")) {
+        break;
+    case Kind::Add:
         // An add never draws another add: that would be a loop with no shape at its end.
-        if (addTarget && addTarget != &a && addTarget->type != QLatin1String("add"))
+        if (addTarget && addTarget != &a && addTarget->kind != Kind::Add)
             newProcess(*addTarget, atOnce);
         return;
-    } else if (t == QLatin1String("scale")) {
+    case Kind::Scale:
         changeScale(a);
-    } else if (t == QLatin1String("swf")) {
+        break;
+    case Kind::Swf:
         changeSWF(a);
-    } else {
+        break;
+    case Kind::Other:
         return;
     }
     if (atOnce)
         remember(a);
+    Q_EMIT changed();
+}
+
+bool ViewSWF::completesAtOnce(const LessonAction &a)
+{
+    using Kind = LessonAction::Kind;
+    switch (a.kind) {
+    case Kind::Line:
+        // A dashed line drawn at once ends at its second point, animated at its last.
+        return a.dashed != kTrue || a.points.size() <= 2;
+    case Kind::Triangle:
+        return a.points.size() <= 4;
+    case Kind::Rectangle:
+        return a.points.size() <= 5;
+    case Kind::Eraser:
+    case Kind::Arrow:
+    case Kind::Circle:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ViewSWF::fire(LessonAction &a, bool atOnce, LessonAction *addTarget, double uncutUntil)
+{
+    // An animation known to run to its end before anything cuts it leaves the shape that drawing
+    // at once gives, which seeks can then take from the cache.
+    if (!atOnce && m_clocked && completesAtOnce(a)) {
+        double ms = animationMs(a.duration);
+        if (a.kind == LessonAction::Kind::Triangle || a.kind == LessonAction::Kind::Rectangle) {
+            // Each edge lasts its rounded share.
+            const int edges = a.kind == LessonAction::Kind::Triangle ? 3 : 4;
+            const int moves = std::max(0, std::min<int>(edges, int(a.points.size()) - 1));
+            ms = std::max(1.0, std::round(ms / edges)) * moves;
+        }
+        if (a.startTime + ms / 1000 * m_tempo <= uncutUntil)
+            atOnce = true;
+    }
+    newProcess(a, atOnce, addTarget);
+}
+
+void ViewSWF::setClocked(double tempo)
+{
+    m_clocked = true;
+    setTempo(tempo);
+}
+
+void ViewSWF::setTempo(double tempo)
+{
+    m_tempo = std::isfinite(tempo) && tempo > 0 ? tempo : 1;
+}
+
+void ViewSWF::advanceTo(double narrationTime)
+{
+    ClockedTimeline *t = m_clockedTimeline.get();
+    if (!t || !std::isfinite(narrationTime))
+        return;
+    // The running animation's share of its span, in its own milliseconds; never backwards.
+    const double elapsed = std::max(t->reached, (narrationTime - t->start) / t->span * t->totalMs);
+    t->reached = elapsed;
+    double begin = 0;
+    for (int i = 0; i < t->index; ++i)
+        begin += t->durations.at(i);
+    while (t->index < t->durations.size()) {
+        const double d = t->durations.at(t->index);
+        if (elapsed < begin + d) {
+            t->updates.at(t->index)(std::max(0.0, (elapsed - begin) / d));
+            Q_EMIT changed();
+            return;
+        }
+        t->updates.at(t->index)(1.0);
+        begin += d;
+        ++t->index;
+    }
+    // Done: it completes as on Qt's timer.
+    std::unique_ptr<ClockedTimeline> done = std::move(m_clockedTimeline);
+    done->complete();
+    if (_shape)
+        finishShape(_shape);
     Q_EMIT changed();
 }
 
@@ -145,10 +244,7 @@ bool ViewSWF::drawCached(const LessonAction &a)
 
 void ViewSWF::remember(const LessonAction &a)
 {
-    static const QStringList kinds{QStringLiteral("line"),      QStringLiteral("eraser"),
-                                   QStringLiteral("arrow"),     QStringLiteral("triangle"),
-                                   QStringLiteral("rectangle"), QStringLiteral("circle")};
-    if (!_shape || !_shape->isFinished() || !kinds.contains(a.type))
+    if (!_shape || !_shape->isFinished() || !a.drawsShape())
         return;
     const auto &top = _layerDrawing.shapes();
     const bool drawing = !top.empty() && top.back() == _shape;
@@ -201,6 +297,12 @@ void ViewSWF::dispose()
 
 void ViewSWF::clearTimeline()
 {
+    if (m_clockedTimeline) {
+        m_clockedTimeline.reset();
+        if (_shape)
+            finishShape(_shape);
+        return;
+    }
     if (!_timeline)
         return;
     QSequentialAnimationGroup *timeline = _timeline;
@@ -218,6 +320,20 @@ void ViewSWF::clearTimeline()
 void ViewSWF::startTimeline(const QList<int> &durations, const QList<Update> &updates,
                             std::function<void()> complete)
 {
+    if (m_clocked) {
+        auto t = std::make_unique<ClockedTimeline>();
+        t->durations = durations;
+        t->updates = updates;
+        t->complete = std::move(complete);
+        t->start = m_startedAt;
+        for (const int ms : durations)
+            t->totalMs += ms;
+        t->span = std::max(1e-9, t->totalMs / 1000 * m_tempo);
+        m_clockedTimeline = std::move(t);
+        // Where an animation starts: at its first update, as the timer's first tick shows it.
+        advanceTo(m_startedAt);
+        return;
+    }
     auto *timeline = new QSequentialAnimationGroup(this);
     for (qsizetype i = 0; i < durations.size(); ++i) {
         auto *tween = new QVariantAnimation(timeline);
@@ -304,12 +420,12 @@ void ViewSWF::addLine(LessonAction &a, bool atOnce)
             *passed = std::max(*passed, reached);
             shape->lineTo(_drawer);
         };
-        auto completeLine = [shape, path, thickness = a.size, color = a.color, alpha] {
+        auto completeLine = [this, shape, path, thickness = a.size, color = a.color, alpha] {
             shape->clear();
             shape->lineStyle(thickness, color, alpha, Qt::RoundCap, Qt::RoundJoin);
             shape->moveTo(path.first());
-            for (qsizetype i = 1; i < path.size(); ++i)
-                shape->lineTo(path.at(i));
+            for (const QPointF &p : flattened(path))
+                shape->lineTo(p);
         };
         startTimeline({ms}, {update}, completeLine);
         return;
@@ -319,11 +435,22 @@ void ViewSWF::addLine(LessonAction &a, bool atOnce)
         a.points << QPointF(p.x() - 1, p.y()) << QPointF(p.x(), p.y() - 1) << QPointF(p.x() + 1, p.y())
                  << QPointF(p.x(), p.y() + 1);
     }
-    for (const QPointF &p : smoothed(a.points)) {
-        _drawer = p;
+    const QList<QPointF> path = flattened(smoothed(a.points));
+    for (const QPointF &p : path)
         shape->lineTo(p);
-    }
+    if (!path.isEmpty())
+        _drawer = path.last();
     finishShape(shape);
+}
+
+QList<QPointF> ViewSWF::flattened(const QList<QPointF> &path) const
+{
+    return m_flatness > 0 ? LessonGeometry::dropFlat(path, m_flatness) : path;
+}
+
+void ViewSWF::setFlatness(double canvasUnits)
+{
+    m_flatness = std::isfinite(canvasUnits) && canvasUnits > 0 ? canvasUnits : 0;
 }
 
 void ViewSWF::addLineDashed(LessonAction &a, bool atOnce)

@@ -17,13 +17,15 @@
 #include "audio/qorsound.h"
 #include "lesson/canvasinfo.h"
 #include "lesson/lessonaction.h"
+#include "lesson/lessonreplay.h"
 
 class LoaderQueue;
 class NarrationSource;
 class Overlays;
 struct LessonDocument;
 class QORSound;
-class ViewSWF;
+class CanvasWorker;
+class QTimer;
 class AudioDevice;
 
 // Plays a loaded drawn lesson: parses the document into the action list, drives the canvas from the
@@ -36,7 +38,7 @@ class AudioDevice;
 class PanelTamiroVideo : public QObject
 {
     Q_OBJECT
-    Q_MOC_INCLUDE("lesson/viewswf.h")
+    Q_MOC_INCLUDE("lesson/canvasworker.h")
     // The play/pause toggle: selected means paused. Every change runs playStatus.
     Q_PROPERTY(bool paused READ paused WRITE setPaused NOTIFY pausedChanged)
     // The full-screen toggle. Every change runs videoPlayerStateHandler.
@@ -64,7 +66,12 @@ class PanelTamiroVideo : public QObject
     Q_PROPERTY(qreal canvasScale READ canvasScale NOTIFY placementChanged)
     // Canvas units to points at zoom 1: the scale at which the canvas is worth drawing.
     Q_PROPERTY(qreal fitScale READ fitScale NOTIFY placementChanged)
-    Q_PROPERTY(ViewSWF *canvas READ canvas NOTIFY canvasChanged)
+    Q_PROPERTY(CanvasWorker *canvas READ canvas NOTIFY canvasChanged)
+    // Device pixels per canvas unit of the canvas's picture: the largest the panel can need (the
+    // full-screen fit on the stage times the display's ratio). It only grows; views scale it.
+    Q_PROPERTY(qreal renderScale READ renderScale NOTIFY renderScaleChanged)
+    // A seek has waited more than 150 ms for its picture: the small spinner shows over the canvas.
+    Q_PROPERTY(bool seekSpinner READ seekSpinner NOTIFY seekSpinnerChanged)
     // The stage's size in points (the panel's size in full screen) and the display's device pixels
     // per point (for the gestures), kept up to date by the view.
     Q_PROPERTY(QSizeF stageSize READ stageSize WRITE setStageSize NOTIFY stageSizeChanged)
@@ -111,9 +118,15 @@ public:
     qreal canvasScale() const { return m_placement.canvasScale(); }
     qreal fitScale() const { return m_placement.fitScale; }
     const CanvasPlacement &placement() const { return m_placement; }
-    ViewSWF *canvas() const { return m_swf.get(); }
+    CanvasWorker *canvas() const { return m_swf.get(); }
+    qreal renderScale() const { return m_renderScale; }
+    bool seekSpinner() const { return m_seekSpinner; }
+    // A seek whose picture has not been shown yet: the narration waits for it.
+    bool seekPending() const { return m_waitingSeek != 0; }
     QORSound *sound() const { return m_qorSound.get(); }
     const QList<LessonAction> &actions() const { return m_mainArray; }
+    const CanvasInfo &canvasInfo() const { return m_info; }
+    bool isMobile() const { return m_mobile; }
     bool isStarted() const { return m_started; }
 
     // The overlays whose OVERLAY_STATUS hides the canvas outside full screen; followed from each
@@ -174,6 +187,10 @@ Q_SIGNALS:
     void insetsChanged();
     void placementChanged();
     void canvasChanged();
+    void renderScaleChanged();
+    void seekSpinnerChanged();
+    // The picture of the latest seek is shown and the narration goes on from there.
+    void seekShown();
     // Full screen: the view shows the panel as a modal, not centred pop-up, or takes it back out
     // of the pop-ups into its former container.
     void showPopUpRequested();
@@ -191,6 +208,9 @@ private:
     void videoPlayerStateHandler();
     void resizeSWF(bool gesture = false);
     void fire(int index);
+    void onSeekShown(quint64 id);
+    void updateRenderScale();
+    void rescaleDurations();
     void updateTimeDisplay();
     void setControlBarShown(bool shown);
     void setCanvasVisible(bool visible);
@@ -210,7 +230,12 @@ private:
     CanvasInfo m_info;
     bool m_mobile = false;
     std::unique_ptr<QORSound> m_qorSound;
-    std::unique_ptr<ViewSWF> m_swf;
+    std::unique_ptr<CanvasWorker> m_swf;
+    QList<LessonReplay::Fire> m_fires; // fired in this frame, for the canvas
+    quint64 m_waitingSeek = 0;
+    bool m_seekSpinner = false;
+    QTimer *m_spinnerDelay = nullptr;
+    qreal m_renderScale = 0;
 
     int m_tempoIndex = TEMPO_START;
     qreal m_tempo = 1;

@@ -66,7 +66,7 @@ void ScreenDownloadedList::reset()
 void ScreenDownloadedList::load()
 {
     const quint64 load = ++m_load;
-    m_db->select_data([this, load](const QORDatabase::Result &result) {
+    m_db->select_data(this, [this, load](const QORDatabase::Result &result) {
         // A closed screen or a newer read: this result is stale.
         if (!m_loaded || load != m_load)
             return;
@@ -217,7 +217,7 @@ void ScreenDownloadedList::confirm(bool yes)
         return;
     m_clearing = true;
     Q_EMIT loadingRequested(true);
-    m_db->truncate_data([this](const QORDatabase::Result &result) {
+    m_db->truncate_data(this, [this](const QORDatabase::Result &result) {
         // Rows that stay must keep their files: the folder goes only once the table is empty.
         if (result.failed()) {
             m_clearing = false;

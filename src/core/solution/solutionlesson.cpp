@@ -8,7 +8,7 @@
 
 SolutionLesson::SolutionLesson(QNetworkAccessManager *network, const QString &storageFolder,
                                const QString &documentKey, AudioFactory audio, QObject *parent)
-    : QObject(parent)
+    : SolutionViewer(parent)
     , m_documentKey(documentKey)
     , m_audioFactory(std::move(audio))
 {

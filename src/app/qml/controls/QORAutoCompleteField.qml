@@ -15,6 +15,13 @@ Item {
     onHeightChanged: resized()
 
     function giveUpFocus() { input.focus = false }
+    // The back key's press with the suggestions open: it closes them and does nothing else.
+    function closeSuggestions() {
+        if (!field.model || !field.model.popupOpen)
+            return false
+        field.model.dismiss()
+        return true
+    }
 
     QORIcon {
         id: icon

@@ -12,13 +12,7 @@ QORScreen {
     title: controller.title
     showBack: false
 
-    focus: true
-    Keys.onReleased: event => {
-        if (event.key === Qt.Key_Back || event.key === Qt.Key_Escape) {
-            event.accepted = true
-            screen.controller.close()
-        }
-    }
+    function deviceBack() { screen.controller.close() }
     Connections {
         target: screen.controller
         function onComplete() { screen.close() }

@@ -14,13 +14,8 @@ QORScreen {
     readonly property ScreenListController controller: ScreenListController
     readonly property bool banner: controller.bannerVisible
 
-    focus: true
-    Keys.onReleased: event => {
-        if (event.key === Qt.Key_Back || event.key === Qt.Key_Escape) {
-            event.accepted = true
-            controller.deviceBack()
-        }
-    }
+    searchField: search
+    function deviceBack() { controller.deviceBack() }
     // A scanned catalogue node handed over by the main controller.
     onScreenDataChanged: if (screenData && typeof screenData === "object") controller.showNode(screenData)
     StackView.onActivating: controller.showing()

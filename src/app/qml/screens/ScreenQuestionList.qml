@@ -26,13 +26,8 @@ QORScreen {
     property Item extraView: null
 
     onScreenDataChanged: if (screenData) controller.setSourceData(screenData)
-    focus: true
-    Keys.onReleased: event => {
-        if (event.key === Qt.Key_Back || event.key === Qt.Key_Escape) {
-            event.accepted = true
-            screen.close()
-        }
-    }
+    searchField: search
+    function deviceBack() { screen.close() }
     StackView.onActivating: { if (screenData) controller.setSourceData(screenData); controller.showing() }
     StackView.onActivated: controller.entranceFinished()
 

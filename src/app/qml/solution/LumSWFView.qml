@@ -14,8 +14,11 @@ PictureViewerView {
         if (!view.movie)
             return
         const area = view.pictureArea
-        // The area's untransformed bounds in the window.
-        const p = area.parent.mapToItem(null, area.x, area.y)
+        // The area's untransformed bounds in the window. In full screen the viewer fills the window
+        // from its corner: the pop-up may still be growing into place, and its way there is not
+        // where the movie belongs.
+        const p = view.full ? area.parent.mapToItem(view, area.x, area.y)
+                            : area.parent.mapToItem(null, area.x, area.y)
         view.movie.setAreaBounds(Qt.rect(p.x, p.y, area.width, area.height))
     }
 

@@ -1,0 +1,257 @@
+#include "movie/swfmovie.h"
+#include "swfwriter.h"
+
+#include <QImage>
+#include <QTest>
+#include <cmath>
+
+// Drawing accuracy of shapes, strokes, gradients and bitmaps, checked pixel by pixel on small
+// movies made with the test writer.
+namespace {
+using Stops = QVector<QPair<int, QColor>>;
+
+int channelDistance(QRgb a, QRgb b)
+{
+    return qMax(qMax(qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b))),
+                qMax(qAbs(qBlue(a) - qBlue(b)), qAbs(qAlpha(a) - qAlpha(b))));
+}
+
+QImage render(const QByteArray &swf, qreal scale, bool antialiased)
+{
+    SwfMovie movie;
+    if (!movie.load(swf))
+        return QImage();
+    movie.setAntialiased(antialiased);
+    return movie.renderFrame(scale).convertToFormat(QImage::Format_ARGB32);
+}
+
+// How much ink (0..1 per pixel, black on white) a row holds, and its first and last inked pixel.
+struct Ink
+{
+    qreal total = 0;
+    int first = -1, last = -1;
+    bool onlyGrey = true;
+};
+
+Ink inkOfRow(const QImage &image, int y)
+{
+    Ink ink;
+    for (int x = 0; x < image.width(); ++x) {
+        const QRgb p = image.pixel(x, y);
+        if (qRed(p) != qGreen(p) || qGreen(p) != qBlue(p))
+            ink.onlyGrey = false;
+        const qreal v = (255 - qGreen(p)) / 255.0;
+        if (v <= 0)
+            continue;
+        ink.total += v;
+        if (ink.first < 0)
+            ink.first = x;
+        ink.last = x;
+    }
+    return ink;
+}
+
+QColor mixed(const QColor &a, const QColor &b, qreal t)
+{
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
+                            float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * t));
+}
+} // namespace
+
+Q_DECLARE_METATYPE(SwfWriter::LineFlags)
+Q_DECLARE_METATYPE(QTransform)
+Q_DECLARE_METATYPE(Stops)
+
+class TestMovieRender : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void strokeWidths_data()
+    {
+        QTest::addColumn<qreal>("width"); // the style's, in shape pixels
+        QTest::addColumn<SwfWriter::LineFlags>("flags");
+        QTest::addColumn<qreal>("sx"); // the placement's scale
+        QTest::addColumn<qreal>("sy");
+        QTest::addColumn<qreal>("view");   // the view's scale of the stage
+        QTest::addColumn<int>("expected"); // device pixels across the vertical stroke
+        const SwfWriter::LineFlags scaling, noH{true, false, false}, noV{false, true, false},
+            none{true, true, false};
+        QTest::newRow("scaling, placed at 1") << 2.0 << scaling << 1.0 << 1.0 << 1.0 << 2;
+        QTest::newRow("scaling, placed at 3") << 2.0 << scaling << 3.0 << 3.0 << 1.0 << 6;
+        QTest::newRow("scaling, placed at 3, viewed at 2") << 2.0 << scaling << 3.0 << 3.0 << 2.0 << 12;
+        QTest::newRow("scaling, placed at 0.5") << 4.0 << scaling << 0.5 << 0.5 << 1.0 << 2;
+        QTest::newRow("scaling, stretched 4 across") << 2.0 << scaling << 4.0 << 1.0 << 1.0 << 8;
+        QTest::newRow("scaling, stretched 4 along") << 2.0 << scaling << 1.0 << 4.0 << 1.0 << 2;
+        QTest::newRow("no horizontal scale, stretched 4 across") << 2.0 << noH << 4.0 << 1.0 << 1.0 << 2;
+        QTest::newRow("no horizontal scale, stretched 3 along") << 2.0 << noH << 1.0 << 3.0 << 1.0 << 6;
+        QTest::newRow("no vertical scale, stretched 3 across") << 2.0 << noV << 3.0 << 1.0 << 1.0 << 6;
+        QTest::newRow("no vertical scale, stretched 4 along") << 2.0 << noV << 1.0 << 4.0 << 1.0 << 2;
+        QTest::newRow("no scale, placed at 3") << 2.0 << none << 3.0 << 3.0 << 1.0 << 2;
+        QTest::newRow("no scale, placed at 3, viewed at 2") << 2.0 << none << 3.0 << 3.0 << 2.0 << 4;
+        QTest::newRow("hairline, placed at 5") << 0.0 << scaling << 5.0 << 5.0 << 1.0 << 1;
+        QTest::newRow("hairline, stretched 4 across") << 0.0 << scaling << 4.0 << 1.0 << 1.0 << 1;
+        QTest::newRow("hairline, viewed at 3") << 0.0 << scaling << 1.0 << 1.0 << 3.0 << 1;
+        QTest::newRow("thinner than a pixel") << 0.1 << scaling << 1.0 << 1.0 << 1.0 << 1;
+        QTest::newRow("thin, placed at 0.1") << 2.0 << scaling << 0.1 << 0.1 << 1.0 << 1;
+    }
+
+    // A vertical stroke placed under a scale: its width across, at both qualities. Its centre
+    // lies a quarter pixel off the grid, so hard edges cover exactly `expected` pixels.
+    void strokeWidths()
+    {
+        QFETCH(qreal, width);
+        QFETCH(SwfWriter::LineFlags, flags);
+        QFETCH(qreal, sx);
+        QFETCH(qreal, sy);
+        QFETCH(qreal, view);
+        QFETCH(int, expected);
+        SwfWriter w(QSizeF(100, 60));
+        w.defineLine(1, {QPointF(10, -200), QPointF(10, 200)}, width, Qt::black, flags);
+        const qreal centre = 50.25 / view; // in stage pixels
+        w.place(1, 1, QTransform(sx, 0, 0, sy, centre - 10 * sx, 30));
+        w.showFrame();
+        const QByteArray swf = w.finish();
+
+        const QImage hard = render(swf, view, false);
+        QVERIFY(!hard.isNull());
+        const int y = hard.height() / 2;
+        const Ink h = inkOfRow(hard, y);
+        QVERIFY(h.onlyGrey);
+        // Every pixel whose centre the stroke covers is black, every other one white.
+        const int firstInside = int(std::floor(50.25 - expected / 2.0 + 0.5));
+        for (int x = 0; x < hard.width(); ++x) {
+            const bool inside = x >= firstInside && x < firstInside + expected;
+            QVERIFY2(hard.pixel(x, y) == (inside ? qRgb(0, 0, 0) : qRgb(255, 255, 255)),
+                     qPrintable(QStringLiteral("x %1: %2").arg(x).arg(hard.pixelColor(x, y).name())));
+        }
+
+        // Antialiased: the same amount of ink, spread over at most one more pixel.
+        const QImage smooth = render(swf, view, true);
+        const Ink s = inkOfRow(smooth, y);
+        QVERIFY2(qAbs(s.total - expected) < 0.06, qPrintable(QString::number(s.total)));
+        QVERIFY(s.first >= firstInside - 1 && s.last <= firstInside + expected);
+    }
+
+    void pixelHinting_data()
+    {
+        QTest::addColumn<qreal>("x");     // the stroke's centre, in pixels
+        QTest::addColumn<qreal>("width"); // in pixels
+        QTest::addColumn<int>("first");   // the pixels it covers fully
+        QTest::addColumn<int>("count");
+        QTest::newRow("one pixel, off the grid") << 50.3 << 1.0 << 50 << 1;
+        QTest::newRow("one pixel, near the next") << 50.8 << 1.0 << 50 << 1;
+        QTest::newRow("two pixels") << 50.3 << 2.0 << 49 << 2;
+        QTest::newRow("three pixels") << 50.6 << 3.0 << 49 << 3;
+        QTest::newRow("1.4 pixels rounds to one") << 20.45 << 1.4 << 20 << 1;
+        QTest::newRow("hairline") << 30.7 << 0.0 << 30 << 1;
+    }
+
+    // Hinted strokes put their anchors on the pixel grid: even antialiased, the stroke covers
+    // whole pixels, solid, with nothing beside them.
+    void pixelHinting()
+    {
+        QFETCH(qreal, x);
+        QFETCH(qreal, width);
+        QFETCH(int, first);
+        QFETCH(int, count);
+        auto movie = [&](bool hinted) {
+            SwfWriter w(QSizeF(100, 40));
+            w.defineLine(1, {QPointF(x, -10), QPointF(x, 50)}, width, Qt::black, {false, false, hinted});
+            w.place(1, 1);
+            w.showFrame();
+            return w.finish();
+        };
+        const QImage hinted = render(movie(true), 1, true);
+        for (int px = 0; px < hinted.width(); ++px) {
+            const bool inside = px >= first && px < first + count;
+            QCOMPARE(hinted.pixel(px, 20), inside ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+        }
+        // Without hinting the same stroke straddles pixels where its edges fall.
+        const Ink plain = inkOfRow(render(movie(false), 1, true), 20);
+        QVERIFY(plain.last - plain.first + 1 > count);
+    }
+
+    void gradientStops_data()
+    {
+        QTest::addColumn<Stops>("stops");
+        // The table entry for each ratio step, as the movie's gradient is meant to look.
+        QTest::addColumn<QVector<QColor>>("table");
+        const QColor red(255, 0, 0), green(0, 255, 0), blue(0, 0, 255), white(255, 255, 255);
+        auto ramp = [](QVector<QColor> &t, int a, const QColor &ca, int b, const QColor &cb) {
+            const int step = b > a ? 1 : -1;
+            for (int i = a; i != b + step; i += step)
+                t[i] = mixed(ca, cb, qreal(i - a) / (b - a));
+        };
+        {
+            QVector<QColor> t(256);
+            ramp(t, 0, red, 255, blue);
+            QTest::newRow("increasing") << Stops{{0, red}, {255, blue}} << t;
+        }
+        {
+            // The third stop goes back: its segment paints over the one before, and the next
+            // one from there over both.
+            QVector<QColor> t(256);
+            ramp(t, 0, red, 128, green);
+            ramp(t, 128, green, 64, blue);
+            ramp(t, 64, blue, 255, white);
+            QTest::newRow("a ratio that goes back")
+                << Stops{{0, red}, {128, green}, {64, blue}, {255, white}} << t;
+        }
+        {
+            QVector<QColor> t(256);
+            ramp(t, 255, red, 0, blue);
+            QTest::newRow("all in reverse") << Stops{{255, red}, {0, blue}} << t;
+        }
+        {
+            // Below the lowest ratio the first stop there holds, above the highest the last.
+            QVector<QColor> t(256);
+            for (int i = 0; i <= 40; ++i)
+                t[i] = green;
+            ramp(t, 200, red, 40, green);
+            for (int i = 200; i < 256; ++i)
+                t[i] = red;
+            QTest::newRow("reverse, padded") << Stops{{200, red}, {40, green}} << t;
+        }
+        {
+            // Stops at one ratio: each but the last takes a step of its own, the last goes on.
+            QVector<QColor> t(256);
+            ramp(t, 0, red, 100, green);
+            ramp(t, 100, blue, 255, white);
+            t[100] = green;
+            QTest::newRow("a repeated ratio")
+                << Stops{{0, red}, {100, green}, {100, blue}, {255, white}} << t;
+        }
+        {
+            QVector<QColor> t(256);
+            ramp(t, 0, red, 100, green);
+            ramp(t, 100, blue, 60, white);
+            ramp(t, 60, white, 255, red);
+            t[100] = green;
+            QTest::newRow("repeated, then back")
+                << Stops{{0, red}, {100, green}, {100, blue}, {60, white}, {255, red}} << t;
+        }
+    }
+
+    // A linear gradient across 256 pixels: pixel x shows table entry x.
+    void gradientStops()
+    {
+        QFETCH(Stops, stops);
+        QFETCH(QVector<QColor>, table);
+        SwfWriter w(QSizeF(256, 10));
+        w.defineGradientRect(1, QRectF(0, 0, 256, 10), stops);
+        w.place(1, 1);
+        w.showFrame();
+        const QImage frame = render(w.finish(), 1, false);
+        QCOMPARE(frame.size(), QSize(256, 10));
+        for (int x = 0; x < 256; ++x) {
+            QVERIFY2(channelDistance(frame.pixel(x, 5), table[x].rgb()) <= 2,
+                     qPrintable(QStringLiteral("x %1: %2, expected %3")
+                                    .arg(x)
+                                    .arg(frame.pixelColor(x, 5).name(), table[x].name())));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMovieRender)
+#include "tst_movierender.moc"
