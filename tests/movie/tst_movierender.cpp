@@ -233,6 +233,68 @@ private Q_SLOTS:
         }
     }
 
+    void bitmapsAtAFraction_data()
+    {
+        QTest::addColumn<qreal>("scale"); // shown size over the bitmap's own
+        QTest::addColumn<bool>("repeat");
+        // Scales at which no pixel centre falls on a bitmap pixel's edge.
+        QTest::newRow("0.32, clipped") << 0.32 << false;
+        QTest::newRow("0.32, repeating") << 0.32 << true;
+        QTest::newRow("0.16, clipped") << 0.16 << false;
+        QTest::newRow("0.56, repeating") << 0.56 << true;
+        QTest::newRow("3.6, clipped") << 3.6 << false;
+    }
+
+    // Unsmoothed, each pixel shows the bitmap pixel under its centre; smoothed, a picture of fine
+    // detail shown small averages to its mean instead of picking single pixels.
+    void bitmapsAtAFraction()
+    {
+        QFETCH(qreal, scale);
+        QFETCH(bool, repeat);
+        QImage unique(64, 64, QImage::Format_RGB32);
+        QImage checks(64, 64, QImage::Format_RGB32);
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                unique.setPixel(x, y, qRgb(x * 4, y * 4, 128));
+                checks.setPixel(x, y, (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+            }
+        }
+        const qreal side = 64 * scale;
+        auto movie = [&](const QImage &picture, bool smooth) {
+            SwfWriter w(QSizeF(qMin<qreal>(side, 200), qMin<qreal>(side, 200)));
+            w.defineLossless(1, picture, false);
+            w.defineBitmapFill(2, 1, QRectF(0, 0, side, side), QTransform::fromScale(scale, scale), repeat,
+                               smooth);
+            w.place(1, 2);
+            w.showFrame();
+            return w.finish();
+        };
+        const QImage hard = render(movie(unique, false), 1, false);
+        QVERIFY(!hard.isNull());
+        for (int y = 0; y < hard.height() - 1; ++y) {
+            for (int x = 0; x < hard.width() - 1; ++x) {
+                const int u = qMin(63, int((x + 0.5) / scale)), v = qMin(63, int((y + 0.5) / scale));
+                QVERIFY2(hard.pixel(x, y) == unique.pixel(u, v),
+                         qPrintable(QStringLiteral("(%1, %2): %3, expected bitmap pixel (%4, %5)")
+                                        .arg(x)
+                                        .arg(y)
+                                        .arg(hard.pixelColor(x, y).name())
+                                        .arg(u)
+                                        .arg(v)));
+            }
+        }
+        if (scale > 0.5)
+            return; // the smoothed check is for pictures shown at half their size or less
+        const QImage smooth = render(movie(checks, true), 1, true);
+        for (int y = 1; y < smooth.height() - 1; ++y) {
+            for (int x = 1; x < smooth.width() - 1; ++x)
+                QVERIFY2(
+                    qAbs(qGreen(smooth.pixel(x, y)) - 128) <= 40,
+                    qPrintable(
+                        QStringLiteral("(%1, %2): %3").arg(x).arg(y).arg(smooth.pixelColor(x, y).name())));
+        }
+    }
+
     // A linear gradient across 256 pixels: pixel x shows table entry x.
     void gradientStops()
     {
