@@ -16,13 +16,25 @@ int channelDistance(QRgb a, QRgb b)
                 qMax(qAbs(qBlue(a) - qBlue(b)), qAbs(qAlpha(a) - qAlpha(b))));
 }
 
+// QOR_MOVIE_DUMP names a folder that receives every rendering, to look at.
 QImage render(const QByteArray &swf, qreal scale, bool antialiased)
 {
     SwfMovie movie;
     if (!movie.load(swf))
         return QImage();
     movie.setAntialiased(antialiased);
-    return movie.renderFrame(scale).convertToFormat(QImage::Format_ARGB32);
+    const QImage image = movie.renderFrame(scale).convertToFormat(QImage::Format_ARGB32);
+    const QString dump = qEnvironmentVariable("QOR_MOVIE_DUMP");
+    if (!dump.isEmpty()) {
+        static int n = 0;
+        const QString name =
+            QStringLiteral("%1-%2-%3.png")
+                .arg(QString::fromLatin1(QTest::currentTestFunction()),
+                     QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')))
+                .arg(n++);
+        image.save(dump + QLatin1Char('/') + name);
+    }
+    return image;
 }
 
 // How much ink (0..1 per pixel, black on white) a row holds, and its first and last inked pixel.
