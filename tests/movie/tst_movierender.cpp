@@ -295,8 +295,8 @@ private Q_SLOTS:
                                         .arg(v)));
             }
         }
-        if (scale > 0.5)
-            return; // the smoothed check is for pictures shown at half their size or less
+        if (scale > 0.6)
+            return; // nearer full size a checkerboard beats into stripes under any filter
         const QImage smooth = render(movie(checks, true), 1, true);
         for (int y = 1; y < smooth.height() - 1; ++y) {
             for (int x = 1; x < smooth.width() - 1; ++x)
