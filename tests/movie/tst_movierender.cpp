@@ -72,7 +72,6 @@ QColor mixed(const QColor &a, const QColor &b, qreal t)
 } // namespace
 
 Q_DECLARE_METATYPE(SwfWriter::LineFlags)
-Q_DECLARE_METATYPE(QTransform)
 Q_DECLARE_METATYPE(Stops)
 
 class TestMovieRender : public QObject
@@ -182,6 +181,74 @@ private Q_SLOTS:
         // Without hinting the same stroke straddles pixels where its edges fall.
         const Ink plain = inkOfRow(render(movie(false), 1, true), 20);
         QVERIFY(plain.last - plain.first + 1 > count);
+    }
+
+    void placementsFarFromOne_data()
+    {
+        QTest::addColumn<QRectF>("shape"); // in shape pixels
+        QTest::addColumn<QTransform>("placement");
+        QTest::addColumn<QRect>("covered"); // the device pixels it covers, hard-edged
+        QTest::newRow("a twentieth of a pixel, placed at 2000")
+            << QRectF(0, 0, 0.05, 0.05) << QTransform(2000, 0, 0, 2000, 10, 20) << QRect(10, 20, 100, 100);
+        QTest::newRow("a pixel, placed at 117")
+            << QRectF(0, 0, 1, 1) << QTransform(117, 0, 0, 117, 3, 5) << QRect(3, 5, 117, 117);
+        QTest::newRow("3000 pixels, placed at 0.03")
+            << QRectF(0, 0, 3000, 1500) << QTransform(0.03, 0, 0, 0.03, 7, 9) << QRect(7, 9, 90, 45);
+        QTest::newRow("far off, brought back")
+            << QRectF(-200000, -150000, 40, 30) << QTransform(1, 0, 0, 1, 200010, 150020)
+            << QRect(10, 20, 40, 30);
+        QTest::newRow("mirrored and enlarged")
+            << QRectF(0, 0, 2, 1) << QTransform(-40, 0, 0, 50, 150, 10) << QRect(70, 10, 80, 50);
+    }
+
+    // Solid shapes keep their place and size, to the pixel, whatever the placement's scale.
+    void placementsFarFromOne()
+    {
+        QFETCH(QRectF, shape);
+        QFETCH(QTransform, placement);
+        QFETCH(QRect, covered);
+        SwfWriter w(QSizeF(160, 140));
+        w.defineRect(1, shape, Qt::blue);
+        w.place(1, 1, placement);
+        w.showFrame();
+        const QImage hard = render(w.finish(), 1, false);
+        QVERIFY(!hard.isNull());
+        for (int y = 0; y < hard.height(); ++y) {
+            for (int x = 0; x < hard.width(); ++x) {
+                const QRgb want = covered.contains(x, y) ? qRgb(0, 0, 255) : qRgb(255, 255, 255);
+                QVERIFY2(hard.pixel(x, y) == want,
+                         qPrintable(
+                             QStringLiteral("(%1, %2): %3").arg(x).arg(y).arg(hard.pixelColor(x, y).name())));
+            }
+        }
+    }
+
+    // A clipped bitmap enlarged far beyond the stage still extends its edge pixels over the rest
+    // of its shape.
+    void enlargedBitmapEdges()
+    {
+        QImage picture(2, 2, QImage::Format_RGB32);
+        picture.setPixel(0, 0, qRgb(255, 0, 0));
+        picture.setPixel(1, 0, qRgb(0, 255, 0));
+        picture.setPixel(0, 1, qRgb(0, 0, 255));
+        picture.setPixel(1, 1, qRgb(255, 255, 0));
+        SwfWriter w(QSizeF(100, 100));
+        w.defineLossless(1, picture, false);
+        // Bitmap pixels of 5 px in a shape of 20 x 20 px, the shape placed at 400: the bitmap's
+        // corner pixels meet at (60, 60) on the stage, its edges extend over the rest.
+        w.defineBitmapFill(2, 1, QRectF(-10, -10, 20, 20), QTransform(5, 0, 0, 5, -5, -5), false, false);
+        w.place(1, 2, QTransform(400, 0, 0, 400, 60, 60));
+        w.showFrame();
+        const QImage hard = render(w.finish(), 1, false);
+        QVERIFY(!hard.isNull());
+        for (int y = 0; y < 100; ++y) {
+            for (int x = 0; x < 100; ++x) {
+                const QRgb want = picture.pixel(x < 60 ? 0 : 1, y < 60 ? 0 : 1);
+                QVERIFY2(hard.pixel(x, y) == want,
+                         qPrintable(
+                             QStringLiteral("(%1, %2): %3").arg(x).arg(y).arg(hard.pixelColor(x, y).name())));
+            }
+        }
     }
 
     void gradientStops_data()
