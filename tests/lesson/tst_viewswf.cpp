@@ -342,8 +342,10 @@ private Q_SLOTS:
         QVERIFY(s.shapesDrawn < 880 - 600);
         s = seekAndCompare(100);
         QVERIFY(s.shapesDrawn >= 0 && s.shapesDrawn <= 100);
-        s = seekAndCompare(1000); // the delete of w3 leaves no later state valid
-        QVERIFY(s.shapesDrawn >= 0 && s.restoredShapes <= 3);
+        // The delete of w3 leaves no later state a prefix of the scene, but one that still holds
+        // w3 serves, repaired where w3 was.
+        s = seekAndCompare(1000);
+        QVERIFY2(s.shapesDrawn >= 0 && s.restoredShapes > 600, qPrintable(QString::number(s.restoredShapes)));
         s = seekAndCompare(1000); // but its own end state is kept for the next time
         QVERIFY(s.shapesDrawn >= 0 && s.shapesDrawn < 100);
 
