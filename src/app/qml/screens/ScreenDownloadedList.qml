@@ -112,9 +112,9 @@ QORScreen {
         anchors.right: parent.right
         leftPadding: QORTheme.VAL_SPACE_2
         rightPadding: QORTheme.VAL_SPACE_2
-        topPadding: text === "" ? 0 : QORTheme.VAL_SPACE_1
+        topPadding: QORTheme.VAL_SPACE_1
         bottomPadding: topPadding
-        height: text === "" ? 0 : implicitHeight
+        visible: text !== ""
         text: screen.controller.sizes
         wrapMode: Text.Wrap
         font.pixelSize: QORTheme.fontSize(QORTheme.FONT_SIZE_SMALL)
@@ -124,7 +124,7 @@ QORScreen {
     ListView {
         id: list
         objectName: "downloadedNodes"
-        anchors.top: sizesLine.bottom
+        anchors.top: sizesLine.visible ? sizesLine.bottom : search.bottom
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
@@ -156,7 +156,7 @@ QORScreen {
                     anchors.right: arrow.left
                     anchors.verticalCenter: parent.verticalCenter
                     rightPadding: QORTheme.VAL_SPACE_1
-                    text: model.detail
+                    text: row.model.detail
                     font.pixelSize: QORTheme.fontSize(QORTheme.FONT_SIZE_SMALL)
                     color: QORTheme.blackLight
                 }
