@@ -1,6 +1,7 @@
 #include "config/texts.h"
 #include "download/paneldownloader.h"
 #include "screenenv.h"
+#include "steppedtimers.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -145,6 +146,35 @@ private Q_SLOTS:
         m_env.db->runQuery(QStringLiteral("DROP TRIGGER refuse"), {}, this,
                            [&](const QORDatabase::Result &) { done = true; });
         QTRY_VERIFY(done);
+    }
+
+    // A file whose connection breaks waits for its next try: the panel says so, shows the bytes left
+    // of the file, and the lesson completes from the kept bytes.
+    void waitingForTheNextTry()
+    {
+        QVERIFY(m_env.server->setFault(QStringLiteral("/files/p/diger.mp3"), ContentServer::Cut,
+                                       QList<double>{50.0}, 0, 1));
+        SteppedTimers timers;
+        DownloadPolicy policy;
+        policy.timers = timers.factory();
+        PanelDownloader panel(&m_env.network, m_env.db.get(), QJsonArray{served(m_other)}, m_tree,
+                              [] { return qint64(200000000); });
+        panel.setPolicy(policy);
+        QSignalSpy complete(&panel, &PanelDownloader::complete);
+        QStringList left;
+        connect(&panel, &PanelDownloader::bytesLeftChanged, this, [&] { left.append(panel.bytesLeft()); });
+        panel.start();
+        QTRY_COMPARE_WITH_TIMEOUT(panel.status(), Texts::DOWNLOAD_WAITING, 10000);
+        QCOMPARE(panel.progress(), 25); // the document is stored, the narration waits
+        QVERIFY(panel.working());
+        QVERIFY2(left.contains(Texts::DOWNLOAD_BYTES_LEFT + QStringLiteral("4,5 KB")),
+                 qPrintable(left.join(u'|')));
+        timers.advance(1000);
+        QVERIFY(complete.wait(10000));
+        QVERIFY(panel.status().isEmpty());
+        QVERIFY(left.contains(Texts::DOWNLOAD_BYTES_LEFT + QStringLiteral("0 B")));
+        QVERIFY(m_env.stored(QStringLiteral("diger.mp3")));
+        QCOMPARE(m_env.rows().size(), 1);
     }
 
     // A database that cannot be read either: the batch still ends.
