@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     movie.advance(3);
     QImage target(32, 32, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&target);
-    painter.scale(32 / qMax<qreal>(1, movie.frameSize().width()), 32 / qMax<qreal>(1, movie.frameSize().height()));
+    painter.scale(32 / qMax<qreal>(1, movie.frameSize().width()),
+                  32 / qMax<qreal>(1, movie.frameSize().height()));
     movie.paint(&painter);
     return 0;
 }

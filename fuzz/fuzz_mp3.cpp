@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     constexpr int frames = 2048;
     std::vector<float> out(frames * 2);
     const qint64 length = source->length();
-    for (const qint64 at : {qint64(0), length / 3, qint64(1234), length - 1, length / 2, length, length + 4410,
-                            qint64(0)}) {
+    for (const qint64 at :
+         {qint64(0), length / 3, qint64(1234), length - 1, length / 2, length, length + 4410, qint64(0)}) {
         const int got = source->read(at, out.data(), frames);
         if (got < 0 || got > frames)
             std::abort();

@@ -27,7 +27,8 @@ static void fail(const char *what, const QString &address)
     std::abort();
 }
 
-static void checkInside(const QString &folder, const QString &path, const QString &name, const QString &address)
+static void checkInside(const QString &folder, const QString &path, const QString &name,
+                        const QString &address)
 {
     const QFileInfo info(path);
     if (path.startsWith(QLatin1Char(':')) || !info.isAbsolute() || info.absolutePath() != folder ||

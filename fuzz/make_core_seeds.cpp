@@ -68,7 +68,8 @@ void replySeeds(const QString &root)
         }
     }
     save(QStringLiteral("odd-1.json"), "{\"hata\": 12, \"sources\": null}");
-    save(QStringLiteral("odd-2.json"), "{\"contents\": [{\"id\": \"3\", \"status\": true, \"buttons\": [1, {}]}]}");
+    save(QStringLiteral("odd-2.json"),
+         "{\"contents\": [{\"id\": \"3\", \"status\": true, \"buttons\": [1, {}]}]}");
     save(QStringLiteral("odd-3.json"), "[\"12\", 13, null, {}, 1e308]");
 }
 
@@ -119,9 +120,19 @@ void imageSeeds(const QString &root)
 void nameSeeds()
 {
     const char *addresses[] = {
-        "http://h/files/lessons/kisa.xml", "https://h/a/b.mp3?v=2", "kisa.mp3", "http://h/files/", "http://h/..",
-        "http://h/:x", ":qor", "http://h/c:x.xml", "http://h/content:x", "http://h/a.mp3?t=12:30",
-        "http://h/..\\..\\x", "file:///etc/passwd", "qrc:/qt/qml/QOR/qml/Main.qml",
+        "http://h/files/lessons/kisa.xml",
+        "https://h/a/b.mp3?v=2",
+        "kisa.mp3",
+        "http://h/files/",
+        "http://h/..",
+        "http://h/:x",
+        ":qor",
+        "http://h/c:x.xml",
+        "http://h/content:x",
+        "http://h/a.mp3?t=12:30",
+        "http://h/..\\..\\x",
+        "file:///etc/passwd",
+        "qrc:/qt/qml/QOR/qml/Main.qml",
     };
     int n = 0;
     for (const char *a : addresses)

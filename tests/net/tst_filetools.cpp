@@ -219,6 +219,14 @@ private Q_SLOTS:
             << m_exact << "qor/../../x.bin" << int(ContentServer::NoFault) << DownloadError::NoFileName;
         QTest::newRow("dropped") << m_exact << "qor/dropped.bin" << int(ContentServer::Drop)
                                  << DownloadError::Connection;
+        // Only web addresses: before, a file: address copied a local file into storage.
+        QTest::newRow("local file")
+            << QUrl::fromLocalFile(QDir(m_content.dir()).filePath(QStringLiteral("files/d/exact.bin")))
+                   .toString()
+            << "qor/local.bin" << int(ContentServer::NoFault) << DownloadError::NoFileName;
+        QTest::newRow("resource") << "qrc:/qor/config/defaults.json"
+                                  << "qor/local.bin" << int(ContentServer::NoFault)
+                                  << DownloadError::NoFileName;
     }
     void qorDownloaderFailures()
     {
@@ -240,6 +248,7 @@ private Q_SLOTS:
         QCOMPARE(qd.error(), reason);
         QVERIFY(!QFile::exists(qor(QStringLiteral("none.bin"))));
         QVERIFY(!QFile::exists(qor(QStringLiteral("dropped.bin"))));
+        QVERIFY(!QFile::exists(qor(QStringLiteral("local.bin"))));
         QVERIFY(!QFile::exists(QDir(FileManager::privateStorage()).filePath(QStringLiteral("../x.bin"))));
     }
 

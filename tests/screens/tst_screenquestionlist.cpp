@@ -1,8 +1,10 @@
 #include "config/texts.h"
+#include "download/lessonfiles.h"
 #include "download/paneldownloader.h"
 #include "screenenv.h"
 #include "screens/extraiconregistry.h"
 #include "screens/screenquestionlist.h"
+#include "store/filemanager.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -91,6 +93,19 @@ class TestScreenQuestionList : public QObject
         for (const QVariant &row : m_env.rows())
             out.append(row.toMap().value(QStringLiteral("id")).toString());
         return out;
+    }
+
+    // Writes the files of a lesson's set into the storage folder, as a finished download leaves them.
+    static bool storeFilesOf(const QJsonObject &lesson, const QStringList &except = {})
+    {
+        for (const QString &name : LessonFiles::storedNamesOf(lesson.toVariantMap())) {
+            if (except.contains(name))
+                continue;
+            QFile f(QDir(FileManager::privateStorage()).filePath(name));
+            if (!f.open(QIODevice::WriteOnly) || f.write("stored") != 6)
+                return false;
+        }
+        return true;
     }
 
 private Q_SLOTS:
@@ -445,6 +460,7 @@ private Q_SLOTS:
     void emptyBatchCompletesAtOnce()
     {
         QVERIFY(m_env.insertRow(m_l3, m_tree));
+        QVERIFY(storeFilesOf(m_l3));
         auto screen = makeScreen(source(444, QStringLiteral("Tek")));
         QVERIFY(enter(*screen, 1));
         QCOMPARE(screen->model()->storeButton(0), QuestionListModel::StoreButton::Delete);
@@ -453,6 +469,23 @@ private Q_SLOTS:
         QVERIFY(screen->panel() == nullptr);
         QCOMPARE(alerts.count(), 1);
         QCOMPARE(alerts.at(0).at(0).toString(), Texts::DOWNLOAD_COMPLETE);
+    }
+
+    // A row whose files are not all in the storage folder (one was removed outside the app) lists
+    // its lesson as not stored, and "Tümünü İndir" fetches it again.
+    void incompleteLessonIsNotStored()
+    {
+        QVERIFY(m_env.insertRow(m_l3, m_tree));
+        QVERIFY(storeFilesOf(m_l3, {QStringLiteral("qor/l3.mp3")}));
+        auto screen = makeScreen(source(444, QStringLiteral("Tek")));
+        QVERIFY(enter(*screen, 1));
+        QTRY_COMPARE(screen->model()->storeButton(0), QuestionListModel::StoreButton::Download);
+        QSignalSpy alerts(screen.get(), &ScreenQuestionList::alertRequested);
+        const int before = fileRequests(QStringLiteral("/files/l/l3.mp3"));
+        screen->downloadAll();
+        QCOMPARE(waitForPanel(*screen, alerts), Texts::DOWNLOAD_COMPLETE);
+        QCOMPARE(fileRequests(QStringLiteral("/files/l/l3.mp3")), before + 1);
+        QTRY_COMPARE(screen->model()->storeButton(0), QuestionListModel::StoreButton::Delete);
     }
 
     void noDownloadsNoLookups()

@@ -148,12 +148,15 @@ void ScreenQuestionList::buildRows()
         const QJsonObject record = records.at(row).toObject();
         names.append(record.value(QLatin1String("nm")).toString());
         if (isLesson(record) && Server::STATUS_DOWNLOAD) {
-            m_services.db->check_data(QORDatabase::wholeNumber(record.value(QLatin1String("id"))), this,
-                                      [this, build, row](const QORDatabase::Result &r) {
-                                          if (build != m_build)
-                                              return;
-                                          m_model->setStored(row, !r.failed() && !r.list().isEmpty());
-                                      });
+            m_services.db->check_data(
+                QORDatabase::wholeNumber(record.value(QLatin1String("id"))), this,
+                [this, build, row](const QORDatabase::Result &r) {
+                    if (build != m_build)
+                        return;
+                    // A row whose files are not all there names no stored lesson.
+                    m_model->setStored(row, !r.failed() && !r.list().isEmpty() &&
+                                                LessonFiles::isComplete(r.list().constFirst().toMap()));
+                });
         }
         const QJsonArray buttons = record.value(QLatin1String("buttons")).toArray();
         for (int b = 0; b < buttons.size(); ++b) {

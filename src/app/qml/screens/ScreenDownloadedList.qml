@@ -103,10 +103,28 @@ QORScreen {
         model: screen.controller.search
     }
 
+    // What the downloads take, with the free space of the device.
+    Label {
+        id: sizesLine
+        objectName: "downloadedSizes"
+        anchors.top: search.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        leftPadding: QORTheme.VAL_SPACE_2
+        rightPadding: QORTheme.VAL_SPACE_2
+        topPadding: QORTheme.VAL_SPACE_1
+        bottomPadding: topPadding
+        visible: text !== ""
+        text: screen.controller.sizes
+        wrapMode: Text.Wrap
+        font.pixelSize: QORTheme.fontSize(QORTheme.FONT_SIZE_SMALL)
+        color: QORTheme.blackLight
+    }
+
     ListView {
         id: list
         objectName: "downloadedNodes"
-        anchors.top: search.bottom
+        anchors.top: sizesLine.visible ? sizesLine.bottom : search.bottom
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
@@ -125,11 +143,22 @@ QORScreen {
                 Label {
                     id: label
                     anchors.left: parent.left
-                    anchors.right: arrow.left
+                    anchors.right: sizeLabel.left
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.model.nm
                     wrapMode: Text.Wrap
                     color: QORTheme.black
+                }
+                // The size on disk of the lessons under this row.
+                Label {
+                    id: sizeLabel
+                    objectName: "downloadedNodeSize"
+                    anchors.right: arrow.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    rightPadding: QORTheme.VAL_SPACE_1
+                    text: row.model.detail
+                    font.pixelSize: QORTheme.fontSize(QORTheme.FONT_SIZE_SMALL)
+                    color: QORTheme.blackLight
                 }
                 QORIcon {
                     id: arrow
