@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QPainter>
@@ -24,7 +25,6 @@
 #include <ctime>
 #include <memory>
 #include <random>
-#include <sys/resource.h>
 #include <vector>
 
 namespace PlayerMeasures {
@@ -49,11 +49,18 @@ double wallSeconds()
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
+// The high-water mark of this process's resident memory. Not getrusage: Linux carries its maximum
+// over from the parent through fork and exec.
 double peakResidentMB()
 {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_maxrss) / 1024; // kilobytes on Linux
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024; // kB
+    }
+    return 0;
 }
 
 double quantile(std::vector<double> v, double q)
