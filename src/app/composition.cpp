@@ -3,6 +3,7 @@
 #include "audio/audiodevice.h"
 #include "audio/audiodevicefactory.h"
 #include "config/contentscale.h"
+#include "config/imagelimits.h"
 #include "config/installfolder.h"
 #include "config/qoros.h"
 #include "config/server.h"
@@ -52,6 +53,7 @@ Composition::Composition(Options options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
 {
+    ImageLimits::apply();
     if (m_options.installDir.isEmpty())
         m_options.installDir = InstallFolder::path();
     if (m_options.storageDir.isEmpty())
@@ -162,6 +164,7 @@ Composition::Composition(Options options, QObject *parent)
     solution.treePath = [list = m_screenList]() { return list->mainTreePath(); };
     solution.audio = []() { return AudioDeviceFactory::create(); };
     solution.contentScale = []() { return ContentScale::factor(); };
+    solution.videoScale = [player = m_videoPlayer]() { return player->devicePixelRatio(); };
     m_solution = new ScreenSolution(solution, this);
     m_startAd = new StartAdvertisement(PanelADS::Services{m_network, m_browser, true}, this);
     connect(m_main, &Main::startAdvertisementChanged, m_startAd,

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -238,6 +239,35 @@ private Q_SLOTS:
         QCOMPARE(fileRequests(QStringLiteral("/files/simgeler/resim.png")), 1);
     }
 
+    // The stored flag comes from the offline index alone: a reply's "status" and "local" are not
+    // taken, with downloads on or off. Before, "status": true made the player read local files.
+    void storedFlagOnlyFromTheIndex_data()
+    {
+        QTest::addColumn<bool>("downloads");
+        QTest::newRow("downloads on") << true;
+        QTest::newRow("downloads off") << false;
+    }
+    void storedFlagOnlyFromTheIndex()
+    {
+        QFETCH(bool, downloads);
+        m_env.configure(downloads);
+        QJsonObject claimed = m_l3;
+        claimed.insert(QStringLiteral("status"), true);
+        claimed.insert(QStringLiteral("local"), true);
+        QVERIFY(m_env.server->setReply(
+            QStringLiteral("content_list"),
+            QJsonDocument(QJsonObject{{QStringLiteral("contents"), QJsonArray{claimed}}}).toJson()));
+        auto screen = makeScreen(source(444, QStringLiteral("Kaynak")));
+        const bool entered = enter(*screen, 1);
+        m_env.server->restoreReply(QStringLiteral("content_list"));
+        QVERIFY(entered);
+        const QJsonObject record = screen->model()->record(0);
+        QVERIFY(record.value(QStringLiteral("status")) != QJsonValue(true));
+        QVERIFY(!record.contains(QStringLiteral("local")));
+        QCOMPARE(screen->model()->storeButton(0),
+                 downloads ? QuestionListModel::StoreButton::Download : QuestionListModel::StoreButton::None);
+    }
+
     void selection_data()
     {
         QTest::addColumn<int>("row");
@@ -321,6 +351,31 @@ private Q_SLOTS:
         QCOMPARE(offlineAlerts.count(), 1);
         QCOMPARE(offlineAlerts.at(0).at(0).toString(), Texts::ALERT_CONNECTION);
         QVERIFY(!offline->busy());
+    }
+
+    // A reply without "contents" (or with a malformed one) lists no questions and leaves the screen
+    // open; a "hata" that is no text is no message.
+    void repliesWithoutQuestions_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("no contents") << QByteArray(R"({"ads":[]})");
+        QTest::newRow("contents no list") << QByteArray(R"({"contents":{"id":1}})");
+        QTest::newRow("hata false") << QByteArray(R"({"hata":false})");
+    }
+    void repliesWithoutQuestions()
+    {
+        QFETCH(QByteArray, reply);
+        QVERIFY(m_env.server->setReply(QStringLiteral("content_list"), reply));
+        auto screen = makeScreen(source(111, QStringLiteral("Deneme Kitabı")));
+        QSignalSpy alerts(screen.get(), &ScreenQuestionList::alertRequested);
+        QSignalSpy completed(screen.get(), &ScreenQuestionList::complete);
+        screen->showing();
+        screen->entranceFinished();
+        QTRY_VERIFY(!screen->busy());
+        m_env.server->restoreReply(QStringLiteral("content_list"));
+        QCOMPARE(screen->model()->rowCount(), 0);
+        QCOMPARE(alerts.count(), 0);
+        QCOMPARE(completed.count(), 0);
     }
 
     // "Tümünü İndir" on a video question between two drawn lessons that share a movie.

@@ -1,5 +1,7 @@
 #include "download/streamtofile.h"
 
+#include "net/webaddress.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -71,7 +73,8 @@ void StreamToFile::start(const QUrl &source, const QString &target, Cache cache)
     m_running = true;
     m_error = DownloadError::None;
     m_file.setFileName(target);
-    if (!source.isValid() || target.isEmpty()) {
+    // Only web addresses are fetched: a file: or qrc: address would copy the app's own files.
+    if (!WebAddress::isWeb(source.toString()) || target.isEmpty()) {
         failLater(DownloadError::NoFileName);
         return;
     }
@@ -88,7 +91,7 @@ void StreamToFile::startResumable(const QUrl &source, const QString &target)
     m_target = target;
     m_running = true;
     m_error = DownloadError::None;
-    if (!source.isValid() || target.isEmpty()) {
+    if (!WebAddress::isWeb(source.toString()) || target.isEmpty()) {
         failLater(DownloadError::NoFileName);
         return;
     }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QOR
@@ -14,6 +15,13 @@ Item {
     onHeightChanged: resized()
 
     function giveUpFocus() { input.focus = false }
+    // The back key's press with the suggestions open: it closes them and does nothing else.
+    function closeSuggestions() {
+        if (!field.model || !field.model.popupOpen)
+            return false
+        field.model.dismiss()
+        return true
+    }
 
     QORIcon {
         id: icon
@@ -61,14 +69,17 @@ Item {
             model: field.model ? field.model.suggestions : []
             boundsBehavior: Flickable.StopAtBounds
             delegate: ItemDelegate {
+                id: suggestion
+                required property var modelData
+                required property int index
                 width: list.width
                 padding: QORTheme.VAL_SPACE_1
                 contentItem: Label {
-                    text: modelData
+                    text: suggestion.modelData
                     wrapMode: Text.Wrap
                     color: QORTheme.black
                 }
-                onClicked: field.model.pick(index)
+                onClicked: field.model.pick(suggestion.index)
             }
         }
     }

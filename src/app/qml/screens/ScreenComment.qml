@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QOR
@@ -13,13 +14,7 @@ QORScreen {
     header.wrapTitle: true
     readonly property ScreenCommentController controller: ScreenCommentController
 
-    focus: true
-    Keys.onReleased: event => {
-        if (event.key === Qt.Key_Back || event.key === Qt.Key_Escape) {
-            event.accepted = true
-            controller.close()
-        }
-    }
+    function deviceBack() { controller.close() }
     onScreenDataChanged: if (screenData !== undefined && screenData !== null) controller.data = String(screenData)
 
     Connections {

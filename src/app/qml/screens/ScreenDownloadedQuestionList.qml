@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QOR
@@ -20,20 +21,15 @@ QORScreen {
         closing = false
     }
 
-    focus: true
-    Keys.onReleased: event => {
-        if (event.key === Qt.Key_Back || event.key === Qt.Key_Escape) {
-            event.accepted = true
-            screen.close()
-        }
-    }
+    searchField: search
+    function deviceBack() { screen.close() }
     StackView.onActivating: { if (screenData) controller.setData(screenData); controller.showing() }
     // Off the stack without its own close (the navigator went below it); not when it is back on top.
     StackView.onRemoved: if (StackView.status === StackView.Inactive) controller.forget()
 
     Connections {
         target: screen.controller
-        function onOpen(list, index) { screen.open({ list: list, index: index }) }
+        function onOpen(list: var, index: int) { screen.open({ list: list, index: index }) }
         function onOpenInfoRequested() { screen.screenEvent("OPEN_INFO", undefined) }
         function onComplete() {
             if (screen.closing)
@@ -43,7 +39,7 @@ QORScreen {
             screen.closing = false
         }
         function onSelectionCleared() { list.currentIndex = -1 }
-        function onConfirmRequested(message) {
+        function onConfirmRequested(message: string) {
             screen.confirmView = confirmComponent.createObject(null, { message: message })
             QOROverlays.showPopUp(screen.confirmView)
         }
@@ -101,9 +97,11 @@ QORScreen {
         currentIndex: -1
         delegate: ItemDelegate {
             id: row
+            required property var model
+            required property int index
             width: list.width
             padding: QORTheme.VAL_SPACE_1
-            onClicked: { list.currentIndex = index; screen.controller.select(index) }
+            onClicked: { list.currentIndex = row.index; screen.controller.select(row.index) }
             contentItem: Item {
                 implicitHeight: Math.max(label.implicitHeight, QORTheme.minTouchSize)
                 Label {
@@ -111,7 +109,7 @@ QORScreen {
                     anchors.left: parent.left
                     anchors.right: buttons.left
                     anchors.verticalCenter: parent.verticalCenter
-                    text: model.nm
+                    text: row.model.nm
                     wrapMode: Text.Wrap
                     color: QORTheme.black
                 }
@@ -123,13 +121,13 @@ QORScreen {
                         objectName: "deleteButton"
                         flat: true
                         contentItem: QORIcon { name: "delete"; color: QORTheme.blackLight }
-                        onClicked: screen.controller.deleteRow(index)
+                        onClicked: screen.controller.deleteRow(row.index)
                     }
                     ToolButton {
                         objectName: "playButton"
                         flat: true
                         contentItem: QORIcon { name: "play-circle"; color: QORTheme.blackLight }
-                        onClicked: screen.controller.play(model.questionId)
+                        onClicked: screen.controller.play(row.model.questionId)
                     }
                 }
             }
