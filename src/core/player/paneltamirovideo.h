@@ -207,7 +207,6 @@ private:
     void playStatus();
     void videoPlayerStateHandler();
     void resizeSWF(bool gesture = false);
-    void fire(int index);
     void onSeekShown(quint64 id);
     void updateRenderScale();
     void rescaleDurations();
@@ -231,7 +230,6 @@ private:
     bool m_mobile = false;
     std::unique_ptr<QORSound> m_qorSound;
     std::unique_ptr<CanvasWorker> m_swf;
-    QList<LessonReplay::Fire> m_fires; // fired in this frame, for the canvas
     quint64 m_waitingSeek = 0;
     bool m_seekSpinner = false;
     QTimer *m_spinnerDelay = nullptr;
