@@ -3,6 +3,7 @@
 #include "audio/audiodevice.h"
 #include "audio/audiodevicefactory.h"
 #include "config/contentscale.h"
+#include "config/imagelimits.h"
 #include "config/installfolder.h"
 #include "config/qoros.h"
 #include "config/server.h"
@@ -17,6 +18,7 @@
 #include "device/qorpushnotifications.h"
 #include "device/qorscanner.h"
 #include "device/qorstageorientation.h"
+#include "download/storagetidy.h"
 #include "overlays/overlays.h"
 #include "screens/main.h"
 #include "screens/screencode.h"
@@ -51,6 +53,7 @@ Composition::Composition(Options options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
 {
+    ImageLimits::apply();
     if (m_options.installDir.isEmpty())
         m_options.installDir = InstallFolder::path();
     if (m_options.storageDir.isEmpty())
@@ -98,6 +101,9 @@ Composition::Composition(Options options, QObject *parent)
     services.database = m_database;
     services.permission = m_permission;
     services.storageDir = m_options.storageDir;
+    services.tidyStorage = [this](std::function<void()> done) {
+        StorageTidy::run(m_database, this, [done](const StorageTidy::Outcome &) { done(); });
+    };
     services.storeFolder = m_options.storeFolder;
     services.publisherFile =
         QUrl::fromLocalFile(QDir(m_options.installDir).absoluteFilePath(QStringLiteral("publisher.json")));
@@ -158,6 +164,7 @@ Composition::Composition(Options options, QObject *parent)
     solution.treePath = [list = m_screenList]() { return list->mainTreePath(); };
     solution.audio = []() { return AudioDeviceFactory::create(); };
     solution.contentScale = []() { return ContentScale::factor(); };
+    solution.videoScale = [player = m_videoPlayer]() { return player->devicePixelRatio(); };
     m_solution = new ScreenSolution(solution, this);
     m_startAd = new StartAdvertisement(PanelADS::Services{m_network, m_browser, true}, this);
     connect(m_main, &Main::startAdvertisementChanged, m_startAd,
@@ -166,6 +173,7 @@ Composition::Composition(Options options, QObject *parent)
     m_server = new ServerValues(this);
     m_texts = new TextsBridge(this);
     connect(m_main, &Main::configurationRead, m_server, &ServerValues::refresh);
+    connect(m_main, &Main::configurationRead, m_theme, &QORTheme::refreshBrand);
     connect(m_theme, &QORTheme::loadComplete, m_main, &Main::start);
     // The safe insets are read again after every turn of the device.
     connect(QORStageOrientation::instance(), &QORStageOrientation::orientationChanged, m_theme,
@@ -198,49 +206,17 @@ Composition::~Composition()
 
 namespace {
 constexpr const char *compositionKey = "qorComposition";
-
-// The services' singletons resolve per engine, so each composition's views see its own services.
-template <typename T> void registerService(const char *name, T *(Composition::*service)() const)
-{
-    qmlRegisterSingletonType<T>(
-        "QOR.Services", 1, 0, name, [service](QQmlEngine *engine, QJSEngine *) -> QObject * {
-            auto *composition = engine->property(compositionKey).value<Composition *>();
-            T *object = composition ? (composition->*service)() : nullptr;
-            if (object)
-                QJSEngine::setObjectOwnership(object, QJSEngine::CppOwnership);
-            return object;
-        });
-}
 } // namespace
 
-// One file registers every C++ service that the views use.
-void Composition::registerServices()
+// The views' singletons (qmlsingletons.h) resolve per engine, so each composition's views see its
+// own services.
+Composition *Composition::of(QQmlEngine *engine)
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    registerService("QORTheme", &Composition::theme);
-    registerService("QORMain", &Composition::main);
-    registerService("QOROverlays", &Composition::overlays);
-    registerService("Server", &Composition::server);
-    registerService("QORTexts", &Composition::texts);
-    registerService("ScreenListController", &Composition::screenList);
-    registerService("ScreenQuestionListController", &Composition::questionList);
-    registerService("ScreenQRController", &Composition::screenQR);
-    registerService("QORScanView", &Composition::scanView);
-    registerService("ScreenDownloadedListController", &Composition::downloadedList);
-    registerService("ScreenDownloadedQuestionListController", &Composition::downloadedQuestionList);
-    registerService("ScreenDownloadInfoController", &Composition::downloadInfo);
-    registerService("ScreenCodeController", &Composition::codeScreen);
-    registerService("ScreenCommentController", &Composition::commentScreen);
-    registerService("ScreenSolutionController", &Composition::solution);
-    registerService("StartAdvertisement", &Composition::startAdvertisement);
+    return engine ? engine->property(compositionKey).value<Composition *>() : nullptr;
 }
 
 bool Composition::load()
 {
-    registerServices();
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->setProperty(compositionKey, QVariant::fromValue(this));
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));

@@ -23,6 +23,7 @@ class QORPermission;
 class QORPushNotifications;
 class QORTheme;
 class QQmlApplicationEngine;
+class QQmlEngine;
 class QQuickWindow;
 class ScreenDownloadInfo;
 class ScreenDownloadedList;
@@ -61,6 +62,9 @@ public:
     explicit Composition(Options options, QObject *parent = nullptr);
     ~Composition() override;
 
+    // The composition whose engine this is; null for an engine that none made.
+    static Composition *of(QQmlEngine *engine);
+
     // Creates the window; false when Main.qml cannot be loaded.
     bool load();
     void loadTheme();
@@ -96,7 +100,6 @@ public:
     QtVideoPlayer *videoPlayer() const { return m_videoPlayer; }
 
 private:
-    static void registerServices();
     void connectOverlays();
 
     Options m_options;

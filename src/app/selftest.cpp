@@ -111,7 +111,7 @@ int run(Composition &composition)
                                {QStringLiteral("pid"), QStringLiteral("-1")},
                                {QStringLiteral("nm"), QStringLiteral("Deneme")},
                                {QStringLiteral("status"), true}}},
-        [&](const QORDatabase::Result &) { stored = true; });
+        main, [&](const QORDatabase::Result &) { stored = true; });
     if (!waitFor([&] { return stored; }))
         return fail("the offline table took no lesson");
 

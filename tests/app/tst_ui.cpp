@@ -193,7 +193,7 @@ private Q_SLOTS:
                 QJsonObject{{u"id"_s, 7}, {u"nm"_s, u"Soru 7"_s}, {u"order"_s, 1}},
                 QJsonArray{QJsonObject{
                     {u"id"_s, 70}, {u"pid"_s, u"-1"_s}, {u"nm"_s, u"Kaynak"_s}, {u"status"_s, true}}},
-                [&](const QORDatabase::Result &) { stored = true; });
+                this, [&](const QORDatabase::Result &) { stored = true; });
             QTRY_VERIFY(stored);
         }
         if (event == QLatin1String("open"))

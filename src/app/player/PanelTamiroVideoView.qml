@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QOR
@@ -8,11 +9,11 @@ import QOR
 Rectangle {
     id: root
 
-    required property var panel
-    // Shows and hides the panel as a pop-up for full screen; see PlayerPopUpHost.
-    property var popUpHost: null
+    required property PanelTamiroVideo panel
+    // The overlays that show and hide the panel as a pop-up for full screen.
+    property QOROverlays popUpHost: null
     // The theme (QORTheme): icons by name, the small secondary text style of the time label.
-    property var theme: null
+    property QORTheme theme: null
     readonly property color timeColor: theme ? theme.secondary : "#475C7A"
     readonly property int timeFontSize: theme ? theme.fontSize(theme.FONT_SIZE_SMALL) : 12
     readonly property string fontFamily: theme ? theme.fontFamily : "Quicksand"

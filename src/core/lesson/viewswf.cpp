@@ -368,6 +368,7 @@ std::shared_ptr<CanvasShape> ViewSWF::newShape(const QString &name, CanvasShape:
 {
     auto shape = std::make_shared<CanvasShape>(name, blend);
     shape->setTally(m_elements);
+    shape->setClip(QRectF(QPointF(), _size));
     _shape = shape;
     layer.add(shape);
     return shape;
@@ -403,6 +404,7 @@ void ViewSWF::addLine(LessonAction &a, bool atOnce)
     const double alpha = a.highlight == kTrue ? 0.5 : 1;
     auto shape = std::make_shared<CanvasShape>(a.id);
     shape->setTally(m_elements);
+    shape->setClip(QRectF(QPointF(), _size));
     shape->lineStyle(a.size, a.color, alpha, Qt::RoundCap, Qt::RoundJoin);
     shape->moveTo(_drawer);
     _shape = shape;
@@ -497,6 +499,7 @@ void ViewSWF::addEraser(LessonAction &a, bool atOnce)
     _drawer = a.points.isEmpty() ? QPointF() : a.points.first();
     auto shape = std::make_shared<CanvasShape>(a.id, CanvasShape::Blend::Erase);
     shape->setTally(m_elements);
+    shape->setClip(QRectF(QPointF(), _size));
     shape->lineStyle(a.size, a.color, 1, Qt::SquareCap, Qt::MiterJoin);
     shape->moveTo(_drawer);
     _shape = shape;
@@ -582,6 +585,7 @@ void ViewSWF::addPolygon(LessonAction &a, bool atOnce, int edges)
     _drawer = a.points.isEmpty() ? QPointF() : a.points.first();
     auto shape = std::make_shared<CanvasShape>(a.id);
     shape->setTally(m_elements);
+    shape->setClip(QRectF(QPointF(), _size));
     if (a.fill == kTrue)
         shape->beginFill(a.color);
     else

@@ -66,7 +66,11 @@ struct QuestionRecord
     bool hasLessonFiles() const { return video && audio && swf; }
     QStringList movieAddresses() const;
 
+    // A record as the service sent it: the app-side flags stay false, whatever the reply says.
     static std::optional<QuestionRecord> fromJson(const QJsonValue &v);
+    // A record the app built itself (toJson(), the offline table, a list after its index check):
+    // the flags are read too.
+    static std::optional<QuestionRecord> fromAppJson(const QJsonValue &v);
     QJsonObject toJson() const;
 };
 
@@ -94,7 +98,7 @@ struct BannerRecord
 {
     bool status = false;
     QString image;
-    double imageSize = 0;
+    std::optional<double> imageSize; // expected size of the image file, when given
     QString url;
 
     static std::optional<BannerRecord> fromJson(const QJsonValue &v);

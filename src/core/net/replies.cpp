@@ -1,6 +1,7 @@
 #include "replies.h"
 
 #include "net/jsonvalues.h"
+#include "net/webaddress.h"
 
 namespace Replies {
 
@@ -9,7 +10,24 @@ QString text(const QJsonObject &o, const char *key)
 {
     return JsonValues::text(o.value(QLatin1String(key)));
 }
+
+// Only a text is a message: false, 0 or null there is none.
+QString message(const QJsonObject &o, const char *key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isString() ? v.toString() : QString();
+}
 } // namespace
+
+QJsonArray SourceList::nodes() const
+{
+    QJsonArray out;
+    if (sources) {
+        for (const SourceRecord &r : *sources)
+            out.append(r.raw);
+    }
+    return out;
+}
 
 std::optional<SourceList> sourceList(const QJsonValue &reply)
 {
@@ -17,14 +35,13 @@ std::optional<SourceList> sourceList(const QJsonValue &reply)
         return std::nullopt;
     const QJsonObject o = reply.toObject();
     SourceList out;
-    out.hata = text(o, "hata");
+    out.hata = message(o, "hata");
     if (!out.hata.isEmpty())
         return out;
-    if (o.contains(QLatin1String("sources"))) {
+    out.hasSources = o.contains(QLatin1String("sources"));
+    // A "sources" that is no list leaves the rows as they are.
+    if (out.hasSources)
         out.sources = readRecords<SourceRecord>(o.value(QLatin1String("sources")));
-        if (!out.sources)
-            return std::nullopt;
-    }
     return out;
 }
 
@@ -34,19 +51,23 @@ std::optional<ContentList> contentList(const QJsonValue &reply)
         return std::nullopt;
     const QJsonObject o = reply.toObject();
     ContentList out;
-    out.hata = text(o, "hata");
+    out.hata = message(o, "hata");
     if (!out.hata.isEmpty())
         return out;
-    const auto contents = readRecords<QuestionRecord>(o.value(QLatin1String("contents")));
-    if (!contents)
-        return std::nullopt;
-    out.contents = *contents;
+    for (const QJsonValue &entry : o.value(QLatin1String("contents")).toArray()) {
+        if (auto record = QuestionRecord::fromJson(entry)) {
+            out.contents.append(std::move(*record));
+            // The stored and offline flags are the app's own: a reply never sets them.
+            QJsonObject object = entry.toObject();
+            object.remove(QLatin1String("status"));
+            object.remove(QLatin1String("local"));
+            out.contentObjects.append(object);
+        }
+    }
     const QJsonValue ads = o.value(QLatin1String("ads"));
-    if (!ads.isUndefined() && !ads.isNull()) {
-        const auto list = readRecords<AdRecord>(ads);
-        if (!list)
-            return std::nullopt;
-        out.ads = *list;
+    if (ads.isArray()) {
+        out.adsJson = ads.toArray();
+        out.ads = readRecords<AdRecord>(ads).value_or(QList<AdRecord>());
     }
     return out;
 }
@@ -57,12 +78,13 @@ std::optional<QrRead> qrRead(const QJsonValue &reply)
         return std::nullopt;
     const QJsonObject o = reply.toObject();
     QrRead out;
-    out.error = text(o, "error");
+    out.error = message(o, "error");
     if (!out.error.isEmpty()) {
         out.outcome = QrRead::Outcome::Error;
         return out;
     }
-    out.browserLink = text(o, "browser_link");
+    // A link that is no web address counts as none.
+    out.browserLink = WebAddress::filter(text(o, "browser_link"));
     if (!out.browserLink.isEmpty()) {
         out.outcome = QrRead::Outcome::BrowserLink;
         return out;
@@ -109,7 +131,7 @@ std::optional<QString> comment(const QJsonValue &reply)
 {
     if (!reply.isObject())
         return std::nullopt;
-    return text(reply.toObject(), "error");
+    return message(reply.toObject(), "error");
 }
 
 std::optional<BannerRecord> banner(const QJsonValue &reply)

@@ -5,10 +5,13 @@
 #include "config/texts.h"
 #include "download/lessonfiles.h"
 #include "download/paneldownloader.h"
+#include "net/jsonvalues.h"
+#include "net/replies.h"
 #include "net/requests.h"
+#include "net/richtextfilter.h"
+#include "net/webaddress.h"
 #include "screens/extraiconregistry.h"
 #include "screens/questionlistmodel.h"
-#include "screens/recordids.h"
 #include "screens/screenrequest.h"
 #include "search/qorautocomplete.h"
 #include "store/qordatabase.h"
@@ -105,7 +108,7 @@ void ScreenQuestionList::load()
     }
     setRefreshing(true);
     m_request->start(
-        Requests::contentList(RecordIds::text(m_source.value(QLatin1String("id")))),
+        Requests::contentList(JsonValues::text(m_source.value(QLatin1String("id")))),
         [this](const QJsonValue &reply) { listLoaded(reply); },
         [this]() {
             setRefreshing(false);
@@ -117,19 +120,18 @@ void ScreenQuestionList::load()
 void ScreenQuestionList::listLoaded(const QJsonValue &value)
 {
     setRefreshing(false);
-    if (!value.isObject()) {
+    const std::optional<Replies::ContentList> read = Replies::contentList(value);
+    if (!read) {
         Q_EMIT alertRequested(Texts::ALERT_ERROR);
         back();
         return;
     }
-    const QJsonObject reply = value.toObject();
-    const QJsonValue hata = reply.value(QLatin1String("hata"));
-    if (hata.isString() ? !hata.toString().isEmpty() : (!hata.isUndefined() && !hata.isNull())) {
-        Q_EMIT alertRequested(hata.isString() ? hata.toString() : RecordIds::text(hata));
+    if (!read->hata.isEmpty()) {
+        Q_EMIT alertRequested(read->hata);
         return;
     }
-    m_model->setRecords(reply.value(QLatin1String("contents")).toArray());
-    m_ads = reply.value(QLatin1String("ads"));
+    m_model->setRecords(read->contentObjects);
+    m_ads = read->adsJson ? QJsonValue(*read->adsJson) : QJsonValue();
     buildRows();
 }
 
@@ -147,11 +149,13 @@ void ScreenQuestionList::buildRows()
         names.append(record.value(QLatin1String("nm")).toString());
         if (isLesson(record) && Server::STATUS_DOWNLOAD) {
             m_services.db->check_data(
-                QORDatabase::wholeNumber(record.value(QLatin1String("id"))),
-                [this, alive = QPointer<ScreenQuestionList>(this), build, row](const QORDatabase::Result &r) {
-                    if (!alive || build != m_build)
+                QORDatabase::wholeNumber(record.value(QLatin1String("id"))), this,
+                [this, build, row](const QORDatabase::Result &r) {
+                    if (build != m_build)
                         return;
-                    m_model->setStored(row, !r.failed() && !r.list().isEmpty());
+                    // A row whose files are not all there names no stored lesson.
+                    m_model->setStored(row, !r.failed() && !r.list().isEmpty() &&
+                                                LessonFiles::isComplete(r.list().constFirst().toMap()));
                 });
         }
         const QJsonArray buttons = record.value(QLatin1String("buttons")).toArray();
@@ -315,8 +319,15 @@ void ScreenQuestionList::openExtra(int row, int button)
     if (button < 0 || button >= buttons.size())
         return;
     const QJsonObject b = buttons.at(button).toObject();
-    Q_EMIT extraPanelRequested(b.value(QLatin1String("type")).toString(),
-                               b.value(QLatin1String("content")).toString());
+    const QString type = b.value(QLatin1String("type")).toString();
+    const QString content = b.value(QLatin1String("content")).toString();
+    // The panel's image and the text's images and links load only from web addresses.
+    if (type == QLatin1String("image"))
+        Q_EMIT extraPanelRequested(type, WebAddress::filter(content));
+    else if (type == QLatin1String("text"))
+        Q_EMIT extraPanelRequested(type, RichTextFilter::webOnly(content));
+    else
+        Q_EMIT extraPanelRequested(type, content);
 }
 
 void ScreenQuestionList::openInfo()

@@ -8,6 +8,7 @@
 #include "net/jsonvalues.h"
 #include "net/qorjson.h"
 #include "net/requests.h"
+#include "net/webaddress.h"
 #include "overlays/overlays.h"
 #include "solution/browser.h"
 #include "solution/lumimageloader.h"
@@ -32,7 +33,8 @@ ScreenSolution::ScreenSolution(Services services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
 {
-    m_native = new NativeVideo(m_services.videoPlayer, m_services.browser, m_services.contentScale, this);
+    m_native = new NativeVideo(m_services.videoPlayer, m_services.browser,
+                               m_services.videoScale ? m_services.videoScale : m_services.contentScale, this);
 }
 
 ScreenSolution::~ScreenSolution()
@@ -51,7 +53,7 @@ void ScreenSolution::setData(const QVariantMap &data)
     m_list.clear();
     for (const QJsonValue &v : input.value(QLatin1String("list")).toArray()) {
         // An entry that is no record keeps its place, so the index still names the same question.
-        m_list << QuestionRecord::fromJson(v).value_or(QuestionRecord{});
+        m_list << QuestionRecord::fromAppJson(v).value_or(QuestionRecord{});
     }
     const QJsonValue ads = input.value(QLatin1String("ads"));
     m_hasAds = ads.isArray();
@@ -119,10 +121,8 @@ void ScreenSolution::openingStarted()
 void ScreenSolution::openingFinished()
 {
     m_opening = false;
-    if (m_movie)
-        m_movie->resizeSWFContainer();
-    if (m_lesson)
-        m_lesson->startLoad();
+    if (m_viewer)
+        m_viewer->openingFinished();
 }
 
 void ScreenSolution::closingStarted()
@@ -204,51 +204,23 @@ void ScreenSolution::buildViewer(bool loadNow)
     const QuestionRecord record = *q;
     setTitle(record.nm);
     const QString kind = record.solvedType.value_or(QString());
-    Overlays *overlays = m_services.overlays;
-    const qreal scale = m_services.contentScale ? m_services.contentScale() : 1;
     if (kind == QLatin1String("tamiro")) {
-        m_lesson = new SolutionLesson(m_services.network, m_services.storageFolder, Server::DOCUMENT_KEY,
-                                      m_services.audio, this);
-        SolutionLesson *lesson = m_lesson;
-        connect(lesson, &SolutionLesson::ready, this, [this, lesson] {
-            if (lesson == m_lesson)
-                viewerReady();
-        });
-        connect(lesson, &SolutionLesson::close, this, [this, lesson] {
-            if (lesson == m_lesson)
-                back();
-        });
-        connect(lesson, &SolutionLesson::alert, this, [overlays](const QString &text) {
-            if (overlays)
-                overlays->showAlert(text);
-        });
-        if (overlays)
-            m_overlay = connect(overlays, &Overlays::overlayStatus, lesson, &SolutionLesson::overlayStatus);
-        lesson->setData(record);
-        m_viewerKind = QStringLiteral("tamiro");
+        m_viewer = makeLesson(record);
+        m_viewerKind = kind;
         Q_EMIT viewerChanged();
-        if (overlays)
-            overlays->hideLoading();
+        if (m_services.overlays)
+            m_services.overlays->hideLoading();
         if (loadNow || !m_opening)
-            lesson->startLoad();
+            lesson()->startLoad();
     } else if (kind == QLatin1String("youtube") || kind == QLatin1String("browser") ||
                kind == QLatin1String("video")) {
+        m_viewer = m_native;
         m_viewerKind = QStringLiteral("native");
         Q_EMIT viewerChanged();
         setNativeVideo(record);
-        if (overlays)
-            overlays->hideLoading();
         viewerReady();
     } else if (kind == QLatin1String("swf") || kind == QLatin1String("image")) {
-        PictureViewer *viewer = nullptr;
-        if (kind == QLatin1String("swf")) {
-            m_movie = new LumSWF(QUrl(record.url), m_services.network, scale, this);
-            viewer = m_movie;
-        } else {
-            m_image = new LumImageLoader(QUrl(record.url), scale, this);
-            viewer = m_image;
-        }
-        followPicture(viewer);
+        m_viewer = makePicture(kind, record);
         m_viewerKind = kind;
         Q_EMIT viewerChanged();
     } else {
@@ -257,39 +229,60 @@ void ScreenSolution::buildViewer(bool loadNow)
         Logger::log(this, "no viewer for", kind);
         m_viewerKind = QStringLiteral("none");
         Q_EMIT viewerChanged();
-        if (overlays)
-            overlays->showAlert(Texts::fill(Texts::ALERT_EMPTY_QUESTION, record.nm));
+        if (m_services.overlays)
+            m_services.overlays->showAlert(Texts::fill(Texts::ALERT_EMPTY_QUESTION, record.nm));
         viewerFailed();
     }
-    m_viewerTurn = connect(QORStageOrientation::instance(), &QORStageOrientation::orientationChanged, this,
-                           &ScreenSolution::changeOrientation);
+    if (m_viewer) {
+        SolutionViewer *viewer = m_viewer;
+        // Only the current viewer's readiness counts: a late one of a torn-down viewer is dropped.
+        if (viewer != m_native)
+            connect(viewer, &SolutionViewer::ready, this, [this, viewer] {
+                if (viewer == m_viewer)
+                    viewerReady();
+            });
+        m_viewerTurn = connect(QORStageOrientation::instance(), &QORStageOrientation::orientationChanged,
+                               viewer, &SolutionViewer::changeOrientation);
+    }
     sendViewLog(record);
     setButtons();
 }
 
-void ScreenSolution::followPicture(PictureViewer *viewer)
+SolutionViewer *ScreenSolution::makeLesson(const QuestionRecord &record)
 {
-    connect(viewer, &PictureViewer::ready, this, [this, viewer] {
-        if (viewer == m_movie || viewer == m_image)
-            viewerReady();
+    Overlays *overlays = m_services.overlays;
+    auto *lesson = new SolutionLesson(m_services.network, m_services.storageFolder, Server::DOCUMENT_KEY,
+                                      m_services.audio, this);
+    connect(lesson, &SolutionLesson::close, this, [this, lesson] {
+        if (lesson == m_viewer)
+            back();
     });
+    connect(lesson, &SolutionLesson::alert, this, [overlays](const QString &text) {
+        if (overlays)
+            overlays->showAlert(text);
+    });
+    if (overlays)
+        m_overlay = connect(overlays, &Overlays::overlayStatus, lesson, &SolutionLesson::overlayStatus);
+    lesson->setData(record);
+    return lesson;
+}
+
+SolutionViewer *ScreenSolution::makePicture(const QString &kind, const QuestionRecord &record)
+{
+    const qreal scale = m_services.contentScale ? m_services.contentScale() : 1;
+    PictureViewer *viewer = nullptr;
+    if (kind == QLatin1String("swf"))
+        viewer = new LumSWF(WebAddress::from(record.url), m_services.network, scale, this);
+    else
+        viewer = new LumImageLoader(WebAddress::from(record.url), scale, this);
     connect(viewer, &PictureViewer::failed, this, [this, viewer] {
-        if (viewer != m_movie && viewer != m_image)
+        if (viewer != m_viewer)
             return;
         if (m_services.overlays)
             m_services.overlays->showAlert(Texts::ALERT_ERROR);
         viewerFailed();
     });
-}
-
-void ScreenSolution::changeOrientation()
-{
-    if (m_lesson)
-        m_lesson->changeOrientation();
-    if (m_movie)
-        m_movie->changeOrientation();
-    if (m_image)
-        m_image->changeOrientation();
+    return viewer;
 }
 
 void ScreenSolution::sendViewLog(const QuestionRecord &record)
@@ -357,20 +350,8 @@ void ScreenSolution::back()
 {
     if (m_adPanel)
         return;
-    if (m_lesson && m_lesson->fullScreen()) {
-        m_lesson->setFullScreen(false);
-        return;
-    }
-    if (m_movie && m_movie->fullScreen()) {
-        m_movie->setFullScreen(false);
-        return;
-    }
-    if (m_image && m_image->fullScreen()) {
-        m_image->setFullScreen(false);
-        return;
-    }
-    if (m_native->fullScreen()) {
-        m_native->leaveFullScreen();
+    if (m_viewer && m_viewer->fullScreen()) {
+        m_viewer->leaveFullScreen();
         return;
     }
     Q_EMIT complete();
@@ -425,26 +406,13 @@ void ScreenSolution::tearDown()
     forgetAd();
     setBar(false);
     const bool hadViewer = !m_viewerKind.isEmpty();
-    if (m_lesson) {
-        SolutionLesson *lesson = m_lesson;
-        m_lesson = nullptr;
-        lesson->disconnect(this);
-        lesson->dispose();
-        lesson->deleteLater();
-    }
-    if (m_movie) {
-        LumSWF *movie = m_movie;
-        m_movie = nullptr;
-        movie->disconnect(this);
-        movie->dispose();
-        movie->deleteLater();
-    }
-    if (m_image) {
-        LumImageLoader *image = m_image;
-        m_image = nullptr;
-        image->disconnect(this);
-        image->dispose();
-        image->deleteLater();
+    if (m_viewer) {
+        SolutionViewer *viewer = m_viewer;
+        m_viewer = nullptr;
+        viewer->disconnect(this);
+        viewer->dispose();
+        if (viewer != m_native)
+            viewer->deleteLater();
     }
     clearNativeVideo();
     m_viewerKind.clear();

@@ -5,6 +5,7 @@
 #include "solution/lumswf.h"
 #include "solution/panelads.h"
 #include "solution/solutionlesson.h"
+#include "solution/solutionviewer.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -69,6 +70,7 @@ public:
         std::function<QJsonArray()> treePath;                // the source list's mainTreePath
         std::function<std::unique_ptr<AudioDevice>()> audio; // a narration output per lesson
         std::function<qreal()> contentScale;                 // device pixels per point
+        std::function<qreal()> videoScale; // the video views' device pixels per point (contentScale if unset)
         bool audibleAds = true;
     };
 
@@ -96,9 +98,10 @@ public:
 
     QString title() const { return m_title; }
     QString viewerKind() const { return m_viewerKind; }
-    SolutionLesson *lesson() const { return m_lesson; }
-    LumSWF *movieViewer() const { return m_movie; }
-    LumImageLoader *imageViewer() const { return m_image; }
+    SolutionViewer *viewer() const { return m_viewer; }
+    SolutionLesson *lesson() const { return qobject_cast<SolutionLesson *>(m_viewer); }
+    LumSWF *movieViewer() const { return qobject_cast<LumSWF *>(m_viewer); }
+    LumImageLoader *imageViewer() const { return qobject_cast<LumImageLoader *>(m_viewer); }
     NativeVideo *nativeVideo() const { return m_native; }
     PanelADS *ad() const { return m_adPanel; }
     bool barShown() const { return m_barShown; }
@@ -147,11 +150,11 @@ private:
     void removeAdPanel();
     void forgetAd();
     void sendViewLog(const QuestionRecord &record);
-    void changeOrientation();
     void setBar(bool shown);
     void setHeaderButtons(bool share, bool comment);
     void setTitle(const QString &title);
-    void followPicture(PictureViewer *viewer);
+    SolutionViewer *makeLesson(const QuestionRecord &record);
+    SolutionViewer *makePicture(const QString &kind, const QuestionRecord &record);
     const QuestionRecord *current() const;
 
     Services m_services;
@@ -161,9 +164,9 @@ private:
     int m_index = 0;
     QString m_title;
     QString m_viewerKind;
-    QPointer<SolutionLesson> m_lesson;
-    QPointer<LumSWF> m_movie;
-    QPointer<LumImageLoader> m_image;
+    // The viewer shown, whichever kind it is; the video and link viewer (m_native) is kept
+    // between showings and only cleared.
+    QPointer<SolutionViewer> m_viewer;
     NativeVideo *m_native = nullptr;
     QJsonObject m_adRecord;
     QPointer<PanelADS> m_adPanel;
