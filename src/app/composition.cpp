@@ -1,5 +1,9 @@
 #include "composition.h"
+#include "qttranslations.h"
 
+#include "audio/audiodevice.h"
+#include "audio/audiodevicefactory.h"
+#include "config/contentscale.h"
 #include "config/installfolder.h"
 #include "config/qoros.h"
 #include "config/server.h"
@@ -23,9 +27,6 @@
 #include "screens/screenlist.h"
 #include "screens/screenqr.h"
 #include "screens/screenquestionlist.h"
-#include "audio/audiodevice.h"
-#include "audio/audiodevicefactory.h"
-#include "config/contentscale.h"
 #include "screens/screensolution.h"
 #include "serverbridge.h"
 #include "solution/browser.h"
@@ -50,6 +51,7 @@ Composition::Composition(Options options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
 {
+    QtTranslations::install(QCoreApplication::instance());
     if (m_options.installDir.isEmpty())
         m_options.installDir = InstallFolder::path();
     if (m_options.storageDir.isEmpty())

@@ -78,7 +78,9 @@ Rectangle {
 
     FileDialog {
         id: imageDialog
-        nameFilters: ["*.png *.jpg *.jpeg *.gif *.bmp *.webp"]
+        objectName: "scanImageDialog"
+        title: "Karekod resmi seçin"
+        nameFilters: ["Resimler (*.png *.jpg *.jpeg *.gif *.bmp *.webp)"]
         onAccepted: view.scanner.chooseImage(selectedFile)
         onRejected: view.scanner.cancelScan()
     }
