@@ -1,4 +1,5 @@
 #include "qttranslations.h"
+#include "quickdialogtexts.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -25,6 +26,9 @@ bool install(QCoreApplication *app)
         return false;
     }
     QCoreApplication::installTranslator(translator);
+    QCoreApplication::installTranslator(new QuickDialogTexts(app));
+    // Dates and sizes in Qt's dialogs as Turkish readers write them.
+    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
     installed = translator;
     return true;
 }
