@@ -2,7 +2,7 @@
 // baseline that holds the whole body before writing it, both in one run against qor-content-server.
 #include "ratioreporter.h"
 
-#include "net/qordownloader.h"
+#include "download/qordownloader.h"
 #include "store/filemanager.h"
 
 #include <QCoreApplication>

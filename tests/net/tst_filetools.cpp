@@ -1,9 +1,9 @@
 #include "contentfixture.h"
 #include "contentserver.h"
-#include "net/filedownloader.h"
-#include "net/qordownloader.h"
+#include "download/filedownloader.h"
+#include "download/lessonfiles.h"
+#include "download/qordownloader.h"
 #include "store/filemanager.h"
-#include "store/lessonfiles.h"
 #include "store/storedname.h"
 
 #include <QDir>

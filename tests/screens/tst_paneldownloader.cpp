@@ -1,5 +1,5 @@
 #include "config/texts.h"
-#include "controls/paneldownloader.h"
+#include "download/paneldownloader.h"
 #include "screenenv.h"
 
 #include <QDir>

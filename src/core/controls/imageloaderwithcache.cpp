@@ -1,6 +1,6 @@
 #include "controls/imageloaderwithcache.h"
 
-#include "net/filedownloader.h"
+#include "download/filedownloader.h"
 #include "store/storedname.h"
 
 #include <QDir>

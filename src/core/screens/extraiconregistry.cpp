@@ -1,7 +1,7 @@
 #include "screens/extraiconregistry.h"
 
 #include "controls/imageloaderwithcache.h"
-#include "net/filedownloader.h"
+#include "download/filedownloader.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,10 +2,10 @@
 
 #include "config/logger.h"
 #include "config/texts.h"
+#include "download/lessonfiles.h"
 #include "screens/recordids.h"
 #include "screens/screendownloadedquestionlist.h"
 #include "store/filemanager.h"
-#include "store/lessonfiles.h"
 #include "store/qordatabase.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "screens/screendownloadedquestionlist.h"
 
 #include "config/texts.h"
-#include "store/lessonfiles.h"
+#include "download/lessonfiles.h"
 #include "store/qordatabase.h"
 
 ScreenDownloadedQuestionList::ScreenDownloadedQuestionList(QORDatabase *db, QObject *parent)

@@ -6,6 +6,7 @@
 #include "config/texts.h"
 #include "controls/imageloaderwithcache.h"
 #include "device/qorscanner.h"
+#include "download/lessonfiles.h"
 #include "net/replies.h"
 #include "net/requests.h"
 #include "screens/recordids.h"
@@ -13,7 +14,6 @@
 #include "screens/screenrequest.h"
 #include "screens/sourcelistmodel.h"
 #include "search/qorautocomplete.h"
-#include "store/lessonfiles.h"
 #include "store/qordatabase.h"
 
 #include <cmath>

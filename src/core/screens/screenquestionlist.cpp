@@ -3,14 +3,14 @@
 #include "config/logger.h"
 #include "config/server.h"
 #include "config/texts.h"
-#include "controls/paneldownloader.h"
+#include "download/lessonfiles.h"
+#include "download/paneldownloader.h"
 #include "net/requests.h"
 #include "screens/extraiconregistry.h"
 #include "screens/questionlistmodel.h"
 #include "screens/recordids.h"
 #include "screens/screenrequest.h"
 #include "search/qorautocomplete.h"
-#include "store/lessonfiles.h"
 #include "store/qordatabase.h"
 
 #include <QPointer>

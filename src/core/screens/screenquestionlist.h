@@ -6,7 +6,7 @@
 #include <QJsonObject>
 #include <QObject>
 
-#include "controls/paneldownloader.h"
+#include "download/paneldownloader.h"
 #include "screens/questionlistmodel.h"
 #include "search/qorautocomplete.h"
 

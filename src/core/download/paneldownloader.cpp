@@ -1,10 +1,10 @@
-#include "controls/paneldownloader.h"
+#include "download/paneldownloader.h"
 
 #include "config/logger.h"
 #include "config/texts.h"
-#include "net/qordownloader.h"
+#include "download/lessonfiles.h"
+#include "download/qordownloader.h"
 #include "store/filemanager.h"
-#include "store/lessonfiles.h"
 #include "store/qordatabase.h"
 
 #include <QDir>

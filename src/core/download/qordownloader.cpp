@@ -1,7 +1,7 @@
-#include "net/qordownloader.h"
+#include "download/qordownloader.h"
 
 #include "config/logger.h"
-#include "net/streamtofile.h"
+#include "download/streamtofile.h"
 #include "store/filemanager.h"
 
 #include <QUrl>

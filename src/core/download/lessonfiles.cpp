@@ -1,4 +1,4 @@
-#include "store/lessonfiles.h"
+#include "download/lessonfiles.h"
 
 #include "store/storedname.h"
 

@@ -1,4 +1,4 @@
-#include "net/streamtofile.h"
+#include "download/streamtofile.h"
 
 #include <QDir>
 #include <QFileInfo>

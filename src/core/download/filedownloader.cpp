@@ -1,7 +1,7 @@
-#include "net/filedownloader.h"
+#include "download/filedownloader.h"
 
 #include "config/logger.h"
-#include "net/streamtofile.h"
+#include "download/streamtofile.h"
 
 #include <QUrl>
 
