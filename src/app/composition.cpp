@@ -155,7 +155,14 @@ Composition::Composition(Options options, QObject *parent)
     solution.manufacturer = [extension]() { return extension->manufacturer(); };
     solution.treePath = [list = m_screenList]() { return list->mainTreePath(); };
     solution.audio = []() { return AudioDeviceFactory::create(); };
-    solution.contentScale = []() { return ContentScale::factor(); };
+    // Points to device pixels as the window draws them (2.625 on some phones), not the texture scale.
+    solution.contentScale = [this]() {
+        return m_window ? m_window->devicePixelRatio() : ContentScale::factor();
+    };
+    solution.cutout = [theme = m_theme]() {
+        const Cutout c = theme->cutout();
+        return QMarginsF(c.leftZero, c.topZero, c.rightZero, c.bottomZero);
+    };
     m_solution = new ScreenSolution(solution, this);
     m_startAd = new StartAdvertisement(m_main, PanelADS::Services{m_network, m_browser, true}, this);
 

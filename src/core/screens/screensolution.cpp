@@ -209,6 +209,7 @@ void ScreenSolution::buildViewer(bool loadNow)
     if (kind == QLatin1String("tamiro")) {
         m_lesson = new SolutionLesson(m_services.network, m_services.storageFolder, Server::DOCUMENT_KEY,
                                       m_services.audio, this);
+        m_lesson->setCutoutProvider(m_services.cutout);
         SolutionLesson *lesson = m_lesson;
         connect(lesson, &SolutionLesson::ready, this, [this, lesson] {
             if (lesson == m_lesson)

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QMarginsF>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -69,6 +70,7 @@ public:
         std::function<QJsonArray()> treePath;                // the source list's mainTreePath
         std::function<std::unique_ptr<AudioDevice>()> audio; // a narration output per lesson
         std::function<qreal()> contentScale;                 // device pixels per point
+        std::function<QMarginsF()> cutout;                   // safe insets in points; empty: none
         bool audibleAds = true;
     };
 

@@ -3,6 +3,7 @@
 #include "lesson/lumtamirovideoplayer.h"
 #include "player/paneltamirovideo.h"
 
+#include <QMarginsF>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -31,6 +32,9 @@ public:
     LumTamiroVideoPlayer *loader() const { return m_loader; }
     PanelTamiroVideo *panel() const { return m_panel; }
 
+    // The safe insets in points that the panel keeps its full-screen controls inside.
+    void setCutoutProvider(std::function<QMarginsF()> provider) { m_cutout = std::move(provider); }
+
     void setData(const QuestionRecord &record);
     // Starts loading once; later calls do nothing.
     void startLoad();
@@ -56,6 +60,7 @@ private:
     LumTamiroVideoPlayer *m_loader;
     std::unique_ptr<AudioDevice> m_audio;
     QPointer<PanelTamiroVideo> m_panel;
+    std::function<QMarginsF()> m_cutout;
     bool m_loadStarted = false;
     bool m_disposed = false;
 };
