@@ -57,6 +57,7 @@ QORScreen {
             TextField {
                 objectName: "commentMail"
                 width: parent.width
+                height: Math.max(implicitHeight, QORTheme.minTouchSize)
                 placeholderText: QORTexts.get("PROMPT_MAIL")
                 inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
                 text: screen.controller.email
@@ -65,6 +66,7 @@ QORScreen {
             TextField {
                 objectName: "commentName"
                 width: parent.width
+                height: Math.max(implicitHeight, QORTheme.minTouchSize)
                 placeholderText: QORTexts.get("PROMPT_NAME")
                 text: screen.controller.name
                 onTextEdited: screen.controller.name = text

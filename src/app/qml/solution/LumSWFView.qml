@@ -20,6 +20,18 @@ PictureViewerView {
     Connections {
         target: view.viewer
         function onBoundsRequested() { Qt.callLater(view.placeLayer) }
+        function onFullScreenChanged() { view.placeOnNextFrame = true }
+    }
+    // In and out of full screen the view moves into or out of a pop-up, which takes its place
+    // only when the window polishes it: the layer follows in the frame after.
+    property bool placeOnNextFrame: false
+    Connections {
+        target: view.Window.window
+        enabled: view.placeOnNextFrame
+        function onAfterAnimating() {
+            view.placeOnNextFrame = false
+            view.placeLayer()
+        }
     }
     Connections {
         target: view.pictureArea
