@@ -4,6 +4,7 @@
 #include "audio/virtualaudiodevice.h"
 #include "device/nativeevents.h"
 #include "lesson/canvasrenderer.h"
+#include "lesson/canvasworker.h"
 #include "lesson/lessondocument.h"
 #include "lesson/loaderqueue.h"
 #include "lesson/viewswf.h"
@@ -36,7 +37,6 @@ struct Rig
     QNetworkAccessManager network;
     LoaderQueue queue{QStringLiteral("mainQueue"), &network, &Movie::create};
     std::unique_ptr<PanelTamiroVideo> panel;
-    std::unique_ptr<CanvasRenderer> renderer;
 
     Rig()
     {
@@ -63,18 +63,14 @@ struct Rig
         panel->setProgressBarWidth(800);
         panel->resize(QRectF(0, 0, 1024, 704));
         panel->togglePlayPause(); // paused: nothing moves between iterations
-        // A new canvas needs a renderer of its own, as the view makes one.
-        QObject::connect(panel.get(), &PanelTamiroVideo::canvasChanged, [this] { renderer.reset(); });
     }
-    // The panel goes first: its last canvas change still reaches the renderer.
     ~Rig() { panel.reset(); }
     double fractionOf(double t) const { return t / panel->sound()->duration(); }
-    // What the view does in the next frame: bring the canvas picture up to date.
+    // Until the canvas's worker has drawn and published what it was given.
     void render()
     {
-        if (!renderer)
-            renderer = std::make_unique<CanvasRenderer>(panel->canvas(), 1);
-        renderer->render();
+        if (panel->canvas())
+            panel->canvas()->waitIdle();
     }
 };
 

@@ -148,7 +148,7 @@ Seek::Seek(int actions)
     // few actions.
     for (qsizetype i = 0; i < m_doc.actions.size(); ++i) {
         LessonAction &a = m_doc.actions[i];
-        if (a.type == QLatin1String("add"))
+        if (a.kind == LessonAction::Kind::Add)
             m_canvas->newProcess(a, true, LessonReplay::addTarget(m_doc.actions, a));
         else
             m_canvas->newProcess(a, true);
@@ -210,7 +210,7 @@ Frame::Frame(int drawnShapes)
     LessonReplay::drawBefore(*m_canvas, m_doc.actions, 1e9);
     m_renderer->render();
     // A long free-hand line across the canvas, drawn over a quarter of an hour.
-    m_line.type = QStringLiteral("line");
+    m_line.setType(QStringLiteral("line"));
     m_line.id = QStringLiteral("animated");
     m_line.size = 3;
     m_line.color = 0x204080;

@@ -4,6 +4,7 @@
 #include "audio/audiodevice.h"
 #include "audio/audiodevicefactory.h"
 #include "config/contentscale.h"
+#include "config/imagelimits.h"
 #include "config/installfolder.h"
 #include "config/qoros.h"
 #include "config/server.h"
@@ -18,6 +19,8 @@
 #include "device/qorpushnotifications.h"
 #include "device/qorscanner.h"
 #include "device/qorstageorientation.h"
+#include "download/storagetidy.h"
+#include "overlays/overlays.h"
 #include "screens/main.h"
 #include "screens/screencode.h"
 #include "screens/screencomment.h"
@@ -52,6 +55,7 @@ Composition::Composition(Options options, QObject *parent)
     , m_options(std::move(options))
 {
     QtTranslations::install(QCoreApplication::instance());
+    ImageLimits::apply();
     if (m_options.installDir.isEmpty())
         m_options.installDir = InstallFolder::path();
     if (m_options.storageDir.isEmpty())
@@ -92,11 +96,16 @@ Composition::Composition(Options options, QObject *parent)
             return extension->cutoutInsets();
         },
         this);
+    m_overlays = new Overlays(this);
     Main::Services services;
     services.network = m_network;
+    services.overlays = m_overlays;
     services.database = m_database;
     services.permission = m_permission;
     services.storageDir = m_options.storageDir;
+    services.tidyStorage = [this](std::function<void()> done) {
+        StorageTidy::run(m_database, this, [done](const StorageTidy::Outcome &) { done(); });
+    };
     services.storeFolder = m_options.storeFolder;
     services.publisherFile =
         QUrl::fromLocalFile(QDir(m_options.installDir).absoluteFilePath(QStringLiteral("publisher.json")));
@@ -117,7 +126,7 @@ Composition::Composition(Options options, QObject *parent)
     push.storeFolder = m_options.storeFolder;
     m_push = new QORPushNotifications(push, this);
     connect(m_main, &Main::pushRegistrationRequested, m_push, &QORPushNotifications::initialize);
-    connect(m_push, &QORPushNotifications::alertRequested, m_main, &Main::showAlert);
+    connect(m_push, &QORPushNotifications::alertRequested, m_overlays, &Overlays::showAlert);
 
     // The catalogue screens' controllers; their views reach them as singletons.
     FileManager::setPrivateStorage(m_options.storageDir);
@@ -131,7 +140,7 @@ Composition::Composition(Options options, QObject *parent)
     m_screenList = new ScreenList(catalogue, this);
     m_screenQR = new ScreenQR(catalogue, this);
     connect(m_screenQR, &ScreenQR::treePathSet, m_screenList, &ScreenList::setMainTreePath);
-    connect(m_scanner, &QORScanner::alertRequested, m_main, &Main::showAlert);
+    connect(m_scanner, &QORScanner::alertRequested, m_overlays, &Overlays::showAlert);
     m_questionList = new ScreenQuestionList(
         catalogue, [list = m_screenList]() { return list->mainTreePath(); }, this);
     m_downloadedList = new ScreenDownloadedList(m_database, this);
@@ -139,6 +148,7 @@ Composition::Composition(Options options, QObject *parent)
     m_downloadInfo = new ScreenDownloadInfo(this);
     m_screenCode = new ScreenCode(m_options.storeFolder, this);
     m_screenComment = new ScreenComment(catalogue, this);
+    connectOverlays();
 
     // The solution screen and the advertisements, with the desktop's browser, share layer and
     // video player.
@@ -147,7 +157,7 @@ Composition::Composition(Options options, QObject *parent)
     m_videoPlayer = new QtVideoPlayer(this);
     ScreenSolution::Services solution;
     solution.network = m_network;
-    solution.main = m_main;
+    solution.overlays = m_overlays;
     solution.storageFolder = QDir(m_options.storageDir).filePath(Server::FOLDER);
     solution.browser = m_browser;
     solution.shareSheet = m_shareSheet;
@@ -155,24 +165,43 @@ Composition::Composition(Options options, QObject *parent)
     solution.manufacturer = [extension]() { return extension->manufacturer(); };
     solution.treePath = [list = m_screenList]() { return list->mainTreePath(); };
     solution.audio = []() { return AudioDeviceFactory::create(); };
-    // Points to device pixels as the window draws them (2.625 on some phones), not the texture scale.
-    solution.contentScale = [this]() {
-        return m_window ? m_window->devicePixelRatio() : ContentScale::factor();
-    };
+    solution.contentScale = []() { return ContentScale::factor(); };
+    solution.videoScale = [player = m_videoPlayer]() { return player->devicePixelRatio(); };
     solution.cutout = [theme = m_theme]() {
         const Cutout c = theme->cutout();
         return QMarginsF(c.leftZero, c.topZero, c.rightZero, c.bottomZero);
     };
     m_solution = new ScreenSolution(solution, this);
-    m_startAd = new StartAdvertisement(m_main, PanelADS::Services{m_network, m_browser, true}, this);
+    m_startAd = new StartAdvertisement(PanelADS::Services{m_network, m_browser, true}, this);
+    connect(m_main, &Main::startAdvertisementChanged, m_startAd,
+            [this] { m_startAd->show(m_main->startAdvertisement()); });
 
     m_server = new ServerValues(this);
     m_texts = new TextsBridge(this);
     connect(m_main, &Main::configurationRead, m_server, &ServerValues::refresh);
+    connect(m_main, &Main::configurationRead, m_theme, &QORTheme::refreshBrand);
     connect(m_theme, &QORTheme::loadComplete, m_main, &Main::start);
     // The safe insets are read again after every turn of the device.
     connect(QORStageOrientation::instance(), &QORStageOrientation::orientationChanged, m_theme,
             &QORTheme::refreshCutout);
+}
+
+// The controllers ask for alerts and the loading indicator by signals; the overlays answer them.
+void Composition::connectOverlays()
+{
+    Overlays *o = m_overlays;
+    connect(m_screenList, &ScreenList::alertRequested, o, &Overlays::showAlert);
+    connect(m_screenList, &ScreenList::hideAlertRequested, o, &Overlays::hideAlert);
+    connect(m_screenList, &ScreenList::loadingRequested, o, &Overlays::setLoading);
+    connect(m_questionList, &ScreenQuestionList::alertRequested, o, &Overlays::showAlert);
+    connect(m_questionList, &ScreenQuestionList::hideAlertRequested, o, &Overlays::hideAlert);
+    connect(m_questionList, &ScreenQuestionList::loadingRequested, o, &Overlays::setLoading);
+    connect(m_screenQR, &ScreenQR::alertRequested, o, &Overlays::showAlert);
+    connect(m_screenQR, &ScreenQR::loadingRequested, o, &Overlays::setLoading);
+    connect(m_downloadedList, &ScreenDownloadedList::alertRequested, o, &Overlays::showAlert);
+    connect(m_downloadedList, &ScreenDownloadedList::loadingRequested, o, &Overlays::setLoading);
+    connect(m_screenComment, &ScreenComment::alertRequested, o, &Overlays::showAlert);
+    connect(m_screenComment, &ScreenComment::loadingRequested, o, &Overlays::setLoading);
 }
 
 Composition::~Composition()
@@ -183,48 +212,17 @@ Composition::~Composition()
 
 namespace {
 constexpr const char *compositionKey = "qorComposition";
-
-// The services' singletons resolve per engine, so each composition's views see its own services.
-template <typename T> void registerService(const char *name, T *(Composition::*service)() const)
-{
-    qmlRegisterSingletonType<T>(
-        "QOR.Services", 1, 0, name, [service](QQmlEngine *engine, QJSEngine *) -> QObject * {
-            auto *composition = engine->property(compositionKey).value<Composition *>();
-            T *object = composition ? (composition->*service)() : nullptr;
-            if (object)
-                QJSEngine::setObjectOwnership(object, QJSEngine::CppOwnership);
-            return object;
-        });
-}
 } // namespace
 
-// One file registers every C++ service that the views use.
-void Composition::registerServices()
+// The views' singletons (qmlsingletons.h) resolve per engine, so each composition's views see its
+// own services.
+Composition *Composition::of(QQmlEngine *engine)
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    registerService("QORTheme", &Composition::theme);
-    registerService("QORMain", &Composition::main);
-    registerService("Server", &Composition::server);
-    registerService("QORTexts", &Composition::texts);
-    registerService("ScreenListController", &Composition::screenList);
-    registerService("ScreenQuestionListController", &Composition::questionList);
-    registerService("ScreenQRController", &Composition::screenQR);
-    registerService("QORScanView", &Composition::scanView);
-    registerService("ScreenDownloadedListController", &Composition::downloadedList);
-    registerService("ScreenDownloadedQuestionListController", &Composition::downloadedQuestionList);
-    registerService("ScreenDownloadInfoController", &Composition::downloadInfo);
-    registerService("ScreenCodeController", &Composition::codeScreen);
-    registerService("ScreenCommentController", &Composition::commentScreen);
-    registerService("ScreenSolutionController", &Composition::solution);
-    registerService("StartAdvertisement", &Composition::startAdvertisement);
+    return engine ? engine->property(compositionKey).value<Composition *>() : nullptr;
 }
 
 bool Composition::load()
 {
-    registerServices();
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->setProperty(compositionKey, QVariant::fromValue(this));
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));

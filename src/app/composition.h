@@ -9,6 +9,7 @@
 class AppExtension;
 class DeepLink;
 class Main;
+class Overlays;
 class PermissionsExtension;
 class PushExtension;
 class QNetworkAccessManager;
@@ -22,6 +23,7 @@ class QORPermission;
 class QORPushNotifications;
 class QORTheme;
 class QQmlApplicationEngine;
+class QQmlEngine;
 class QQuickWindow;
 class ScreenDownloadInfo;
 class ScreenDownloadedList;
@@ -53,12 +55,15 @@ public:
         PermissionsExtension *permissions = nullptr; // null: the desktop's (grants at once)
         bool loadTheme = true;               // false: the start logo stays until loadTheme() is called
         ScannerExtension *scanner = nullptr; // null: the desktop's (camera or image file)
-        DeepLink *deepLink = nullptr;  // null: one of its own that only takes links by invoke()
-        PushExtension *push = nullptr; // null: the desktop's (not supported)
+        DeepLink *deepLink = nullptr;        // null: one of its own that only takes links by invoke()
+        PushExtension *push = nullptr;       // null: the desktop's (not supported)
     };
 
     explicit Composition(Options options, QObject *parent = nullptr);
     ~Composition() override;
+
+    // The composition whose engine this is; null for an engine that none made.
+    static Composition *of(QQmlEngine *engine);
 
     // Creates the window; false when Main.qml cannot be loaded.
     bool load();
@@ -67,6 +72,7 @@ public:
     QQuickWindow *window() const { return m_window; }
     QQmlApplicationEngine *engine() const { return m_engine.get(); }
     Main *main() const { return m_main; }
+    Overlays *overlays() const { return m_overlays; }
     QORTheme *theme() const { return m_theme; }
     QORDatabase *database() const { return m_database; }
     QORPermission *permission() const { return m_permission; }
@@ -94,7 +100,7 @@ public:
     QtVideoPlayer *videoPlayer() const { return m_videoPlayer; }
 
 private:
-    static void registerServices();
+    void connectOverlays();
 
     Options m_options;
     std::unique_ptr<AppExtension> m_ownExtension;
@@ -107,6 +113,7 @@ private:
     QORPushNotifications *m_push = nullptr;
     QORDatabase *m_database = nullptr;
     QORTheme *m_theme = nullptr;
+    Overlays *m_overlays = nullptr;
     Main *m_main = nullptr;
     ServerValues *m_server = nullptr;
     TextsBridge *m_texts = nullptr;

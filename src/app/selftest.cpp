@@ -6,6 +6,7 @@
 
 #include "composition.h"
 #include "device/network.h"
+#include "overlays/overlays.h"
 #include "screens/main.h"
 #include "screens/qorevent.h"
 #include "screens/screenids.h"
@@ -110,7 +111,7 @@ int run(Composition &composition)
                                {QStringLiteral("pid"), QStringLiteral("-1")},
                                {QStringLiteral("nm"), QStringLiteral("Deneme")},
                                {QStringLiteral("status"), true}}},
-        [&](const QORDatabase::Result &) { stored = true; });
+        main, [&](const QORDatabase::Result &) { stored = true; });
     if (!waitFor([&] { return stored; }))
         return fail("the offline table took no lesson");
 
@@ -158,10 +159,11 @@ int run(Composition &composition)
         }
     }
 
-    main->showLoading();
-    main->showAlert(QStringLiteral("Öz sınama"));
-    main->hideLoading();
-    main->hideAlert();
+    Overlays *overlays = composition.overlays();
+    overlays->showLoading();
+    overlays->showAlert(QStringLiteral("Öz sınama"));
+    overlays->hideLoading();
+    overlays->hideAlert();
     QCoreApplication::processEvents();
     waitFor([] { return false; }, 300); // let the pop-ups' own transitions run
 

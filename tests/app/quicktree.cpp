@@ -49,6 +49,29 @@ QQuickItem *find(QQuickItem *root, const QString &name)
     return nullptr;
 }
 
+QQuickItem *withText(QQuickItem *root, const QString &text)
+{
+    if (!root || !root->isVisible())
+        return nullptr;
+    const QVariant own = root->property("text");
+    if (own.metaType() == QMetaType::fromType<QString>() && own.toString() == text)
+        return root;
+    const auto children = root->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = withText(child, text))
+            return found;
+    }
+    return nullptr;
+}
+
+QQuickItem *top(Composition &app)
+{
+    QQuickItem *root = app.window()->contentItem();
+    while (root && root->parentItem())
+        root = root->parentItem();
+    return root;
+}
+
 QQuickItem *named(Composition &app, const QString &name)
 {
     return find(app.window()->contentItem(), name);

@@ -16,6 +16,10 @@ QStringList texts(QQuickItem *root);
 QStringList alertTexts(QQuickItem *root);
 // The first visible item under root with objectName name, or nullptr.
 QQuickItem *find(QQuickItem *root, const QString &name);
+// The first visible item under root whose text is text, or nullptr.
+QQuickItem *withText(QQuickItem *root, const QString &text);
+// The window's top item: the screens and the overlays (pop-ups, alerts) under it.
+QQuickItem *top(Composition &app);
 // A visible item by name anywhere in the app's window.
 QQuickItem *named(Composition &app, const QString &name);
 // The screen on top of the app's stack, or nullptr.

@@ -7,6 +7,7 @@
 #include "device/qor.h"
 #include "device/qorpushnotifications.h"
 #include "fakeappextension.h"
+#include "overlays/overlays.h"
 #include "screens/main.h"
 #include "store/localstore.h"
 #include "store/storenames.h"
@@ -101,7 +102,7 @@ private Q_SLOTS:
         options.push = &pushExtension;
         Composition app(options);
         QStringList order;
-        connect(app.main(), &Main::alertAdded, this,
+        connect(app.overlays(), &Overlays::alertAdded, this,
                 [&](int, const QString &, const QString &message) { order << message; });
         connect(app.main(), &Main::firstScreenSet, this, [&] { order << u"first screen"_s; });
         QVERIFY(app.load());

@@ -4,6 +4,7 @@
 #include "contentserver.h"
 #include "device/qorpermission.h"
 #include "device/qorpermissionfake.h"
+#include "overlays/overlays.h"
 #include "screens/deeplinksource.h"
 #include "screens/main.h"
 #include "screens/qorevent.h"
@@ -48,6 +49,7 @@ struct Harness
         services.network = &network;
         services.database = &database;
         services.permission = &permission;
+        services.overlays = &overlays;
         services.storageDir = fixture.storageDir();
         services.storeFolder = fixture.storeFolder();
         services.publisherFile =
@@ -60,6 +62,7 @@ struct Harness
     QORPermission permission;
     QNetworkAccessManager network;
     QORDatabase database;
+    Overlays overlays;
     std::unique_ptr<Main> main;
 };
 
@@ -93,71 +96,6 @@ private Q_SLOTS:
     {
         Server::resetDefaults();
         QVERIFY(m_server->clearFaults());
-    }
-
-    void overlayStatusFollowsTheLatestOperation()
-    {
-        Harness h;
-        Main &main = *h.main;
-        QSignalSpy status(&main, &Main::overlayStatus);
-        QSignalSpy alerts(&main, &Main::alertAdded);
-        main.hideLoading(); // nothing shown: still false
-        QCOMPARE(status.takeFirst().at(0).toBool(), false);
-        main.showLoading();
-        main.showLoading(); // already shown: no event
-        QCOMPARE(status.count(), 1);
-        main.showAlert(u"Bir uyarı"_s);
-        main.hideLoading();
-        QCOMPARE(status.last().at(0).toBool(), false);
-        QVERIFY(main.overlayShown() == false);
-        QCOMPARE(main.alerts().size(), 1); // the alert is still up
-        QCOMPARE(alerts.last().at(2).toString(), u"Bir uyarı"_s);
-
-        // Closing the alert by its button raises false; hiding with none up still raises false.
-        status.clear();
-        main.alertClosed(alerts.last().at(0).toInt());
-        QCOMPARE(status.count(), 1);
-        QCOMPARE(status.last().at(0).toBool(), false);
-        main.hideAlert();
-        QCOMPARE(status.count(), 2);
-
-        // hideAlert removes the most recent one.
-        QSignalSpy removed(&main, &Main::alertRemoved);
-        main.showAlert(u"bir"_s);
-        main.showAlert(u"iki"_s);
-        main.hideAlert();
-        QCOMPARE(removed.last().at(0).toInt(), alerts.last().at(0).toInt());
-        QCOMPARE(main.alerts().size(), 1);
-
-        // Once the user has closed the latest alert, hideAlert leaves the older one up.
-        const int older = main.alerts().first();
-        main.showAlert(u"üç"_s);
-        main.alertClosed(alerts.last().at(0).toInt());
-        removed.clear();
-        main.hideAlert();
-        QCOMPARE(removed.count(), 0);
-        QCOMPARE(main.alerts(), QList<int>{older});
-        QCOMPARE(status.last().at(0).toBool(), false);
-
-        // Pop-ups: shown raises true; hiding an unknown one raises false and frees nothing.
-        QSignalSpy popUps(&main, &Main::popUpRemoved);
-        QPointer<QObject> popUp = new QObject;
-        QObject stranger;
-        QSignalSpy popUpsAdded(&main, &Main::popUpAdded);
-        main.showPopUp(popUp);
-        QCOMPARE(status.last().at(0).toBool(), true);
-        // Shown again while up: still one pop-up, which one hide removes.
-        status.clear();
-        main.showPopUp(popUp);
-        QCOMPARE(status.count(), 1);
-        QCOMPARE(status.last().at(0).toBool(), true);
-        QCOMPARE(popUpsAdded.count(), 1);
-        main.hidePopUp(&stranger);
-        QCOMPARE(status.last().at(0).toBool(), false);
-        QCOMPARE(popUps.count(), 0);
-        main.hidePopUp(popUp);
-        QCOMPARE(popUps.count(), 1);
-        QTRY_VERIFY(popUp.isNull()); // freed when asked
     }
 
     void rootScreen_data()
@@ -203,8 +141,8 @@ private Q_SLOTS:
         Main &main = *h.main;
         QStringList order;
         connect(&main, &Main::startedChanged, &main, [&] { order << u"started"_s; });
-        connect(&main, &Main::loadingShownChanged, &main,
-                [&] { order << (main.loadingShown() ? u"loading"_s : u"loaded"_s); });
+        connect(&h.overlays, &Overlays::loadingShownChanged, &main,
+                [&] { order << (h.overlays.loadingShown() ? u"loading"_s : u"loaded"_s); });
         connect(&main, &Main::configurationRead, &main, [&] { order << u"configuration"_s; });
         connect(&main, &Main::permissionRequested, &main, [&] { order << u"permission"_s; });
         QSignalSpy ready(&h.database, &QORDatabase::complete);
@@ -233,7 +171,7 @@ private Q_SLOTS:
         // The sample's reply carries a start advertisement and no version notice.
         QTRY_VERIFY(!main.startAdvertisement().isEmpty());
         QCOMPARE(main.startAdvertisement().value(u"type"_s).toString(), u"image"_s);
-        QVERIFY(main.alerts().isEmpty());
+        QVERIFY(h.overlays.alerts().isEmpty());
     }
 
     void pushStartsBeforeThePermissionWhenEnabled_data()
@@ -261,7 +199,7 @@ private Q_SLOTS:
             u"check_ads"_s,
             R"({"status": false, "version_status": true, "version_text": "Yeni sürüm yayında."})"));
         Harness h(served());
-        QSignalSpy alerts(h.main.get(), &Main::alertAdded);
+        QSignalSpy alerts(&h.overlays, &Overlays::alertAdded);
         h.main->start();
         QVERIFY(alerts.wait(10000));
         QCOMPARE(alerts.last().at(1).toString(), u"Mavikuş Yayınları"_s);
@@ -274,14 +212,14 @@ private Q_SLOTS:
         QVERIFY(m_server->setFault(u"check_ads"_s, ContentServer::Garbage));
         Harness h(served());
         QSignalSpy checked(h.main.get(), &Main::startCheckSent);
-        QSignalSpy status(h.main.get(), &Main::overlayStatus);
+        QSignalSpy status(&h.overlays, &Overlays::overlayStatus);
         h.main->start();
         QVERIFY(checked.wait(10000));
         QTRY_COMPARE_WITH_TIMEOUT(checkAdsRequests(*m_server) > 0, true, 5000);
         status.clear();
         // Bounded wait for anything the failed reply might show.
         QVERIFY(!status.wait(500));
-        QVERIFY(h.main->alerts().isEmpty());
+        QVERIFY(h.overlays.alerts().isEmpty());
     }
 
     void refusedPermissionIsAskedAgainSevenSecondsLater()
@@ -289,7 +227,7 @@ private Q_SLOTS:
         Harness h(served(), u"denied"_s, 19);
         Main &main = *h.main;
         QSignalSpy asked(&main, &Main::permissionRequested);
-        QSignalSpy alerts(&main, &Main::alertAdded);
+        QSignalSpy alerts(&h.overlays, &Overlays::alertAdded);
         QSignalSpy first(&main, &Main::firstScreenSet);
         main.start();
         QVERIFY(alerts.wait(10000));
@@ -298,7 +236,7 @@ private Q_SLOTS:
         QCOMPARE(alerts.last().at(2).toString(),
                  u"Dosya erişim izni içerik kaydetmek için gereklidir. Lütfen ayarlardan izin verin."_s);
         QCOMPARE(asked.count(), 1);
-        QVERIFY(main.loadingShown());
+        QVERIFY(h.overlays.loadingShown());
         QCOMPARE(first.count(), 0);
 
         // The user allows it in the settings meanwhile; the next question is granted.
@@ -334,7 +272,7 @@ private Q_SLOTS:
         h.main->start();
         QVERIFY(first.wait(10000));
         QCOMPARE(failed.count(), 1);
-        QVERIFY(!h.main->loadingShown());
+        QVERIFY(!h.overlays.loadingShown());
     }
 
     void navigationWiring_data()
@@ -516,7 +454,7 @@ private Q_SLOTS:
         Harness h(served());
         QSignalSpy first(h.main.get(), &Main::firstScreenSet);
         QSignalSpy asked(h.main.get(), &Main::permissionRequested);
-        QSignalSpy alerts(h.main.get(), &Main::alertAdded);
+        QSignalSpy alerts(&h.overlays, &Overlays::alertAdded);
         h.main->start();
         QVERIFY(first.wait(10000));
         QCOMPARE(asked.count(), 1);

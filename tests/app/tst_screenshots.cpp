@@ -1,6 +1,7 @@
 #include "appfixture.h"
 #include "appsuitemain.h"
 #include "composition.h"
+#include "overlays/overlays.h"
 #include "screens/main.h"
 #include "screens/screenlist.h"
 #include "steppeddriver.h"
@@ -114,18 +115,18 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(app.main()->activeScreen(), QStringLiteral("SCREEN_LIST"), 10000);
         // The list's own load is over, so that its end cannot hide the indicator shown here.
         QTRY_VERIFY_WITH_TIMEOUT(app.screenList()->model()->rowCount() > 0 && !app.screenList()->busy() &&
-                                     !app.main()->loadingShown(),
+                                     !app.overlays()->loadingShown(),
                                  10000);
-        app.main()->showLoading();
+        app.overlays()->showLoading();
         QObject *loading = app.window()->findChild<QObject *>(QStringLiteral("loadingIndicator"));
         QTRY_COMPARE(loading->property("opacity").toDouble(), 1.0);
         QImage shot = app.window()->grabWindow();
         QVERIFY(shot.save(QDir(m_out).filePath(QStringLiteral("loading.png"))));
         QVERIFY(countNear(shot, QColor(0xD8737F), 40) > 3); // the spinner's ring in the primary colour
         QVERIFY(countNear(shot, QColor(0x68, 0x68, 0x68), 30) > 1000); // a modal pop-up: dimmed behind
-        app.main()->hideLoading();
+        app.overlays()->hideLoading();
         QTRY_VERIFY(!loading->property("visible").toBool());
-        app.main()->showAlert(QStringLiteral(
+        app.overlays()->showAlert(QStringLiteral(
             "Dosya erişim izni içerik kaydetmek için gereklidir. Lütfen ayarlardan izin verin."));
         QObject *alert = app.window()->findChild<QObject *>(QStringLiteral("alert"));
         QVERIFY(alert);
@@ -136,7 +137,8 @@ private Q_SLOTS:
         QVERIFY(countNear(shot, QColor(0x68, 0x68, 0x68), 30) > 1000);
         // The alert itself is white from its title down to its button, message included.
         const qreal dpr = shot.devicePixelRatio();
-        const QRect box(qRound(alert->property("x").toDouble() * dpr), qRound(alert->property("y").toDouble() * dpr),
+        const QRect box(qRound(alert->property("x").toDouble() * dpr),
+                        qRound(alert->property("y").toDouble() * dpr),
                         qRound(alert->property("width").toDouble() * dpr),
                         qRound(alert->property("height").toDouble() * dpr));
         QVERIFY(!box.isEmpty());

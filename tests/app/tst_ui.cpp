@@ -2,6 +2,7 @@
 #include "composition.h"
 #include "device/desktopappextension.h"
 #include "device/qorstageorientation.h"
+#include "overlays/overlays.h"
 #include "screens/main.h"
 #include "screens/qorevent.h"
 #include "steppeddriver.h"
@@ -90,9 +91,9 @@ private Q_SLOTS:
 
     void alertShowsAndClosesByItsButton()
     {
-        Main *main = m_app->main();
-        QSignalSpy status(main, &Main::overlayStatus);
-        main->showAlert(
+        Overlays *overlays = m_app->overlays();
+        QSignalSpy status(overlays, &Overlays::overlayStatus);
+        overlays->showAlert(
             u"Dosya erişim izni içerik kaydetmek için gereklidir. Lütfen ayarlardan izin verin."_s);
         QTRY_COMPARE(openAlerts().size(), 1);
         QObject *alert = openAlerts().first();
@@ -109,31 +110,31 @@ private Q_SLOTS:
         QVERIFY(QMetaObject::invokeMethod(button, "clicked"));
         QTRY_COMPARE(openAlerts().size(), 0);
         QCOMPARE(status.last().at(0).toBool(), false);
-        QVERIFY(main->alerts().isEmpty());
+        QVERIFY(overlays->alerts().isEmpty());
     }
 
     void loadingIndicatorAndPopUps()
     {
-        Main *main = m_app->main();
+        Overlays *overlays = m_app->overlays();
         auto *loading = window()->findChild<QObject *>(u"loadingIndicator"_s);
         QVERIFY(loading);
-        main->showLoading();
+        overlays->showLoading();
         QTRY_VERIFY(loading->property("visible").toBool());
-        main->hideLoading();
+        overlays->hideLoading();
         QTRY_VERIFY(!loading->property("visible").toBool());
 
         QPointer<QQuickItem> item = new QQuickItem;
         item->setSize(QSizeF(120, 80));
-        main->showPopUp(item);
+        overlays->showPopUp(item);
         QTRY_VERIFY(item->window() == window() && item->isVisible());
-        main->hidePopUp(item);
+        overlays->hidePopUp(item);
         QTRY_VERIFY(item.isNull());
 
         // Kept when not to be freed.
         auto kept = std::make_unique<QQuickItem>();
-        main->showPopUp(kept.get(), false, false);
+        overlays->showPopUp(kept.get(), false, false);
         QTRY_VERIFY(kept->window() == window());
-        main->hidePopUp(kept.get(), false);
+        overlays->hidePopUp(kept.get(), false);
         QTRY_VERIFY(kept->window() == nullptr);
     }
 
@@ -192,7 +193,7 @@ private Q_SLOTS:
                 QJsonObject{{u"id"_s, 7}, {u"nm"_s, u"Soru 7"_s}, {u"order"_s, 1}},
                 QJsonArray{QJsonObject{
                     {u"id"_s, 70}, {u"pid"_s, u"-1"_s}, {u"nm"_s, u"Kaynak"_s}, {u"status"_s, true}}},
-                [&](const QORDatabase::Result &) { stored = true; });
+                this, [&](const QORDatabase::Result &) { stored = true; });
             QTRY_VERIFY(stored);
         }
         if (event == QLatin1String("open"))
@@ -224,8 +225,8 @@ private Q_SLOTS:
         auto *back = current()->findChild<QQuickItem *>(u"headerBack"_s);
         QVERIFY(back);
         const bool comment = target == QLatin1String("SCREEN_COMMENT");
-        QCOMPARE(back->isVisible(), target != QLatin1String("SCREEN_LIST")
-                                        && target != QLatin1String("SCREEN_DOWNLOADED_LIST") && !comment);
+        QCOMPARE(back->isVisible(), target != QLatin1String("SCREEN_LIST") &&
+                                        target != QLatin1String("SCREEN_DOWNLOADED_LIST") && !comment);
         if (comment) {
             auto *close = current()->findChild<QQuickItem *>(u"commentClose"_s);
             QVERIFY(close);

@@ -33,7 +33,7 @@ inline LessonAction action(const QString &type, const QList<QPointF> &points = {
                            quint32 color = 0x000000, const QString &name = QStringLiteral("s"))
 {
     LessonAction a;
-    a.type = type;
+    a.setType(type);
     a.points = points;
     a.size = size;
     a.color = color;

@@ -230,6 +230,100 @@ void SwfWriter::defineRect(int id, const QRectF &r, const QColor &fill, qreal li
     rawTag(32, b);
 }
 
+void SwfWriter::defineGradientRect(int id, const QRectF &r, const QVector<QPair<int, QColor>> &stops,
+                                   bool radial)
+{
+    QByteArray b;
+    u16(b, id);
+    b += rect(QRectF(QPointF(tw(r.left()), tw(r.top())), QPointF(tw(r.right()), tw(r.bottom()))));
+    b.append(char(1));
+    b.append(char(radial ? 0x12 : 0x10));
+    // The gradient square of 32768 twips onto the rectangle's width, centred on it.
+    const qreal k = tw(r.width()) / 32768.0;
+    b += matrix(QTransform(k, 0, 0, k, r.center().x(), r.center().y()));
+    b.append(char(stops.size() & 0x0f)); // pad, sRGB interpolation
+    for (const auto &stop : stops) {
+        b.append(char(stop.first));
+        rgba(b, stop.second);
+    }
+    b.append(char(0));
+    b += rectRecords(r, false);
+    rawTag(32, b);
+}
+
+void SwfWriter::defineLine(int id, const QVector<QPointF> &points, qreal width, const QColor &color,
+                           LineFlags flags)
+{
+    QRectF box;
+    for (const QPointF &p : points)
+        box |= QRectF(p, QSizeF(0.01, 0.01));
+    const qreal m = qMax<qreal>(width, 1);
+    const QRectF bounds(QPointF(tw(box.left() - m), tw(box.top() - m)),
+                        QPointF(tw(box.right() + m), tw(box.bottom() + m)));
+    QByteArray b;
+    u16(b, id);
+    b += rect(bounds);
+    b += rect(bounds);
+    b.append(char(flags.noHScale || flags.noVScale ? 0x02 : 0x01)); // non-scaling / scaling strokes
+    b.append(char(0));                                              // no fills
+    b.append(char(1));
+    u16(b, tw(width));
+    // Round caps and joins, no fill; then the scaling flags and hinting; closing, round end caps.
+    b.append(
+        char((flags.noHScale ? 0x04 : 0) | (flags.noVScale ? 0x02 : 0) | (flags.pixelHinting ? 0x01 : 0)));
+    b.append(char(0));
+    rgba(b, color);
+    BitWriter w;
+    w.bits(0, 4); // fill bits
+    w.bits(1, 4); // line bits
+    w.bits(0, 1);
+    w.bits(0, 1); // new styles
+    w.bits(1, 1); // line
+    w.bits(0, 1);
+    w.bits(0, 1);
+    w.bits(1, 1); // move
+    const int x0 = tw(points.first().x()), y0 = tw(points.first().y());
+    const int mb = qMax(bitsFor(x0), bitsFor(y0));
+    w.bits(quint32(mb), 5);
+    w.sbits(x0, mb);
+    w.sbits(y0, mb);
+    w.bits(1, 1); // line style 1
+    int x = x0, y = y0;
+    for (int i = 1; i < points.size(); ++i) {
+        const int nx = tw(points[i].x()), ny = tw(points[i].y());
+        const int dx = nx - x, dy = ny - y;
+        const int n = qMax(qMax(bitsFor(dx), bitsFor(dy)), 2);
+        w.bits(1, 1); // edge
+        w.bits(1, 1); // straight
+        w.bits(quint32(n - 2), 4);
+        w.bits(1, 1); // general line
+        w.sbits(dx, n);
+        w.sbits(dy, n);
+        x = nx;
+        y = ny;
+    }
+    w.bits(0, 6);
+    b += w.take();
+    rawTag(83, b);
+}
+
+void SwfWriter::defineBitmapFill(int id, int bitmapId, const QRectF &r, const QTransform &fillMatrix,
+                                 bool repeat, bool smooth)
+{
+    QByteArray b;
+    u16(b, id);
+    b += rect(QRectF(QPointF(tw(r.left()), tw(r.top())), QPointF(tw(r.right()), tw(r.bottom()))));
+    b.append(char(1));
+    b.append(char(0x40 | (repeat ? 0 : 0x01) | (smooth ? 0 : 0x02)));
+    u16(b, bitmapId);
+    // Bitmap pixels to twips: the given matrix, its translation in pixels as the writer takes it.
+    b += matrix(QTransform(fillMatrix.m11() * 20, fillMatrix.m12() * 20, fillMatrix.m21() * 20,
+                           fillMatrix.m22() * 20, fillMatrix.dx(), fillMatrix.dy()));
+    b.append(char(0));
+    b += rectRecords(r, false);
+    rawTag(32, b);
+}
+
 void SwfWriter::defineMorphRect(int id, const QRectF &from, const QColor &fromColor, const QRectF &to,
                                 const QColor &toColor)
 {
@@ -409,6 +503,24 @@ void SwfWriter::moveTo(int depth, const QTransform &m)
     b.append(char(0x01 | 0x04));
     u16(b, depth);
     b += matrix(m);
+    rawTag(26, b);
+}
+
+void SwfWriter::placePlain(int depth, int id)
+{
+    QByteArray b;
+    b.append(char(0x02));
+    u16(b, depth);
+    u16(b, id);
+    rawTag(26, b);
+}
+
+void SwfWriter::replace(int depth, int id)
+{
+    QByteArray b;
+    b.append(char(0x01 | 0x02));
+    u16(b, depth);
+    u16(b, id);
     rawTag(26, b);
 }
 

@@ -21,6 +21,24 @@ public:
                     const QColor &line = Qt::black);
     // DefineShape3: a rectangle filled with a clipped, smoothed bitmap drawn at its pixel size.
     void defineBitmapRect(int id, int bitmapId, const QRectF &r);
+    // DefineShape3: a rectangle with a linear (or radial) gradient spread over its width (radius
+    // half its width), stops as (ratio 0..255, colour) in record order.
+    void defineGradientRect(int id, const QRectF &r, const QVector<QPair<int, QColor>> &stops,
+                            bool radial = false);
+    // DefineShape4: an open polyline stroked with one line style and no fill. Width in pixels
+    // (0: a hairline); flags as the style's: no horizontal scale, no vertical scale, hinting.
+    struct LineFlags
+    {
+        bool noHScale = false;
+        bool noVScale = false;
+        bool pixelHinting = false;
+    };
+    void defineLine(int id, const QVector<QPointF> &points, qreal width, const QColor &color,
+                    LineFlags flags);
+    // DefineShape3: a rectangle filled with a bitmap under fillMatrix (bitmap pixels to shape
+    // pixels), repeating or clipped, smoothed or not.
+    void defineBitmapFill(int id, int bitmapId, const QRectF &r, const QTransform &fillMatrix, bool repeat,
+                          bool smooth);
     // DefineMorphShape: a rectangle that moves from one place and colour to another.
     void defineMorphRect(int id, const QRectF &from, const QColor &fromColor, const QRectF &to,
                          const QColor &toColor);
@@ -38,6 +56,10 @@ public:
     void defineLossless(int id, const QImage &image, bool withAlpha = true, int format = 5);
     void place(int depth, int id, const QTransform &m = QTransform(), int clipDepth = 0);
     void moveTo(int depth, const QTransform &m);
+    // PlaceObject2 with a character and nothing else (no matrix: the identity).
+    void placePlain(int depth, int id);
+    // PlaceObject2 that puts another character at a depth, keeping the object's properties.
+    void replace(int depth, int id);
     void setRatio(int depth, int ratio);
     void remove(int depth);
     void stopAction();

@@ -455,6 +455,12 @@ private Q_SLOTS:
         QVERIFY(p.waitForFinished(30000));
         QCOMPARE(p.exitCode(), 1);
         QVERIFY(p.readAllStandardError().contains("cannot open"));
+        p.start(TestPaths::binDir() + QStringLiteral("/qor-lesson"),
+                {QStringLiteral("movie"), swf, QStringLiteral("--out"), png, QStringLiteral("--quality"),
+                 QStringLiteral("medium")});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 2);
+        QVERIFY(p.readAllStandardError().contains("bad argument"));
     }
 };
 

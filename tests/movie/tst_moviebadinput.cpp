@@ -1,4 +1,6 @@
 #include "movie/swfmovie.h"
+#include "movie/swfpathbuilder.h"
+#include "movie/swfreader.h"
 #include "swfwriter.h"
 
 Q_DECLARE_METATYPE(SwfWriter::Compression)
@@ -8,6 +10,7 @@ Q_DECLARE_METATYPE(SwfWriter::Compression)
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <limits>
 #include <zlib.h>
 
 namespace {
@@ -56,6 +59,27 @@ QByteArray richMovie(SwfWriter::Compression c)
     w.stopAction();
     w.showFrame();
     return w.finish(c);
+}
+
+// Bits written most significant first, as SWF bit fields are read.
+QByteArray bitField(const QVector<QPair<qint64, int>> &fields)
+{
+    QByteArray out;
+    int count = 0;
+    quint8 acc = 0;
+    for (const auto &[value, n] : fields) {
+        for (int i = n - 1; i >= 0; --i) {
+            acc = quint8((acc << 1) | ((quint64(value) >> i) & 1));
+            if (++count == 8) {
+                out.append(char(acc));
+                count = 0;
+                acc = 0;
+            }
+        }
+    }
+    if (count)
+        out.append(char(acc << (8 - count)));
+    return out;
 }
 
 QByteArray header(const char *sig, quint32 length)
@@ -254,6 +278,46 @@ private Q_SLOTS:
         QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
         QPainter p(&image);
         movie.paint(&p); // a movie that failed draws nothing
+    }
+
+    // Coordinates that a crafted edge pushes past the int range stay pinned at its end instead of
+    // wrapping round to the other side of the plane.
+    void edgesAtTheEndOfTheCoordinateRange_data()
+    {
+        QTest::addColumn<QPoint>("from");
+        QTest::addColumn<QByteArray>("bits"); // the edge record after its type flag
+        QTest::addColumn<QPoint>("control");
+        QTest::addColumn<QPoint>("to");
+        const int top = std::numeric_limits<int>::max(), bottom = std::numeric_limits<int>::min();
+        // straight (1), 17 bits (15), general (1), dx, dy
+        QTest::newRow("straight, past the top")
+            << QPoint(top - 5, 7) << bitField({{1, 1}, {15, 4}, {1, 1}, {65535, 17}, {-3, 17}})
+            << QPoint(top - 2, 6) << QPoint(top, 4);
+        QTest::newRow("vertical, past the bottom")
+            << QPoint(0, bottom + 5) << bitField({{1, 1}, {15, 4}, {0, 1}, {1, 1}, {-65536, 17}})
+            << QPoint(0, bottom + 2) << QPoint(0, bottom);
+        QTest::newRow("straight, from end to end")
+            << QPoint(top, bottom) << bitField({{1, 1}, {15, 4}, {1, 1}, {-65536, 17}, {65534, 17}})
+            << QPoint(top - 32768, bottom + 32767) << QPoint(top - 65536, bottom + 65534);
+        // curve (0), 17 bits, control dx dy, anchor dx dy
+        QTest::newRow("curve, control and anchor past the top")
+            << QPoint(top - 100, top - 100)
+            << bitField({{0, 1}, {15, 4}, {65535, 17}, {50, 17}, {65535, 17}, {100, 17}})
+            << QPoint(top, top - 50) << QPoint(top, top);
+    }
+
+    void edgesAtTheEndOfTheCoordinateRange()
+    {
+        QFETCH(QPoint, from);
+        QFETCH(QByteArray, bits);
+        QFETCH(QPoint, control);
+        QFETCH(QPoint, to);
+        SwfReader r(bits);
+        const SwfEdge e = readSwfEdge(r, from);
+        QVERIFY(r.ok());
+        QCOMPARE(e.from, from);
+        QCOMPARE(e.control, control);
+        QCOMPARE(e.to, to);
     }
 
     void fileTooLarge()

@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 // Renders every case of the reference corpus at its stage size after the case's frame count (and
@@ -99,6 +101,15 @@ class TestMovieCorpus : public QObject
         return direct;
     }
 
+    // A window larger than the stage shows the movie scaled to fit.
+    static qreal viewScale(const Case &c, const Movie &movie)
+    {
+        if (!c.viewport.isValid())
+            return 1;
+        return qMin(c.viewport.width() / movie.frameSize().width(),
+                    c.viewport.height() / movie.frameSize().height());
+    }
+
 private Q_SLOTS:
     void corpus()
     {
@@ -120,11 +131,7 @@ private Q_SLOTS:
                 continue;
             }
             movie.advance(c.frames - 1);
-            // A window larger than the stage shows the movie scaled to fit.
-            qreal scale = 1;
-            if (c.viewport.isValid())
-                scale = qMin(c.viewport.width() / movie.frameSize().width(),
-                             c.viewport.height() / movie.frameSize().height());
+            const qreal scale = viewScale(c, movie);
             const QImage got = movie.renderFrame(scale).convertToFormat(QImage::Format_ARGB32);
             const QImage expected =
                 QImage(dir.filePath(QStringLiteral("expected.png"))).convertToFormat(QImage::Format_ARGB32);
@@ -161,6 +168,40 @@ private Q_SLOTS:
             qInfo("over 1 %%: %s", qPrintable(m));
         QVERIFY2(failedToRender.isEmpty(), qPrintable(failedToRender.join(QLatin1Char('\n'))));
         QVERIFY2(within >= 27, qPrintable(QStringLiteral("only %1 cases within 1 %").arg(within)));
+    }
+
+    // The content team's command renders every case as the comparison above does, pixel for
+    // pixel, given the case's frame count, scale and quality.
+    void movieCommandRendersTheSame()
+    {
+        const QDir root(corpusFolder());
+        QTemporaryDir out;
+        for (const QString &name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+            const QDir dir(root.filePath(name));
+            const Case c = readToml(dir.filePath(QStringLiteral("test.toml")));
+            const QString swf = dir.filePath(QStringLiteral("test.swf"));
+            QFile f(swf);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            SwfMovie movie;
+            movie.setAntialiased(!c.lowQuality);
+            QVERIFY(movie.load(f.readAll()));
+            movie.advance(c.frames - 1);
+            const qreal scale = viewScale(c, movie);
+            const QImage inProcess = movie.renderFrame(scale).convertToFormat(QImage::Format_ARGB32);
+
+            const QString png = out.filePath(name + QStringLiteral(".png"));
+            QProcess p;
+            p.start(TestPaths::binDir() + QStringLiteral("/qor-lesson"),
+                    {QStringLiteral("movie"), swf, QStringLiteral("--frames"), QString::number(c.frames),
+                     QStringLiteral("--out"), png, QStringLiteral("--scale"), QString::number(scale, 'g', 17),
+                     QStringLiteral("--quality"),
+                     c.lowQuality ? QStringLiteral("low") : QStringLiteral("high")});
+            QVERIFY(p.waitForFinished(120000));
+            QVERIFY2(p.exitCode() == 0,
+                     qPrintable(name + QLatin1Char(' ') + QString::fromUtf8(p.readAllStandardError())));
+            const QImage written = QImage(png).convertToFormat(QImage::Format_ARGB32);
+            QVERIFY2(written == inProcess, qPrintable(name));
+        }
     }
 };
 

@@ -1,5 +1,6 @@
 #include "contentfixture.h"
 #include "contentserver.h"
+#include "controls/imageloaderwithcache.h"
 #include "download/filedownloader.h"
 #include "download/lessonfiles.h"
 #include "download/qordownloader.h"
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTest>
@@ -33,6 +35,13 @@ class TestFileTools : public QObject
     static QString qor(const QString &name)
     {
         return QDir(FileManager::privateStorage()).filePath(QStringLiteral("qor/") + name);
+    }
+    // The reasons of a single try; the tries and their pauses have a suite of their own.
+    static DownloadPolicy oneTry()
+    {
+        DownloadPolicy policy;
+        policy.pausesMs.clear();
+        return policy;
     }
     static QStringList folderEntries(const QString &path)
     {
@@ -70,6 +79,14 @@ private Q_SLOTS:
                              << QString();
         QTest::newRow("encoded kept as text") << "http://h/%2e%2e"
                                               << "%2e%2e";
+        // Names Qt's file layer would take as places of their own.
+        QTest::newRow("resource") << "http://h/:x" << QString();
+        QTest::newRow("resource, bare") << ":qor" << QString();
+        QTest::newRow("drive") << "http://h/c:x.xml" << QString();
+        QTest::newRow("android content") << "http://h/content:x" << QString();
+        QTest::newRow("android assets") << "http://h/assets:x" << QString();
+        QTest::newRow("colon in the query kept") << "http://h/a.mp3?t=12:30"
+                                                 << "a.mp3?t=12:30";
     }
     void storedNames()
     {
@@ -77,6 +94,17 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QCOMPARE(storedFileName(address), name);
         QCOMPARE(storedFileName(address).isNull(), name.isNull());
+        // Every accepted name is a plain file directly inside the storage folder and the cache.
+        const QString folder = QDir(FileManager::privateStorage()).filePath(QStringLiteral("qor"));
+        const QString path = QDir(folder).filePath(storedFileName(address));
+        if (!name.isNull()) {
+            QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(folder).absoluteFilePath());
+            QCOMPARE(QFileInfo(path).fileName(), name);
+            QCOMPARE(ImageLoaderWithCache::cacheFile(address),
+                     QDir(ImageLoaderWithCache::cacheFolder()).filePath(name));
+        } else {
+            QVERIFY(ImageLoaderWithCache::cacheFile(address).isEmpty());
+        }
     }
 
     void lessonFileSetOrderAndEmptyEntries()
@@ -125,6 +153,8 @@ private Q_SLOTS:
             QCOMPARE(read(target), ContentFixture::pattern(2048));
         } else {
             QCOMPARE(failed.at(0).at(0).toString(), target);
+            QCOMPARE(failed.at(0).at(1).value<DownloadError>(), DownloadError::WrongSize);
+            QCOMPARE(download.error(), DownloadError::WrongSize);
         }
         QVERIFY(folderEntries(m_folders.cache()).filter(QStringLiteral("exact.bin.")).isEmpty());
     }
@@ -141,17 +171,20 @@ private Q_SLOTS:
         fd.startDownload();
         QVERIFY(fdFailed.wait(10000));
         QVERIFY(!QFile::exists(cached));
+        QCOMPARE(fd.error(), DownloadError::Connection); // closed before its Content-Length
 
         QFile old(qor(QStringLiteral("exact.bin")));
         QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
         old.write("earlier copy");
         old.close();
         QORDownloader qd(&m_network, url(m_exact), QStringLiteral("qor/exact.bin"));
+        qd.setPolicy(oneTry());
         QSignalSpy qdFailed(&qd, &QORDownloader::ioError);
         QSignalSpy qdComplete(&qd, &QORDownloader::complete);
         qd.startDownload();
         QVERIFY(qdFailed.wait(10000));
         QCOMPARE(qdComplete.count(), 0);
+        QCOMPARE(qdFailed.at(0).at(0).value<DownloadError>(), DownloadError::Connection);
         QCOMPARE(read(qor(QStringLiteral("exact.bin"))), QByteArray("earlier copy"));
         QVERIFY(folderEntries(QDir(FileManager::privateStorage()).filePath(QStringLiteral("qor")))
                     .filter(QStringLiteral("exact.bin."))
@@ -176,28 +209,46 @@ private Q_SLOTS:
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("fault");
-        QTest::newRow("missing file") << "{HOST}/files/d/none.bin"
-                                      << "qor/none.bin" << int(ContentServer::NoFault);
-        QTest::newRow("empty name") << m_exact << "qor/" << int(ContentServer::NoFault);
-        QTest::newRow("climbing name") << m_exact << "qor/../../x.bin" << int(ContentServer::NoFault);
-        QTest::newRow("dropped") << m_exact << "qor/dropped.bin" << int(ContentServer::Drop);
+        QTest::addColumn<DownloadError>("reason");
+        QTest::newRow("missing file")
+            << "{HOST}/files/d/none.bin"
+            << "qor/none.bin" << int(ContentServer::NoFault) << DownloadError::ServerStatus;
+        QTest::newRow("empty name") << m_exact << "qor/" << int(ContentServer::NoFault)
+                                    << DownloadError::NoFileName;
+        QTest::newRow("climbing name")
+            << m_exact << "qor/../../x.bin" << int(ContentServer::NoFault) << DownloadError::NoFileName;
+        QTest::newRow("dropped") << m_exact << "qor/dropped.bin" << int(ContentServer::Drop)
+                                 << DownloadError::Connection;
+        // Only web addresses: before, a file: address copied a local file into storage.
+        QTest::newRow("local file")
+            << QUrl::fromLocalFile(QDir(m_content.dir()).filePath(QStringLiteral("files/d/exact.bin")))
+                   .toString()
+            << "qor/local.bin" << int(ContentServer::NoFault) << DownloadError::NoFileName;
+        QTest::newRow("resource") << "qrc:/qor/config/defaults.json"
+                                  << "qor/local.bin" << int(ContentServer::NoFault)
+                                  << DownloadError::NoFileName;
     }
     void qorDownloaderFailures()
     {
         QFETCH(QString, address);
         QFETCH(QString, name);
         QFETCH(int, fault);
+        QFETCH(DownloadError, reason);
         if (fault != ContentServer::NoFault)
             QVERIFY(m_server->setFault(QStringLiteral("/files/"), ContentServer::Fault(fault)));
         QORDownloader qd(&m_network, url(address), name);
+        qd.setPolicy(oneTry());
         QSignalSpy failed(&qd, &QORDownloader::ioError);
         QSignalSpy complete(&qd, &QORDownloader::complete);
         qd.startDownload();
         QCOMPARE(failed.count(), 0); // reported from the event loop, not inside startDownload
         QVERIFY(failed.wait(10000));
         QCOMPARE(complete.count(), 0);
+        QCOMPARE(failed.at(0).at(0).value<DownloadError>(), reason);
+        QCOMPARE(qd.error(), reason);
         QVERIFY(!QFile::exists(qor(QStringLiteral("none.bin"))));
         QVERIFY(!QFile::exists(qor(QStringLiteral("dropped.bin"))));
+        QVERIFY(!QFile::exists(qor(QStringLiteral("local.bin"))));
         QVERIFY(!QFile::exists(QDir(FileManager::privateStorage()).filePath(QStringLiteral("../x.bin"))));
     }
 

@@ -2,9 +2,11 @@
 
 #include "device/nativeevents.h"
 #include "lesson/canvaslayer.h"
+#include "lesson/canvasworker.h"
 #include "lesson/lessondocument.h"
 #include "lesson/viewswf.h"
 #include "movie/movie.h"
+#include "swfwriter.h"
 #include "testpaths.h"
 
 #include <QFile>
@@ -27,7 +29,22 @@ QString PlayerRig::transportOf(const QString &name)
     return *text;
 }
 
-PlayerRig::PlayerRig(const QString &transport, Main *main)
+QByteArray PlayerRig::colourCycleMovie()
+{
+    SwfWriter swf(QSizeF(800, 600), 10);
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
+    for (int i = 0; i < 3; ++i)
+        swf.defineRect(i + 1, QRectF(0, 0, 800, 600), colours[i]);
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0)
+            swf.remove(1);
+        swf.place(1, i + 1);
+        swf.showFrame();
+    }
+    return swf.finish();
+}
+
+PlayerRig::PlayerRig(const QString &transport, Overlays *overlays, const QList<QByteArray> &movies)
     : m_queue(QStringLiteral("mainQueue"), &m_network, &Movie::create)
 {
     NativeEvents::init(&m_extension);
@@ -40,23 +57,32 @@ PlayerRig::PlayerRig(const QString &transport, Main *main)
         QStringLiteral("mp3"),
         QUrl::fromLocalFile(TestPaths::sourceDir() + QStringLiteral("/tests/data/player/tone12.mp3")),
         LoaderQueue::Kind::Audio);
+    QList<MovieEntry> movieList = movieListFromField(QString());
+    for (qsizetype i = 0; i < movies.size(); ++i) {
+        QFile movie(m_dir.filePath(QStringLiteral("movie-%1").arg(i)));
+        if (!movie.open(QIODevice::WriteOnly) || movie.write(movies.at(i)) < 0)
+            qFatal("cannot write a movie");
+        movie.close();
+        m_queue.append(QString::number(i), QUrl::fromLocalFile(movie.fileName()), LoaderQueue::Kind::Movie);
+        if (i > 0)
+            movieList.append(MovieEntry{});
+    }
     QSignalSpy done(&m_queue, &LoaderQueue::completed);
     m_queue.start();
     if (!m_queue.isComplete() && !done.wait(10000))
         qFatal("the lesson files did not load");
-    m_panel =
-        std::make_unique<PanelTamiroVideo>(&m_queue, movieListFromField(QString()), &m_audio, documentKey());
-    m_main = main;
-    if (!m_main) {
-        m_ownMain = std::make_unique<Main>(Main::Services{});
-        m_main = m_ownMain.get();
-        // Full screen is a pop-up of the main controller, as in the app.
-        QObject::connect(m_panel.get(), &PanelTamiroVideo::showPopUpRequested, m_main,
-                         [this] { m_main->showPopUp(m_panel.get(), true, false); });
-        QObject::connect(m_panel.get(), &PanelTamiroVideo::hidePopUpRequested, m_main,
-                         [this] { m_main->hidePopUp(m_panel.get(), false); });
+    m_panel = std::make_unique<PanelTamiroVideo>(&m_queue, movieList, &m_audio, documentKey());
+    m_overlays = overlays;
+    if (!m_overlays) {
+        m_ownOverlays = std::make_unique<Overlays>();
+        m_overlays = m_ownOverlays.get();
+        // Full screen is a pop-up of the overlays, as in the app.
+        QObject::connect(m_panel.get(), &PanelTamiroVideo::showPopUpRequested, m_overlays,
+                         [this] { m_overlays->showPopUp(m_panel.get(), true, false); });
+        QObject::connect(m_panel.get(), &PanelTamiroVideo::hidePopUpRequested, m_overlays,
+                         [this] { m_overlays->hidePopUp(m_panel.get(), false); });
     }
-    m_panel->setOverlaySource(m_main);
+    m_panel->setOverlaySource(m_overlays);
     m_panel->setStageSize(m_stage);
     m_panel->setCutoutProvider([this] { return m_cutout; });
 }
@@ -81,8 +107,15 @@ void PlayerRig::layOut(const QRectF &bounds)
     m_panel->resize(bounds);
 }
 
+void PlayerRig::waitForPicture()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!m_panel->seekPending(), 20000);
+}
+
 void PlayerRig::frames(int n)
 {
+    // The narration waits for a seek's picture; so does the test.
+    waitForPicture();
     for (int i = 0; i < n; ++i) {
         m_audio.advanceMs(FrameMs);
         m_driver.step(FrameMs);
@@ -101,6 +134,7 @@ void PlayerRig::playUntil(double soundTime)
 void PlayerRig::seekToTime(double t)
 {
     m_panel->progressOnHit(t / m_panel->sound()->duration() * m_panel->progressBarWidth());
+    waitForPicture();
 }
 
 const LessonAction &PlayerRig::action(const char *name) const
@@ -122,24 +156,37 @@ static int countNamed(const CanvasLayer &layer, const QString &name)
 
 int PlayerRig::shapesNamed(const QString &name) const
 {
-    const ViewSWF *c = m_panel->canvas();
-    return c ? countNamed(c->layerDrawing(), name) + countNamed(c->layerGraphics(), name) : 0;
+    int n = 0;
+    if (CanvasWorker *worker = m_panel->canvas())
+        worker->inspect([&](const ViewSWF &c, const CanvasRenderer &) {
+            n = countNamed(c.layerDrawing(), name) + countNamed(c.layerGraphics(), name);
+        });
+    return n;
 }
 
 int PlayerRig::shapeCount() const
 {
-    const ViewSWF *c = m_panel->canvas();
-    return c ? int(c->layerDrawing().shapes().size() + c->layerGraphics().shapes().size()) : 0;
+    int n = 0;
+    if (CanvasWorker *worker = m_panel->canvas())
+        worker->inspect([&](const ViewSWF &c, const CanvasRenderer &) {
+            n = int(c.layerDrawing().shapes().size() + c.layerGraphics().shapes().size());
+        });
+    return n;
+}
+
+bool PlayerRig::isAnimating() const
+{
+    return m_panel->canvas() && m_panel->canvas()->isAnimating();
 }
 
 void PlayerRig::overlay(bool shown)
 {
     if (shown) {
-        m_main->showAlert(QStringLiteral("Uyarı"));
+        m_overlays->showAlert(QStringLiteral("Uyarı"));
     } else {
-        const QList<int> alerts = m_main->alerts();
+        const QList<int> alerts = m_overlays->alerts();
         if (!alerts.isEmpty())
-            m_main->alertClosed(alerts.last());
+            m_overlays->alertClosed(alerts.last());
     }
 }
 

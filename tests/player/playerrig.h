@@ -3,10 +3,9 @@
 #include "audio/virtualaudiodevice.h"
 #include "fakeappextension.h"
 #include "lesson/loaderqueue.h"
+#include "overlays/overlays.h"
 #include "player/paneltamirovideo.h"
-#include "screens/main.h"
 #include "steppeddriver.h"
-#include <QWindow> // main.h keeps a QPointer<QWindow>
 
 #include <QMarginsF>
 #include <QNetworkAccessManager>
@@ -26,11 +25,15 @@ public:
     static QString documentKey() { return QStringLiteral("13|29|K|M"); }
     // The transport form of a readable lesson file under tests/data/player.
     static QString transportOf(const QString &fixture);
+    // A looping SWF movie of three frames at 10 fps, each filling an 800 x 600 stage with one
+    // colour: red, green, blue.
+    static QByteArray colourCycleMovie();
 
-    // With main: the panel follows that main controller's overlays and leaves its pop-ups to the
-    // view; without, the rig's own main controller shows the panel as a pop-up in full screen.
+    // With overlays: the panel follows those and leaves its pop-ups to the view; without, the rig's
+    // own overlays show the panel as a pop-up in full screen. movies: the bytes of background
+    // movies "0", "1", ..., loaded through the queue as files.
     explicit PlayerRig(const QString &transport = transportOf(QStringLiteral("steps.xml")),
-                       Main *main = nullptr);
+                       Overlays *overlays = nullptr, const QList<QByteArray> &movies = {});
     ~PlayerRig();
 
     PanelTamiroVideo &panel() { return *m_panel; }
@@ -48,8 +51,13 @@ public:
     void listen(double seconds) { frames(int(seconds * 1000 / FrameMs + 0.5)); }
     // Frames until the narration reaches t (at most 60 s of them).
     void playUntil(double soundTime);
-    // A touch released on the progress bar where narration time t lies.
+    // A touch released on the progress bar where narration time t lies; returns once the seek's
+    // picture is shown.
     void seekToTime(double t);
+    // Until the latest seek's picture is shown and the narration goes on (bounded).
+    void waitForPicture();
+    // Whether the canvas has an animation running, once its worker has drawn what it was given.
+    bool isAnimating() const;
 
     const LessonAction &action(const char *name) const;
     int shapesNamed(const QString &name) const;
@@ -57,7 +65,7 @@ public:
 
     void leaveForeground();
     void returnToForeground();
-    // The main controller's overlays: an alert shown, and closed by its button.
+    // The overlays: an alert shown, and closed by its button.
     void overlay(bool shown);
 
     SteppedAnimationDriver &driver() { return m_driver; }
@@ -67,8 +75,8 @@ private:
     SteppedAnimationDriver m_driver;
     VirtualAudioDevice m_audio{VirtualAudioDevice::Pacing::Manual};
     FakeAppExtension m_extension;
-    std::unique_ptr<Main> m_ownMain;
-    Main *m_main = nullptr;
+    std::unique_ptr<Overlays> m_ownOverlays;
+    Overlays *m_overlays = nullptr;
     QTemporaryDir m_dir;
     QNetworkAccessManager m_network;
     LoaderQueue m_queue;

@@ -1,11 +1,19 @@
+#include "audio/mp3source.h"
 #include "audio/virtualaudiodevice.h"
+#include "lesson/canvasrenderer.h"
+#include "lesson/canvasworker.h"
+#include "lesson/lessondocument.h"
 #include "lesson/viewswf.h"
+#include "movie/movie.h"
 #include "player/paneltamirovideo.h"
 #include "playerrig.h"
 
+#include <QPainter>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+
+using namespace Qt::StringLiterals;
 
 // The lesson player panel on the stepped animation driver and a hand-stepped virtual sound card:
 // every frame moves the narration on by exactly one frame's time.
@@ -23,7 +31,7 @@ private Q_SLOTS:
     void seekToStartAndEnds();
     void seekWhilePlayingRunsHandlerTwice();
     void speedTwoWithoutSnap();
-    void speedChangeRebuildsAtPlace();
+    void speedChangeInPlace();
     void menuCloseChangesNothing();
     void labelFollowsNarrationTime();
     void replayAfterCompletion_data();
@@ -34,7 +42,10 @@ private Q_SLOTS:
     void controlBarTapsInFullScreen();
     void gestureResetByPlacement();
     void resizeInFullScreenLaysOutAgain();
+    void unreadableDocumentPlaysNothing_data();
     void unreadableDocumentPlaysNothing();
+    void narrationIsTheQueues();
+    void backgroundMovieFollowsTheLesson();
     void disposeInFullScreenLeavesNoPopUp();
 };
 
@@ -91,7 +102,7 @@ void TestPanelTamiroVideo::firesByNarrationTime()
     QVERIFY(!rig.action("b").status);
     rig.playUntil(1.05);
     QVERIFY(rig.action("b").status);
-    QVERIFY(panel.canvas()->isAnimating());
+    QVERIFY(rig.isAnimating());
     // "c" at 4 s, and the action whose start time is no number never.
     rig.playUntil(4.05);
     QVERIFY(rig.action("c").status);
@@ -133,7 +144,7 @@ void TestPanelTamiroVideo::seekSnapsIntoRunningAction()
     // 0.1 s of narration later "b" fires and is animated from its beginning.
     rig.playUntil(1.02);
     QVERIFY(rig.action("b").status);
-    QVERIFY(panel.canvas()->isAnimating());
+    QVERIFY(rig.isAnimating());
     QCOMPARE(rig.shapesNamed(QStringLiteral("b")), 1);
 }
 
@@ -157,6 +168,7 @@ void TestPanelTamiroVideo::seekToStartAndEnds()
     PanelTamiroVideo &panel = rig.panel();
     rig.playUntil(5);
     panel.progressOnHit(x);
+    rig.waitForPicture();
     if (!allDrawn) {
         QCOMPARE(panel.sound()->soundTime(), 0.0);
         QCOMPARE(rig.shapeCount(), 0);
@@ -191,6 +203,7 @@ void TestPanelTamiroVideo::seekWhilePlayingRunsHandlerTwice()
     states.clear();
     rig.seekToTime(7);
     QCOMPARE(states, QList<bool>{false});
+    rig.waitForPicture();
     QVERIFY(panel.sound()->playing());
 }
 
@@ -211,7 +224,8 @@ void TestPanelTamiroVideo::speedTwoWithoutSnap()
     QVERIFY(qAbs(panel.sound()->soundTime() - 6.9) < 1e-6);
     QVERIFY(rig.action("c").status);
     QCOMPARE(rig.shapesNamed(QStringLiteral("c")), 1);
-    QVERIFY(!panel.canvas()->isAnimating());
+    // Shown as playing there shows it: 3 of its 4 recorded seconds drawn, and drawing on.
+    QVERIFY(rig.isAnimating());
     // At speed 1 the same seek snaps back to 4 s.
     panel.button_tempo(2);
     rig.seekToTime(7);
@@ -219,29 +233,38 @@ void TestPanelTamiroVideo::speedTwoWithoutSnap()
     QVERIFY(!rig.action("c").status);
 }
 
-void TestPanelTamiroVideo::speedChangeRebuildsAtPlace()
+void TestPanelTamiroVideo::speedChangeInPlace()
 {
     PlayerRig rig;
     rig.layOut();
     PanelTamiroVideo &panel = rig.panel();
     rig.playUntil(3.5);
-    const QPointer<ViewSWF> before = panel.canvas();
+    const QPointer<CanvasWorker> before = panel.canvas();
+    const QORSound *clock = panel.sound();
     QSignalSpy started(&panel, &PanelTamiroVideo::started);
     const double place = panel.progress() * panel.sound()->duration();
     panel.button_tempo(4);
-    QCOMPARE(started.count(), 1);
-    QVERIFY(!before); // a new canvas replaced it
+    // The same canvas and clock; the durations are the parsed ones over the new speed.
+    QCOMPARE(started.count(), 0);
+    QCOMPARE(panel.canvas(), before.data());
+    QCOMPARE(panel.sound(), clock);
+    QCOMPARE(rig.action("c").duration, 4 / 1.5);
     QCOMPARE(panel.tempoIcon(), QStringLiteral("tempo4"));
     QCOMPARE(panel.sound()->tempo(), 1.5);
     QVERIFY(!panel.paused());
+    // The place, as a seek there gives it: the clock 0.1 s before, everything earlier drawn.
     QVERIFY(qAbs(panel.sound()->soundTime() - (place - 0.1)) < 1e-3);
     QVERIFY(rig.action("a").status);
     QVERIFY(rig.action("b").status);
     QCOMPARE(rig.shapesNamed(QStringLiteral("b")), 1);
     QVERIFY(!rig.action("c").status);
-    // The same speed again rebuilds as well.
+    rig.waitForPicture();
+    QVERIFY(panel.sound()->playing());
+    // The same speed again seeks to the place again.
+    const double again = panel.progress() * panel.sound()->duration();
     panel.button_tempo(4);
-    QCOMPARE(started.count(), 2);
+    QVERIFY(qAbs(panel.sound()->soundTime() - std::max(0.0, again - 0.1)) < 1e-3);
+    QCOMPARE(panel.canvas(), before.data());
 }
 
 void TestPanelTamiroVideo::menuCloseChangesNothing()
@@ -250,7 +273,7 @@ void TestPanelTamiroVideo::menuCloseChangesNothing()
     rig.layOut();
     PanelTamiroVideo &panel = rig.panel();
     rig.playUntil(1.5);
-    const ViewSWF *canvas = panel.canvas();
+    const CanvasWorker *canvas = panel.canvas();
     panel.button_openTemp();
     panel.button_tempo(PanelTamiroVideo::TEMPO_CLOSE);
     QVERIFY(!panel.tempoMenuOpen());
@@ -314,12 +337,15 @@ void TestPanelTamiroVideo::pauseOnSystemStatusStays()
     rig.leaveForeground();
     QVERIFY(panel.paused());
     QVERIFY(!panel.sound()->playing());
-    QVERIFY(panel.canvas()->isTweenPaused());
+    // The canvas follows the clock: a running animation stands still with it.
+    QVERIFY(rig.isAnimating());
+    const QImage still = panel.canvas()->picture();
     const double t = panel.sound()->soundTime();
     rig.returnToForeground();
     QVERIFY(panel.paused());
     rig.frames(20);
     QCOMPARE(panel.sound()->soundTime(), t);
+    QCOMPARE(panel.canvas()->picture(), still);
     panel.togglePlayPause();
     QVERIFY(panel.sound()->playing());
 }
@@ -452,11 +478,34 @@ void TestPanelTamiroVideo::resizeInFullScreenLaysOutAgain()
     QCOMPARE(panel.panelSize(), QSizeF(800, 900));
 }
 
+void TestPanelTamiroVideo::unreadableDocumentPlaysNothing_data()
+{
+    QTest::addColumn<QString>("transport");
+    QTest::addColumn<QString>("reason");
+    auto packed = [](const char *xml) {
+        return *stringToBase64(QString::fromUtf8(xml), PlayerRig::documentKey());
+    };
+    QTest::addRow("no Base64") << u"not a lesson"_s << u"no Base64"_s;
+    QTest::addRow("no XML") << packed("<lesson><info>800|600</info><obj t1=\"1\"") << u"no XML"_s;
+    QTest::addRow("canvas of no size")
+        << packed("<lesson><info>0|600|1</info><obj t1=\"1\" act=\"line\"/></lesson>") << u"canvas size"_s;
+    QTest::addRow("canvas of no number")
+        << packed("<lesson><info>genis|600|1</info><obj t1=\"1\" act=\"line\"/></lesson>")
+        << u"canvas size"_s;
+}
+
 void TestPanelTamiroVideo::unreadableDocumentPlaysNothing()
 {
-    PlayerRig rig(QStringLiteral("not a lesson"));
-    rig.layOut();
+    QFETCH(QString, transport);
+    QFETCH(QString, reason);
+    PlayerRig rig(transport);
     PanelTamiroVideo &panel = rig.panel();
+    QSignalSpy failed(&panel, &PanelTamiroVideo::failed);
+    rig.layOut();
+    // The owner hears of it, to show the error and close.
+    QCOMPARE(failed.count(), 1);
+    QVERIFY2(failed.first().first().toString().contains(reason),
+             qPrintable(failed.first().first().toString()));
     QVERIFY(panel.isStarted());
     QVERIFY(!panel.canvas());
     QVERIFY(!panel.sound());
@@ -468,6 +517,80 @@ void TestPanelTamiroVideo::unreadableDocumentPlaysNothing()
     panel.systemStatus();
     panel.onGesture(1, 1, 2, 0, QPointF());
     QCOMPARE(panel.timeText(), QStringLiteral("00:00"));
+}
+
+void TestPanelTamiroVideo::narrationIsTheQueues()
+{
+    // The queue opened the MP3 and indexed its frames while loading; a second opening would scan
+    // the whole file again.
+    PlayerRig rig;
+    rig.layOut();
+    PanelTamiroVideo &panel = rig.panel();
+    const std::shared_ptr<Mp3Source> loaded = rig.queue().narration(u"mp3"_s);
+    QVERIFY(loaded);
+    QVERIFY(panel.sound());
+    QCOMPARE(panel.sound()->narration(), loaded.get());
+    // Every start (a speed change) plays the same one.
+    panel.button_tempo(6);
+    QCOMPARE(panel.sound()->narration(), loaded.get());
+}
+
+void TestPanelTamiroVideo::backgroundMovieFollowsTheLesson()
+{
+    PlayerRig rig(PlayerRig::transportOf(u"steps.xml"_s), nullptr, {PlayerRig::colourCycleMovie()});
+    rig.layOut();
+    PanelTamiroVideo &panel = rig.panel();
+    QVERIFY(panel.canvas());
+    panel.canvas()->waitIdle();
+    QCoreApplication::processEvents();
+    Movie *movie = panel.canvas()->movie(panel.canvas()->pictureMovie());
+    QVERIFY(movie);
+    QCOMPARE(movie->frameCount(), 3);
+    // What the view paints under the strokes: the movie's current frame.
+    auto seen = [&] {
+        QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        movie->paint(&p);
+        return image.pixelColor(700, 500);
+    };
+    QVERIFY(movie->isPlaying());
+    QCOMPARE(seen(), QColor(Qt::red));
+    rig.listen(0.15); // past the first frame's 100 ms
+    QCOMPARE(seen(), QColor(Qt::green));
+    rig.listen(0.1);
+    QCOMPARE(seen(), QColor(Qt::blue));
+
+    // Paused with the lesson: the same picture however long the pause.
+    panel.togglePlayPause();
+    QVERIFY(!movie->isPlaying());
+    const int frame = movie->currentFrame();
+    const QColor still = seen();
+    rig.listen(1);
+    QCOMPARE(movie->currentFrame(), frame);
+    QCOMPARE(seen(), still);
+    panel.togglePlayPause();
+    rig.listen(0.15);
+    QVERIFY(movie->currentFrame() != frame);
+    QVERIFY(seen() != still);
+
+    // A speed change keeps it running at its own rate.
+    panel.button_tempo(6);
+    QTRY_VERIFY(movie->isPlaying());
+    const QColor before = seen();
+    rig.listen(0.15);
+    QVERIFY(seen() != before);
+
+    // The end of the narration stops it; the replay starts it again.
+    panel.seekFraction(1);
+    for (int i = 0; i < 200 && !panel.completed(); ++i) {
+        rig.frames(1);
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(panel.completed());
+    QVERIFY(!movie->isPlaying());
+    panel.togglePlayPause();
+    QTRY_VERIFY(movie->isPlaying());
 }
 
 void TestPanelTamiroVideo::disposeInFullScreenLeavesNoPopUp()

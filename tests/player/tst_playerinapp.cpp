@@ -1,7 +1,10 @@
 #include "appfixture.h"
 #include "appsuitemain.h"
 #include "composition.h"
+#include "glyphprobe.h"
+#include "overlays/overlays.h"
 #include "playerrig.h"
+#include "screens/main.h"
 #include "testpaths.h"
 #include "theme/qortheme.h"
 
@@ -91,14 +94,14 @@ QQuickItem *TestPlayerInApp::find(const char *name) const
 
 void TestPlayerInApp::fullScreenAsPopUpAndAlerts()
 {
-    PlayerRig rig(PlayerRig::transportOf(QStringLiteral("steps.xml")), m_app->main());
+    PlayerRig rig(PlayerRig::transportOf(QStringLiteral("steps.xml")), m_app->overlays());
     PanelTamiroVideo &panel = rig.panel();
     QQmlComponent component(m_app->engine(),
                             QUrl(QStringLiteral("qrc:/qt/qml/QOR/player/LumTamiroVideoPlayerView.qml")));
     QQuickWindow *window = m_app->window();
     std::unique_ptr<QObject> object(component.createWithInitialProperties(
         {{QStringLiteral("theme"), QVariant::fromValue<QObject *>(m_app->theme())},
-         {QStringLiteral("popUpHost"), QVariant::fromValue<QObject *>(m_app->main())},
+         {QStringLiteral("popUpHost"), QVariant::fromValue<QObject *>(m_app->overlays())},
          {QStringLiteral("width"), window->width()},
          {QStringLiteral("height"), window->height() / 2}}));
     QVERIFY2(object, qPrintable(component.errorString()));
@@ -116,23 +119,34 @@ void TestPlayerInApp::fullScreenAsPopUpAndAlerts()
     QQuickItem *tempo = find("buttonTempo");
     QVERIFY(tempo);
     QCOMPARE(tempo->property("icon").toString(), QStringLiteral("tempo2"));
+    // Outside full screen the full-screen button offers to enter it: the "fullscreen" glyph, not
+    // the "fullscreen_exit" one.
+    QORTheme *theme = m_app->theme();
+    auto fullGlyph = [&] {
+        QQuickItem *icon = find("buttonFull")->childItems().value(0);
+        return icon ? GlyphProbe::nearer(window, icon, theme->property("iconFontFamily").toString(), 24,
+                                         QChar(0xe5d0), QChar(0xe5d1),
+                                         theme->property("black").value<QColor>(), QColor(0xFA, 0xFA, 0xFA))
+                    : 0;
+    };
+    QCOMPARE(fullGlyph(), 1);
 
     // An alert hides the canvas outside full screen.
     QQuickItem *canvas = find("canvas");
     QVERIFY(canvas && canvas->isVisible());
     // The app's own start may still raise overlay events; the latest decides, so the picture is
     // taken at once, before any other event is taken.
-    m_app->main()->showAlert(QStringLiteral("Uyarı"));
+    m_app->overlays()->showAlert(QStringLiteral("Uyarı"));
     QVERIFY(!canvas->isVisible());
     QCOMPARE(shot(QStringLiteral("player-alert.png"), blue, canvasRect), 0);
-    m_app->main()->alertClosed(m_app->main()->alerts().last());
+    m_app->overlays()->alertClosed(m_app->overlays()->alerts().last());
     QTRY_VERIFY(canvas->isVisible());
     rig.driver().run(1000); // the alert's closing transition, on the stepped clock
 
     // Whatever the app's start left up (its catalogue request has no server here) goes.
-    m_app->main()->hideLoading();
-    for (int id : m_app->main()->alerts())
-        m_app->main()->alertClosed(id);
+    m_app->overlays()->hideLoading();
+    for (int id : m_app->overlays()->alerts())
+        m_app->overlays()->alertClosed(id);
     rig.driver().run(1000);
     // Full screen: the panel fills the stage as the overlay layer's pop-up.
     QTest::mouseClick(window, Qt::LeftButton, {}, find("buttonFull")->mapToScene(QPointF(26, 26)).toPoint());
@@ -144,18 +158,20 @@ void TestPlayerInApp::fullScreenAsPopUpAndAlerts()
     QCOMPARE(panelView->height(), qreal(window->height()));
     QCOMPARE(panelView->mapToScene(QPointF(0, 0)), QPointF(0, 0));
     QVERIFY(canvas->isVisible());
+    // In full screen it offers to leave.
+    QCOMPARE(fullGlyph(), -1);
     // A tap on the canvas hides the bar, the next shows it.
     QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(window->width() / 2, window->height() / 3));
     QVERIFY(!panel.controlBarShown());
     QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(window->width() / 2, window->height() / 3));
     QVERIFY(panel.controlBarShown());
     // An alert over full screen leaves the canvas shown.
-    m_app->main()->showAlert(QStringLiteral("Uyarı"));
+    m_app->overlays()->showAlert(QStringLiteral("Uyarı"));
     QVERIFY(canvas->isVisible());
     rig.driver().run(1000);
     QTRY_VERIFY(shot(QStringLiteral("player-full-alert.png"), blue, QRect(QPoint(0, 0), window->size())) >
                 50);
-    m_app->main()->alertClosed(m_app->main()->alerts().last());
+    m_app->overlays()->alertClosed(m_app->overlays()->alerts().last());
     rig.driver().run(1000);
 
     // Leaving: back in the player at its own size.

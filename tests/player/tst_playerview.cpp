@@ -1,9 +1,15 @@
+#include "../lesson/canvasprobe.h"
 #include "config/texts.h"
 #include "contentserver.h"
+#include "lesson/canvasrenderer.h"
+#include "lesson/canvasworker.h"
+#include "lesson/lessonreplay.h"
 #include "lesson/viewswf.h"
 #include "player/lessonplayerbinding.h"
 #include "playerrig.h"
+#include "testpaths.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QPointingDevice>
 #include <QQmlEngine>
@@ -28,8 +34,10 @@ private Q_SLOTS:
     void fullScreenTaps();
     void wheelAndDragOnTheCanvas();
     void pinchZoomsAboutItsCentre();
+    void picturesEqualAFreshRender();
     void loadsFromTheContentServer();
     void failedLoadCloses();
+    void backgroundMovieRunsOnScreen();
 
 private:
     struct Shown
@@ -40,6 +48,10 @@ private:
     Shown show(PlayerRig *rig, bool withPanel = true);
     static QQuickItem *item(const Shown &s, const char *name);
     static QPoint centre(QQuickItem *item);
+    // The canvas as the window shows it.
+    static QImage grabCanvas(const Shown &s);
+    // The lesson at narration time t drawn afresh in one go, at the size the window shows it.
+    static QImage freshCanvas(PanelTamiroVideo &panel, double t, const QSize &size);
 };
 
 TestPlayerView::Shown TestPlayerView::show(PlayerRig *rig, bool withPanel)
@@ -253,6 +265,80 @@ void TestPlayerView::pinchZoomsAboutItsCentre()
     QCOMPARE(canvas->scale(), panel.fitScale() * panel.backgroundZoom());
 }
 
+QImage TestPlayerView::grabCanvas(const Shown &s)
+{
+    QQuickItem *canvas = item(s, "canvas");
+    const QRectF r = canvas->mapRectToScene(QRectF(0, 0, canvas->width(), canvas->height()));
+    const QImage window = s.view->grabWindow();
+    const qreal dpr = window.devicePixelRatio();
+    return window.copy(QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr).toRect());
+}
+
+QImage TestPlayerView::freshCanvas(PanelTamiroVideo &panel, double t, const QSize &size)
+{
+    QList<LessonAction> list = panel.actions();
+    ViewSWF canvas({}, panel.canvasInfo(), panel.isMobile());
+    canvas.setClocked(panel.tempo());
+    LessonReplay::drawBefore(canvas, list, t);
+    CanvasRenderer renderer(&canvas, panel.renderScale());
+    renderer.render();
+    return renderer.image().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// What the student sees after a seek, an in-place speed change and a full-screen round trip is
+// the lesson at that time drawn afresh: the picture the worker kept, scaled by the view.
+void TestPlayerView::picturesEqualAFreshRender()
+{
+    PlayerRig rig;
+    Shown s = show(&rig);
+    PanelTamiroVideo &panel = rig.panel();
+    auto settle = [&] {
+        rig.waitForPicture();
+        panel.setPaused(true); // the picture stays at the seek's time
+        panel.canvas()->waitIdle();
+        QCoreApplication::processEvents();
+    };
+    QImage shown;
+    double share = 1;
+    auto differsAt = [&](double t) {
+        shown = grabCanvas(s).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        share = CanvasProbe::differingShare(shown, freshCanvas(panel, t, shown.size()), 32);
+        return share;
+    };
+    rig.playUntil(0.5);
+    // A seek into "c" (4 s to 8 s) shows everything before 4 s.
+    rig.seekToTime(7);
+    settle();
+    QVERIFY(qAbs(panel.sound()->soundTime() - 3.9) < 1e-6);
+    // The window shows the published picture at its next frame.
+    QTRY_VERIFY2_WITH_TIMEOUT(differsAt(4) < 0.01, qPrintable(QString::number(share)), 5000);
+    // Speed 2 at 3.5 s: in place, the same canvas, the picture of 3.5 s at speed 2.
+    rig.seekToTime(3.5);
+    settle();
+    const CanvasWorker *canvas = panel.canvas();
+    const qreal scale = canvas->pictureScale();
+    panel.button_tempo(6);
+    settle();
+    QCOMPARE(panel.canvas(), canvas);
+    QTRY_VERIFY2_WITH_TIMEOUT(differsAt(3.5) < 0.01, qPrintable(QString::number(share)), 5000);
+    const QImage before = shown;
+    // Full screen and back: nothing is drawn again, the picture is the same.
+    panel.setFullScreen(true);
+    QTRY_VERIFY(item(s, "canvas")->isVisible());
+    panel.canvas()->waitIdle();
+    QTRY_VERIFY2_WITH_TIMEOUT(differsAt(3.5) < 0.01, qPrintable(QString::number(share)), 5000);
+    // A tap hides the bar: the canvas grows into the freed height, from the same picture.
+    panel.touchChecker(QPointF(500, 300));
+    QVERIFY(!panel.controlBarShown());
+    QTRY_VERIFY2_WITH_TIMEOUT(differsAt(3.5) < 0.01, qPrintable(QString::number(share)), 5000);
+    QVERIFY(shown.height() > before.height());
+    panel.touchChecker(QPointF(500, 300));
+    panel.setFullScreen(false);
+    panel.canvas()->waitIdle();
+    QCOMPARE(canvas->pictureScale(), scale);
+    QTRY_COMPARE(grabCanvas(s).convertToFormat(QImage::Format_ARGB32_Premultiplied), before);
+}
+
 void TestPlayerView::loadsFromTheContentServer()
 {
     ContentServer server;
@@ -278,7 +364,7 @@ void TestPlayerView::loadsFromTheContentServer()
     PanelTamiroVideo *panel = binding.panelTamiroVideo();
     QVERIFY(panel && panel->isStarted());
     QVERIFY(panel->canvas());
-    QVERIFY(panel->canvas()->currentMovie());
+    QTRY_VERIFY(panel->canvas()->movie(panel->canvas()->pictureMovie()));
     QVERIFY(!panel->actions().isEmpty());
     QVERIFY(!item(s, "loadingDisplay")->isVisible());
     // Full screen and the turn of the device are forwarded.
@@ -306,6 +392,37 @@ void TestPlayerView::failedLoadCloses()
     QCOMPARE(alerts.count(), 1);
     QCOMPARE(alerts.first().first().toString(), Texts::ALERT_ERROR);
     QVERIFY(!binding.panel());
+}
+
+void TestPlayerView::backgroundMovieRunsOnScreen()
+{
+    PlayerRig rig(PlayerRig::transportOf(QStringLiteral("steps.xml")), nullptr,
+                  {PlayerRig::colourCycleMovie()});
+    Shown s = show(&rig);
+    QQuickItem *canvas = item(s, "canvas");
+    QVERIFY(canvas);
+    // A place of the canvas that no stroke of the lesson covers.
+    const QPoint at = canvas->mapToScene(QPointF(700, 500)).toPoint();
+    auto seen = [&] {
+        const QImage shot = s.view->grabWindow();
+        return shot.pixelColor(at * shot.devicePixelRatio());
+    };
+    auto near = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <
+               40;
+    };
+    QTRY_VERIFY(near(seen(), Qt::red));
+    rig.listen(0.15);
+    QTRY_VERIFY(near(seen(), Qt::green));
+    // Paused with the lesson: the picture stands.
+    rig.panel().togglePlayPause();
+    rig.listen(0.5);
+    QVERIFY(near(seen(), Qt::green));
+    rig.panel().togglePlayPause();
+    rig.listen(0.15);
+    QTRY_VERIFY(near(seen(), Qt::blue));
+    QVERIFY(s.view->grabWindow().save(
+        QDir(TestPaths::binDir()).filePath(QStringLiteral("../screenshots/player-movie.png"))));
 }
 
 int main(int argc, char *argv[])

@@ -78,7 +78,7 @@ QVariantList ScreenEnv::rows()
 {
     QVariantList out;
     bool done = false;
-    db->select_data([&](const QORDatabase::Result &r) {
+    db->select_data(db.get(), [&](const QORDatabase::Result &r) {
         out = r.list();
         done = true;
     });
@@ -91,7 +91,7 @@ bool ScreenEnv::insertRow(const QJsonObject &question, const QJsonArray &treePat
 {
     bool done = false;
     bool ok = false;
-    db->insert_data(question, treePath, [&](const QORDatabase::Result &r) {
+    db->insert_data(question, treePath, db.get(), [&](const QORDatabase::Result &r) {
         ok = !r.failed();
         done = true;
     });

@@ -3,6 +3,7 @@
 #include "composition.h"
 #include "config/texts.h"
 #include "contentserver.h"
+#include "overlays/overlays.h"
 #include "quicktree.h"
 #include "screens/main.h"
 #include "screens/screencode.h"
@@ -115,11 +116,11 @@ private Q_SLOTS:
         QVERIFY(settled(app));
         QTRY_COMPARE(app.commentScreen()->data(), u"1001"_s);
 
-        QSignalSpy alerts(app.main(), &Main::alertAdded);
+        QSignalSpy alerts(app.overlays(), &Overlays::alertAdded);
         click(app, named(app, u"commentSend"_s));
         QTRY_COMPARE(alerts.size(), 1);
         QCOMPARE(alerts.first().at(2).toString(), Texts::ALERT_EMPTY_TEXT);
-        app.main()->alertClosed(alerts.first().first().toInt());
+        app.overlays()->alertClosed(alerts.first().first().toInt());
 
         const qsizetype before = m_server->received(u"comments"_s).size();
         type(app, named(app, u"commentMail"_s), u"ogrenci@okul.example"_s);
@@ -134,7 +135,7 @@ private Q_SLOTS:
         QCOMPARE(got.value(u"eposta"_s).toString(), u"ogrenci@okul.example"_s);
         QCOMPARE(got.value(u"name"_s).toString(), u"Ayse Yilmaz"_s);
         QTRY_COMPARE_WITH_TIMEOUT(app.main()->activeScreen(), u"SCREEN_LIST"_s, 10000);
-        QVERIFY(!app.main()->loadingShown());
+        QVERIFY(!app.overlays()->loadingShown());
         QVERIFY(app.commentScreen()->email().isEmpty());
     }
 };

@@ -4,10 +4,13 @@
 #include "config/texts.h"
 #include "contentfixture.h"
 #include "contentserver.h"
+#include "overlays/overlays.h"
 #include "quicktree.h"
 #include "screens/main.h"
 #include "screens/screenlist.h"
 #include "screens/screenquestionlist.h"
+#include "search/qorautocomplete.h"
+#include "solution/startadvertisement.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,6 +101,66 @@ private Q_SLOTS:
         QCOMPARE(list->path().size(), 3);
     }
 
+    // The device's back key reaches the screen on top from the start and after taps, and one
+    // press does one thing: with the suggestions open it only closes them.
+    void backKeyOnePressOneAction()
+    {
+        AppFixture fixture(QJsonObject{{QStringLiteral("BASE"), m_server->serviceBase()}});
+        QVERIFY(fixture.isValid());
+        Composition app(
+            {fixture.installDir(), fixture.storageDir(), fixture.storeFolder(), nullptr, nullptr, true});
+        QVERIFY(app.load());
+        QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+        QTRY_COMPARE_WITH_TIMEOUT(app.main()->activeScreen(), QStringLiteral("SCREEN_LIST"), 10000);
+        ScreenList *list = app.screenList();
+        QTRY_VERIFY_WITH_TIMEOUT(list->model()->rowCount() > 0 && !list->busy(), 10000);
+        QVERIFY(settled(app));
+        // The keys are the catalogue's from the start.
+        QTRY_VERIFY(current(app)->hasActiveFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(app.startAdvertisement()->panel(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(named(app, QStringLiteral("adClose")), 10000);
+        QVERIFY(click(app, QStringLiteral("adClose")));
+        QTRY_VERIFY(!app.startAdvertisement()->panel());
+        QTRY_VERIFY(!named(app, QStringLiteral("panelADS")));
+        QTest::qWait(400); // the pop-up's fade-out: its dimming takes the taps until it has gone
+        const qsizetype root = list->path().size();
+
+        // A tap on a row walks down; the back key then walks up again.
+        auto tapText = [&](const QString &text) {
+            QQuickItem *row = withText(top(app), text);
+            if (!row)
+                return false;
+            QTest::mouseClick(app.window(), Qt::LeftButton, {},
+                              row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+            return true;
+        };
+        QTRY_VERIFY(withText(top(app), QStringLiteral("LGS Hazırlık Serisi")));
+        QVERIFY(tapText(QStringLiteral("LGS Hazırlık Serisi")));
+        QTRY_VERIFY_WITH_TIMEOUT(!list->busy() && list->path().size() == root + 1, 10000);
+        QTRY_VERIFY(withText(top(app), QStringLiteral("8. Sınıf Matematik Soru Bankası")));
+        QTest::keyClick(app.window(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->busy() && list->path().size() == root, 10000);
+        QTRY_VERIFY(withText(top(app), QStringLiteral("LGS Hazırlık Serisi")));
+
+        // With the suggestions open, a press closes them and nothing else.
+        QVERIFY(settled(app));
+        QVERIFY(tapText(QStringLiteral("LGS Hazırlık Serisi")));
+        QTRY_VERIFY_WITH_TIMEOUT(!list->busy() && list->path().size() == root + 1, 10000);
+        QORAutoComplete *field = list->search();
+        field->setText(QStringLiteral("8. sinif"));
+        field->suggestNow();
+        auto *popup = app.window()->findChild<QObject *>(QStringLiteral("suggestions"));
+        QTRY_VERIFY(popup && popup->property("visible").toBool());
+        QTest::keyClick(app.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!popup->property("visible").toBool());
+        QTest::qWait(200); // proves an absence: the level stays
+        QCOMPARE(list->path().size(), root + 1);
+        QCOMPARE(app.main()->activeScreen(), QStringLiteral("SCREEN_LIST"));
+        // The next press is the screen's again.
+        QTest::keyClick(app.window(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->busy() && list->path().size() == root, 10000);
+    }
+
     // The pop-ups of the question list in the real app: the extra-button panel, the download
     // panel with its end alert, and the confirmation that deletes the download again.
     void popUpsOfTheQuestionList()
@@ -135,7 +198,7 @@ private Q_SLOTS:
             {fixture.installDir(), fixture.storageDir(), fixture.storeFolder(), nullptr, nullptr, true});
         QVERIFY(app.load());
         QVERIFY(QTest::qWaitForWindowExposed(app.window()));
-        QSignalSpy alerts(app.main(), &Main::alertAdded);
+        QSignalSpy alerts(app.overlays(), &Overlays::alertAdded);
         ScreenList *list = app.screenList();
         QTRY_VERIFY_WITH_TIMEOUT(list->model()->rowCount() == 1 && !list->busy(), 10000);
         list->select(0);
@@ -148,7 +211,7 @@ private Q_SLOTS:
         QQuickItem *text = nullptr;
         QTRY_VERIFY((text = named(app, QStringLiteral("extraText"))) != nullptr);
         QVERIFY(text->property("text").toString().contains(QStringLiteral("önce kökleri bul")));
-        QVERIFY(app.main()->overlayShown());
+        QVERIFY(app.overlays()->overlayShown());
         QQuickItem *panel = named(app, QStringLiteral("extraButtonPanel"));
         QVERIFY(panel);
         QCOMPARE(panel->width(), app.window()->contentItem()->width());

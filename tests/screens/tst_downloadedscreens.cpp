@@ -78,7 +78,7 @@ class TestDownloadedScreens : public QObject
     {
         bool done = false;
         bool ok = false;
-        m_db->insert_data(question, path, [&](const QORDatabase::Result &r) {
+        m_db->insert_data(question, path, this, [&](const QORDatabase::Result &r) {
             ok = !r.failed();
             done = true;
         });
@@ -88,7 +88,7 @@ class TestDownloadedScreens : public QObject
     {
         QVariantList out;
         bool done = false;
-        m_db->select_data([&](const QORDatabase::Result &r) {
+        m_db->select_data(this, [&](const QORDatabase::Result &r) {
             out = r.list();
             done = true;
         });
@@ -101,7 +101,7 @@ class TestDownloadedScreens : public QObject
     void clearTable()
     {
         bool done = false;
-        m_db->truncate_data([&](const QORDatabase::Result &) { done = true; });
+        m_db->truncate_data(this, [&](const QORDatabase::Result &) { done = true; });
         QVERIFY(QTest::qWaitFor([&] { return done; }, 5000));
         QDir(qor(QString())).removeRecursively();
         QVERIFY(QDir().mkpath(qor(QString())));
@@ -236,7 +236,7 @@ private Q_SLOTS:
                        QJsonArray{node(77, 50, QStringLiteral("Kod Kaynağı"), true)}));
         bool done = false;
         m_db->runQuery(QStringLiteral("INSERT INTO question VALUES (41, 9, 'Bozuk', '', 'x', 'y', 1, '[{')"),
-                       {}, [&](const QORDatabase::Result &) { done = true; });
+                       {}, this, [&](const QORDatabase::Result &) { done = true; });
         QVERIFY(QTest::qWaitFor([&] { return done; }, 5000));
 
         ScreenDownloadedList screen(m_db.get());

@@ -89,7 +89,7 @@ private Q_SLOTS:
         m_env.online = true;
         m_env.server->clearFaults();
         bool done = false;
-        m_env.db->truncate_data([&](const QORDatabase::Result &) { done = true; });
+        m_env.db->truncate_data(this, [&](const QORDatabase::Result &) { done = true; });
         QTRY_VERIFY(done);
     }
 
@@ -462,6 +462,26 @@ private Q_SLOTS:
         QCOMPARE(urls.at(0).at(0).toUrl(), QUrl(QStringLiteral("https://example.org/")));
         screen->showing(); // shown again: no second banner request
         QCOMPARE(int(m_env.requests(QStringLiteral("banner")).size()), before + 1);
+        m_env.server->restoreReply(QStringLiteral("banner"));
+    }
+
+    // A banner link that is no web address is never handed on; before, it reached the system opener.
+    void bannerLinkOnlyWeb()
+    {
+        m_env.server->setReply(
+            QStringLiteral("banner"),
+            QJsonDocument(QJsonObject{{QStringLiteral("status"), true},
+                                      {QStringLiteral("image"), QStringLiteral("file:///etc/hostname")},
+                                      {QStringLiteral("url"), QStringLiteral("file:///etc/passwd")}})
+                .toJson());
+        auto screen = makeScreen();
+        QSignalSpy urls(screen.get(), &ScreenList::openUrlRequested);
+        QVERIFY(enter(*screen, 4));
+        QTRY_VERIFY(screen->bannerVisible());
+        screen->bannerTouched();
+        QCOMPARE(urls.count(), 0);
+        QVERIFY(!screen->bannerImage()->downloading());
+        QVERIFY(screen->bannerImage()->source().isEmpty());
         m_env.server->restoreReply(QStringLiteral("banner"));
     }
 

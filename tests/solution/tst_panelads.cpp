@@ -1,6 +1,5 @@
 #include "controls/imageloaderwithcache.h"
 #include "device/qorstageorientation.h"
-#include "screens/main.h"
 #include "solution/panelads.h"
 #include "solution/startadvertisement.h"
 #include "solutionrig.h"
@@ -211,8 +210,7 @@ private Q_SLOTS:
 
     void startAdvertisementRebuiltOnTurnsUntilDone()
     {
-        Main main(Main::Services{});
-        StartAdvertisement start(&main, PanelADS::Services{&m_rig->network, &m_browser, false});
+        StartAdvertisement start(PanelADS::Services{&m_rig->network, &m_browser, false});
         QJsonObject ad = imageAd();
         ad.insert(u"status"_s, true);
         ad.insert(u"pass"_s, true);

@@ -1,7 +1,7 @@
 #include "audio/virtualaudiodevice.h"
 #include "config/server.h"
 #include "device/qorstageorientation.h"
-#include "screens/main.h"
+#include "overlays/overlays.h"
 #include "screens/screensolution.h"
 #include "solution/lumimageloader.h"
 #include "solution/lumswf.h"
@@ -25,7 +25,7 @@ class TestScreenSolution : public QObject
     Q_OBJECT
 
     std::unique_ptr<SolutionRig> m_rig;
-    std::unique_ptr<Main> m_main;
+    std::unique_ptr<Overlays> m_overlays;
     std::unique_ptr<CountingBrowser> m_browser;
     std::unique_ptr<RecordingShareSheet> m_share;
     std::unique_ptr<RecordingVideoPlayer> m_player;
@@ -73,13 +73,13 @@ private Q_SLOTS:
     void init()
     {
         m_rig->configure({{u"STATUS_SHARE"_s, true}, {u"STATUS_COMMENT"_s, true}});
-        m_main = std::make_unique<Main>(Main::Services{});
+        m_overlays = std::make_unique<Overlays>();
         m_browser = std::make_unique<CountingBrowser>();
         m_share = std::make_unique<RecordingShareSheet>();
         m_player = std::make_unique<RecordingVideoPlayer>();
         ScreenSolution::Services s;
         s.network = &m_rig->network;
-        s.main = m_main.get();
+        s.overlays = m_overlays.get();
         s.storageFolder = m_rig->storage.path();
         s.browser = m_browser.get();
         s.shareSheet = m_share.get();
@@ -93,14 +93,14 @@ private Q_SLOTS:
         s.contentScale = [] { return 2.0; };
         s.audibleAds = false;
         m_screen = std::make_unique<ScreenSolution>(s);
-        m_alerts = std::make_unique<QSignalSpy>(m_main.get(), &Main::alertAdded);
+        m_alerts = std::make_unique<QSignalSpy>(m_overlays.get(), &Overlays::alertAdded);
     }
 
     void cleanup()
     {
         m_screen.reset();
         m_alerts.reset();
-        m_main.reset();
+        m_overlays.reset();
     }
 
     void bottomButtons_data()
@@ -140,7 +140,7 @@ private Q_SLOTS:
         QTEST(screen().previousEnabled(), "previousEnabled");
         QTEST(screen().nextLabel(), "next");
         QTEST(screen().nextEnabled(), "nextEnabled");
-        QVERIFY(!m_main->loadingShown());
+        QVERIFY(!m_overlays->loadingShown());
     }
 
     void viewLogCarriesIdAndOsTwice()
@@ -198,7 +198,7 @@ private Q_SLOTS:
         QCOMPARE(screen().viewerKind(), u"tamiro"_s);
         QVERIFY(screen().lesson());
         // The player shows its own progress: the global indicator goes at once.
-        QVERIFY(!m_main->loadingShown());
+        QVERIFY(!m_overlays->loadingShown());
         QVERIFY(!screen().lesson()->loadStarted());
         QVERIFY(!screen().barShown());
         QVERIFY(!screen().shareVisible());
@@ -236,7 +236,7 @@ private Q_SLOTS:
         open(1, true); // "Soru 2" has reklam-1.png, 5 s
         QVERIFY(screen().ad());
         QCOMPARE(screen().viewerKind(), QString());
-        QVERIFY(m_main->loadingShown());
+        QVERIFY(m_overlays->loadingShown());
         QCOMPARE(screen().advertisement().value(u"url"_s).toString(),
                  m_rig->file(u"reklamlar/reklam-1.png"_s));
         // The back key does nothing while it is up.
@@ -418,10 +418,10 @@ private Q_SLOTS:
     {
         open(8); // image; its advertisement is not in the list's data
         QCOMPARE(screen().viewerKind(), u"image"_s);
-        QVERIFY(m_main->loadingShown());
+        QVERIFY(m_overlays->loadingShown());
         QVERIFY(!screen().barShown());
         screen().imageViewer()->imageLoaded();
-        QVERIFY(!m_main->loadingShown());
+        QVERIFY(!m_overlays->loadingShown());
         QVERIFY(screen().barShown());
         screen().imageViewer()->setFullScreen(true);
         QSignalSpy complete(&screen(), &ScreenSolution::complete);
@@ -434,9 +434,9 @@ private Q_SLOTS:
     {
         open(7); // swf
         QCOMPARE(screen().viewerKind(), u"swf"_s);
-        QVERIFY(m_main->loadingShown());
+        QVERIFY(m_overlays->loadingShown());
         QTRY_VERIFY_WITH_TIMEOUT(screen().barShown(), 10000);
-        QVERIFY(!m_main->loadingShown());
+        QVERIFY(!m_overlays->loadingShown());
         QVERIFY(screen().movieViewer()->layer()->movie());
     }
 
@@ -456,7 +456,7 @@ private Q_SLOTS:
             {u"id"_s, 77}, {u"nm"_s, u"Soru 77"_s}, {u"solved_type"_s, kind}, {u"url"_s, m_rig->file(url)}};
         open(0, false, QJsonArray{q, m_source111.value(u"contents"_s).toArray().at(6)});
         QTRY_VERIFY_WITH_TIMEOUT(screen().barShown(), 10000);
-        QVERIFY(!m_main->loadingShown());
+        QVERIFY(!m_overlays->loadingShown());
         QCOMPARE(alertTexts().size(), 1);
         QVERIFY(!screen().shareVisible());
         QVERIFY(screen().nextEnabled());

@@ -103,8 +103,8 @@ private Q_SLOTS:
         db.connectDB();
         QVERIFY(complete.wait(5000));
         // Everything started before this select has finished once it answers.
-        const Result version =
-            await([&](auto cb) { db.runQuery(QStringLiteral("SELECT version FROM db_version"), {}, cb); });
+        const Result version = await(
+            [&](auto cb) { db.runQuery(QStringLiteral("SELECT version FROM db_version"), {}, this, cb); });
         QVERIFY(!version.failed());
         QCOMPARE(version.list().size(), 1);
         QCOMPARE(version.list().first().toMap().value(QStringLiteral("version")),
@@ -159,8 +159,8 @@ private Q_SLOTS:
         auto db = open(dir.path());
         QVERIFY(db);
         QVERIFY(db->fileExisted());
-        QVERIFY(!await([&](auto cb) { db->insert_data(question(5), path(34), cb); }).failed());
-        QCOMPARE(await([&](auto cb) { db->check_data(5, cb); }).list().size(), 1);
+        QVERIFY(!await([&](auto cb) { db->insert_data(question(5), path(34), this, cb); }).failed());
+        QCOMPARE(await([&](auto cb) { db->check_data(5, this, cb); }).list().size(), 1);
         QCOMPARE(readRows(file, "SELECT version FROM db_version"), (QVariantList{QStringLiteral("1")}));
     }
 
@@ -185,7 +185,7 @@ private Q_SLOTS:
         QCOMPARE(m_log.filter(QStringLiteral("[QORDatabase] Error message: ")).size(), 1);
         QCOMPARE(m_log.filter(QStringLiteral("[QORDatabase] Details: ")).size(), 1);
         // Callers are answered rather than left waiting, and the file is left as it was.
-        QVERIFY(await([&](auto cb) { db.select_data(cb); }).failed());
+        QVERIFY(await([&](auto cb) { db.select_data(this, cb); }).failed());
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), garbage);
@@ -225,10 +225,10 @@ private Q_SLOTS:
         QJsonObject q = question(id, order, QStringLiteral("Çözüm 1'); DROP TABLE question; --"));
         if (order.isNull())
             q.remove(QStringLiteral("order"));
-        const Result inserted = await([&](auto cb) { db->insert_data(q, path(lastNodeId), cb); });
+        const Result inserted = await([&](auto cb) { db->insert_data(q, path(lastNodeId), this, cb); });
         QVERIFY(!inserted.failed());
         QVERIFY(inserted.rows.isNull());
-        const Result all = await([&](auto cb) { db->select_data(cb); });
+        const Result all = await([&](auto cb) { db->select_data(this, cb); });
         QCOMPARE(all.list().size(), 1);
         const QVariantMap row = all.list().first().toMap();
         QCOMPARE(row.keys(),
@@ -258,8 +258,10 @@ private Q_SLOTS:
         const std::optional<QuestionRecord> record =
             QuestionRecord::fromJson(question(QStringLiteral("12"), QStringLiteral("7")));
         QVERIFY(record);
-        QVERIFY(!await([&](auto cb) { db->insert_data(*record, path(QStringLiteral("34")), cb); }).failed());
-        const QVariantMap row = await([&](auto cb) { db->check_data(12, cb); }).list().value(0).toMap();
+        QVERIFY(!await([&](auto cb) {
+                     db->insert_data(*record, path(QStringLiteral("34")), this, cb);
+                 }).failed());
+        const QVariantMap row = await([&](auto cb) { db->check_data(12, this, cb); }).list().value(0).toMap();
         QCOMPARE(row.value(QStringLiteral("id")), QVariant(qint64(12)));
         QCOMPARE(row.value(QStringLiteral("pid")), QVariant(qint64(34)));
         QCOMPARE(row.value(QStringLiteral("order_no")), QVariant(qint64(7)));
@@ -271,10 +273,10 @@ private Q_SLOTS:
         QTemporaryDir dir;
         auto db = open(dir.path());
         QVERIFY(db);
-        const Result empty = await([&](auto cb) { db->select_data(cb); });
+        const Result empty = await([&](auto cb) { db->select_data(this, cb); });
         QVERIFY(!empty.failed());
         QVERIFY(empty.rows.isNull());
-        QVERIFY(await([&](auto cb) { db->check_data(QStringLiteral("99"), cb); }).rows.isNull());
+        QVERIFY(await([&](auto cb) { db->check_data(QStringLiteral("99"), this, cb); }).rows.isNull());
     }
 
     void duplicatesAndDeletion()
@@ -286,20 +288,24 @@ private Q_SLOTS:
         db->insert_data(question(5), path(34));
         db->insert_data(question(6), path(34));
         // Ids given as text or number find the same rows.
-        QCOMPARE(await([&](auto cb) { db->check_data(QStringLiteral("5"), cb); }).list().size(), 2);
-        QCOMPARE(await([&](auto cb) { db->check_data(5, cb); }).list().size(), 2);
+        QCOMPARE(await([&](auto cb) { db->check_data(QStringLiteral("5"), this, cb); }).list().size(), 2);
+        QCOMPARE(await([&](auto cb) { db->check_data(5, this, cb); }).list().size(), 2);
         // A record's id as it came in the reply, number or text.
         const QuestionRecord record = *QuestionRecord::fromJson(question(5));
-        QCOMPARE(await([&](auto cb) { db->check_data(QVariant::fromValue(record.id), cb); }).list().size(), 2);
+        QCOMPARE(
+            await([&](auto cb) { db->check_data(QVariant::fromValue(record.id), this, cb); }).list().size(),
+            2);
         QCOMPARE(await([&](auto cb) {
-                     db->check_data(QVariant::fromValue(QJsonValue(QStringLiteral("5"))), cb);
-                 }).list().size(),
+                     db->check_data(QVariant::fromValue(QJsonValue(QStringLiteral("5"))), this, cb);
+                 })
+                     .list()
+                     .size(),
                  2);
-        QVERIFY(await([&](auto cb) { db->delete_data(QStringLiteral("5"), cb); }).rows.isNull());
-        QVERIFY(await([&](auto cb) { db->check_data(5, cb); }).rows.isNull());
-        QCOMPARE(await([&](auto cb) { db->check_data(6, cb); }).list().size(), 1);
-        QVERIFY(!await([&](auto cb) { db->truncate_data(cb); }).failed());
-        QVERIFY(await([&](auto cb) { db->select_data(cb); }).rows.isNull());
+        QVERIFY(await([&](auto cb) { db->delete_data(QStringLiteral("5"), this, cb); }).rows.isNull());
+        QVERIFY(await([&](auto cb) { db->check_data(5, this, cb); }).rows.isNull());
+        QCOMPARE(await([&](auto cb) { db->check_data(6, this, cb); }).list().size(), 1);
+        QVERIFY(!await([&](auto cb) { db->truncate_data(this, cb); }).failed());
+        QVERIFY(await([&](auto cb) { db->select_data(this, cb); }).rows.isNull());
     }
 
     void callbacksComeInStartOrder()
@@ -309,8 +315,8 @@ private Q_SLOTS:
         QVERIFY(db);
         QList<int> order;
         for (int i = 0; i < 50; ++i)
-            db->insert_data(question(i, i), path(1), [&order, i](const Result &) { order << i; });
-        const Result all = await([&](auto cb) { db->select_data(cb); });
+            db->insert_data(question(i, i), path(1), this, [&order, i](const Result &) { order << i; });
+        const Result all = await([&](auto cb) { db->select_data(this, cb); });
         QCOMPARE(order.size(), 50);
         for (int i = 0; i < 50; ++i) {
             QCOMPARE(order.at(i), i);
@@ -325,16 +331,48 @@ private Q_SLOTS:
         QVERIFY(db);
         QSignalSpy failed(db.get(), &QORDatabase::statementFailed);
         const Result bad =
-            await([&](auto cb) { db->runQuery(QStringLiteral("SELECT * FROM nothing_here"), {}, cb); });
+            await([&](auto cb) { db->runQuery(QStringLiteral("SELECT * FROM nothing_here"), {}, this, cb); });
         QVERIFY(bad.failed());
         QVERIFY(bad.rows.isNull());
         QVERIFY(bad.error.contains(QStringLiteral("nothing_here")));
         QCOMPARE(failed.count(), 1);
         const Result unbound =
-            await([&](auto cb) { db->runQuery(QStringLiteral("SELECT @x AS x"), {}, cb); });
+            await([&](auto cb) { db->runQuery(QStringLiteral("SELECT @x AS x"), {}, this, cb); });
         QVERIFY(unbound.failed());
         // The connection goes on serving.
-        QVERIFY(!await([&](auto cb) { db->insert_data(question(1), path(1), cb); }).failed());
+        QVERIFY(!await([&](auto cb) { db->insert_data(question(1), path(1), this, cb); }).failed());
+    }
+
+    // A callback belongs to its owner: destroyed before the result arrives, the callback is dropped
+    // (it would touch a dead screen), while the statement itself still runs and other owners are
+    // still answered. Also for the failures of a database that never opened.
+    void callbackOfADestroyedOwnerIsDropped()
+    {
+        QTemporaryDir dir;
+        auto db = open(dir.path());
+        QVERIFY(db);
+        auto owner = std::make_unique<QObject>();
+        bool dropped = false;
+        db->insert_data(question(8), path(1), owner.get(), [&](const Result &) { dropped = true; });
+        db->check_data(8, owner.get(), [&](const Result &) { dropped = true; });
+        owner.reset();
+        const Result rows = await([&](auto cb) { db->check_data(8, this, cb); });
+        QCOMPARE(rows.list().size(), 1);
+        QVERIFY(!dropped);
+
+        QFile blocker(dir.filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QORDatabase broken(blocker.fileName());
+        broken.initialize();
+        QSignalSpy failed(&broken, &QORDatabase::openFailed);
+        broken.connectDB();
+        QVERIFY(failed.wait(5000));
+        owner = std::make_unique<QObject>();
+        broken.select_data(owner.get(), [&](const Result &) { dropped = true; });
+        owner.reset();
+        QVERIFY(await([&](auto cb) { broken.select_data(this, cb); }).failed());
+        QVERIFY(!dropped);
     }
 
     void operationsBeforeConnectDoNothing()
@@ -343,12 +381,12 @@ private Q_SLOTS:
         QORDatabase db(dir.path());
         db.initialize();
         bool early = false;
-        db.insert_data(question(1), path(1), [&](const Result &) { early = true; });
-        db.select_data([&](const Result &) { early = true; });
+        db.insert_data(question(1), path(1), this, [&](const Result &) { early = true; });
+        db.select_data(this, [&](const Result &) { early = true; });
         QSignalSpy complete(&db, &QORDatabase::complete);
         db.connectDB();
         QVERIFY(complete.wait(5000));
-        QVERIFY(await([&](auto cb) { db.select_data(cb); }).rows.isNull());
+        QVERIFY(await([&](auto cb) { db.select_data(this, cb); }).rows.isNull());
         QVERIFY(!early);
     }
 };

@@ -7,15 +7,17 @@
 #include <QTextStream>
 #include <cmath>
 
-// qor-lesson movie FILE --frames N --out PNG [--scale K]
+// qor-lesson movie FILE --frames N --out PNG [--scale K] [--quality low|high]
 // Writes the frame shown after N frames have run (N = 1: the first frame) at the stage size
-// times K, on the movie's background colour (white for pictures).
+// times K, on the movie's background colour (white for pictures). "low" draws hard edges, as a
+// player's low quality setting does; "high" (the default) antialiases.
 int runMovie(const QStringList &args)
 {
     QTextStream err(stderr);
     QString file, out;
     int frames = 1;
     qreal scale = 1;
+    bool antialiased = true;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -28,6 +30,10 @@ int runMovie(const QStringList &args)
         } else if (a == QLatin1String("--scale") && hasValue) {
             scale = args[++i].toDouble(&ok);
             ok = ok && scale > 0 && scale <= 16;
+        } else if (a == QLatin1String("--quality") && hasValue) {
+            const QString q = args[++i];
+            ok = q == QLatin1String("low") || q == QLatin1String("high");
+            antialiased = q != QLatin1String("low");
         } else if (file.isEmpty() && !a.startsWith(QLatin1String("--"))) {
             file = a;
         } else {
@@ -39,7 +45,7 @@ int runMovie(const QStringList &args)
         }
     }
     if (file.isEmpty() || out.isEmpty()) {
-        err << "usage: qor-lesson movie FILE --frames N --out PNG [--scale K]\n";
+        err << "usage: qor-lesson movie FILE --frames N --out PNG [--scale K] [--quality low|high]\n";
         return 2;
     }
     QString error;
@@ -48,9 +54,12 @@ int runMovie(const QStringList &args)
         err << "movie: " << file << ": " << error << '\n';
         return 1;
     }
+    auto *swf = qobject_cast<SwfMovie *>(movie.get());
+    if (swf)
+        swf->setAntialiased(antialiased);
     movie->advance(frames - 1);
     QImage image;
-    if (auto *swf = qobject_cast<SwfMovie *>(movie.get())) {
+    if (swf) {
         image = swf->renderFrame(scale);
     } else {
         const QSizeF size = movie->frameSize() * scale;

@@ -9,6 +9,7 @@
 #include "movie/movie.h"
 #include "player/paneltamirovideo.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
@@ -31,8 +32,11 @@ const char *const playUsage =
     "  shot PNG        save a picture of the window\n"
     "  click X Y       a mouse click at window point (X, Y)\n"
     "  seek F          a click on the progress bar at fraction F of its width\n"
+    "  seekto SECONDS  a seek to that narration time\n"
     "  speed N         choose speed button N (0 = 0.5x ... 6 = 2x, 7 closes the menu)\n"
     "  full            toggle full screen\n"
+    "  bar             a tap on the canvas (in full screen it shows or hides the control bar)\n"
+    "  stall           write the longest gap between two shown frames since the last stall, in ms\n"
     "  alert on|off    an overlay of the app is shown or hidden\n"
     "  status          the app leaves or regains the foreground\n"
     "  print           write the narration time, the time label and the fired actions\n"
@@ -164,11 +168,29 @@ int runPlay(const QStringList &args)
     QObject::connect(&queue, &LoaderQueue::completed, &view, [&] {
         LumTamiroVideoPlayer::fillMovies(movieList, queue);
         owned = std::make_unique<PanelTamiroVideo>(&queue, movieList, device.get(), key);
+        QObject::connect(owned.get(), &PanelTamiroVideo::failed, &view, [&](const QString &why) {
+            err << "play: nothing to play: " << why << '\n';
+            QGuiApplication::exit(1);
+        });
         player->setProperty("panel", QVariant::fromValue<QObject *>(owned.get()));
     });
     view.resize(size);
     view.show();
     queue.start();
+
+    // Frames are asked for without pause, so that a gap between two shown frames is time the
+    // app could not show one (the GUI thread or the render thread held up), not idleness.
+    QElapsedTimer frameClock;
+    frameClock.start();
+    qint64 lastFrame = -1;
+    qint64 longestGap = 0;
+    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
+        const qint64 now = frameClock.nsecsElapsed();
+        if (lastFrame >= 0)
+            longestGap = std::max(longestGap, now - lastFrame);
+        lastFrame = now;
+        view.update();
+    });
 
     // PanelTamiroVideo as the script steps use it, once it exists.
     auto panelOf = [&]() -> PanelTamiroVideo * { return owned.get(); };
@@ -190,6 +212,15 @@ int runPlay(const QStringList &args)
                     const QPointF p =
                         bar->mapToScene(QPointF(bar->width() * arg.toDouble(), bar->height() / 2));
                     click(view, p);
+                } else if (cmd == QLatin1String("seekto")) {
+                    const double d = panel.sound() ? panel.sound()->duration() : 0;
+                    panel.seekFraction(d > 0 ? arg.toDouble() / d : 0);
+                } else if (cmd == QLatin1String("bar")) {
+                    panel.touchChecker(
+                        QPointF(panel.panelSize().width() / 2, panel.panelSize().height() / 3));
+                } else if (cmd == QLatin1String("stall")) {
+                    out << "stall " << QString::number(double(longestGap) / 1e6, 'f', 1) << " ms" << Qt::endl;
+                    longestGap = 0;
                 } else if (cmd == QLatin1String("speed")) {
                     panel.button_openTemp();
                     panel.button_tempo(arg.toInt());

@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "config/imagelimits.h"
 
 #include <QGuiApplication>
 #include <QTextStream>
@@ -12,8 +13,8 @@ const LessonCommand lessonCommands[] = {
     {"inspect", "inspect DOC --key KEY [--speed S]", runInspect},
     {"render", "render DOC --key KEY --at SECONDS --out PNG [--scale K] [--movie FILE]...", runRender},
     {"pack", "pack XML --key KEY", runPack},
-    {"bench", "bench", runBench},
-    {"movie", "movie FILE --frames N --out PNG [--scale K]", runMovie},
+    {"bench", "bench [DOC --key KEY --audio MP3 [--movie FILE]...]", runBench},
+    {"movie", "movie FILE --frames N --out PNG [--scale K] [--quality low|high]", runMovie},
     {"play", "play DOC --key KEY --audio MP3 [--movie FILE]... [--size WxH] [--script STEPS]", runPlay},
 };
 const int lessonCommandCount = int(sizeof(lessonCommands) / sizeof(lessonCommands[0]));
@@ -34,6 +35,7 @@ int main(int argc, char *argv[])
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    ImageLimits::apply();
     QTextStream err(stderr);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())

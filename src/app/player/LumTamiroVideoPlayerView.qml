@@ -1,5 +1,7 @@
+// Not bound (ComponentBehavior): Qt 6.4's Loader cannot instantiate a bound component.
 import QtQuick
 import QtQuick.Controls
+import QOR
 
 // The drawn-lesson view of the solution screen: the loading display while the lesson's files load,
 // then the player panel filling the view. `panel` is the PanelTamiroVideo made when loading
@@ -8,14 +10,14 @@ import QtQuick.Controls
 Item {
     id: player
 
-    property var panel: null
+    property PanelTamiroVideo panel: null
     property real progress: 0
     property string loadingText: "Yükleniyor"
-    property var theme: null
-    // Main: shows the panel as a pop-up in full screen.
-    property var popUpHost: null
+    property QORTheme theme: null
+    // The overlays: they show the panel as a pop-up in full screen.
+    property QOROverlays popUpHost: null
     readonly property bool fullScreen: panel ? panel.fullScreen : false
-    readonly property Item panelView: panelLoader.item
+    readonly property Item panelView: panelLoader.item as Item
 
     // Raised once, right after the panel has been created and added.
     signal ready

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QOR
@@ -8,11 +9,11 @@ import QOR
 Rectangle {
     id: root
 
-    required property var panel
-    // Shows and hides the panel as a pop-up for full screen; see PlayerPopUpHost.
-    property var popUpHost: null
+    required property PanelTamiroVideo panel
+    // The overlays that show and hide the panel as a pop-up for full screen.
+    property QOROverlays popUpHost: null
     // The theme (QORTheme): icons by name, the small secondary text style of the time label.
-    property var theme: null
+    property QORTheme theme: null
     readonly property color timeColor: theme ? theme.secondary : "#475C7A"
     readonly property int timeFontSize: theme ? theme.fontSize(theme.FONT_SIZE_SMALL) : 12
     readonly property string fontFamily: theme ? theme.fontFamily : "Quicksand"
@@ -175,9 +176,19 @@ Rectangle {
         x: root.panel ? root.panel.canvasPosition.x : 0
         y: root.panel ? root.panel.canvasPosition.y : 0
         scale: root.panel ? root.panel.canvasScale : 1
-        renderScale: root.panel && root.panel.fitScale > 0 ? root.panel.fitScale * Screen.devicePixelRatio : 1
         visible: root.panel ? root.panel.canvasVisible : false
         enabled: false
+    }
+
+    // A seek that takes a while: the previous picture stays, with the small spinner over it.
+    BusyIndicator {
+        objectName: "seekSpinner"
+        running: visible
+        visible: root.panel ? root.panel.seekSpinner && root.panel.canvasVisible : false
+        width: 48
+        height: 48
+        x: backgroundArea.x + (backgroundArea.width * backgroundArea.scale - width) / 2
+        y: backgroundArea.y + (backgroundArea.height * backgroundArea.scale - height) / 2
     }
 
     // The control bar.

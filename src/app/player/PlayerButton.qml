@@ -1,4 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
+import QOR
 
 // A flat button of the lesson player's control bar: an icon inside a 14-point margin, on the bar's
 // colour, in the accent colour while pressed.
@@ -6,7 +8,7 @@ Rectangle {
     id: button
 
     property string icon
-    property var theme: null
+    property QORTheme theme: null
     property color tint: "transparent"
     property alias pressed: area.pressed
     signal clicked

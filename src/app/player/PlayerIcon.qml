@@ -1,4 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
+import QOR
 
 // An icon of the player by its theme name: a glyph of the icon font, or for the speeds the speed's
 // label, in the icon colour or the given tint. Without a theme (the lesson tool), the icon font's
@@ -7,12 +9,12 @@ Text {
     id: icon
 
     property string name
-    property var theme: null
+    property QORTheme theme: null
     property color tint: "transparent"
 
     readonly property var fallbackLigatures: ({
-        "play": "play_arrow", "pause": "pause", "fullscreen-on": "fullscreen",
-        "fullscreen-off": "fullscreen_exit", "close": "close"
+        "play": "play_arrow", "pause": "pause", "fullscreen-on": "fullscreen_exit",
+        "fullscreen-off": "fullscreen", "close": "close"
     })
     readonly property var fallbackSpeeds: ["0.5x", "0.75x", "1x", "1.25x", "1.5x", "1.75x", "2x"]
     readonly property string speedLabel: {

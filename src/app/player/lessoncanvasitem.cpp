@@ -1,7 +1,6 @@
 #include "lessoncanvasitem.h"
 
-#include "lesson/canvasrenderer.h"
-#include "lesson/viewswf.h"
+#include "movie/movie.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -14,99 +13,123 @@ LessonCanvasItem::LessonCanvasItem(QQuickItem *parent)
     setAcceptedMouseButtons(Qt::NoButton);
     setAcceptTouchEvents(false);
     setOpaquePainting(true);
+    // Shown smaller than its picture outside full screen: filtered down, not dropped pixels.
+    setMipmap(true);
 }
 
 LessonCanvasItem::~LessonCanvasItem() = default;
 
-void LessonCanvasItem::setCanvas(ViewSWF *canvas)
+void LessonCanvasItem::setCanvas(CanvasWorker *canvas)
 {
     if (m_canvas == canvas)
         return;
     if (m_canvas)
         m_canvas->disconnect(this);
-    m_renderer.reset();
     m_canvas = canvas;
+    m_pictureSize = QSize();
+    m_pictureScale = 0;
+    m_movieIndex = -2;
+    m_movieImage = QImage();
+    QObject::disconnect(m_movieFrames);
+    m_movie = nullptr;
     if (m_canvas) {
-        connect(m_canvas, &ViewSWF::changed, this, &LessonCanvasItem::onCanvasChanged);
-        // The renderer must not outlive the scene it reads.
-        connect(m_canvas, &QObject::destroyed, this, [this] {
-            m_renderer.reset();
-            updateAll();
-        });
-        m_renderer = std::make_unique<CanvasRenderer>(m_canvas, m_renderScale);
+        connect(m_canvas, &CanvasWorker::pictureReady, this, &LessonCanvasItem::onPicture);
+        connect(m_canvas, &QObject::destroyed, this, [this] { updateAll(); });
         setSize(QSizeF(m_canvas->rWidth(), m_canvas->rHeight()));
+        onPicture();
     }
-    applyScale();
     updateAll();
     Q_EMIT canvasChanged();
 }
 
-void LessonCanvasItem::setRenderScale(qreal scale)
+void LessonCanvasItem::onPicture()
 {
-    if (!std::isfinite(scale) || scale <= 0 || qFuzzyCompare(scale, m_renderScale))
+    if (!m_canvas)
         return;
-    m_renderScale = scale;
-    applyScale();
-    updateAll();
-    Q_EMIT renderScaleChanged();
-}
-
-void LessonCanvasItem::applyScale()
-{
-    if (!m_renderer || !m_canvas)
-        return;
-    m_renderer->setDeviceScale(m_renderScale);
-    // The renderer may cap its picture; the texture follows what it really uses.
-    const qreal s = m_renderer->deviceScale();
-    setTextureSize(QSize(std::max(1, int(std::ceil(m_canvas->rWidth() * s))),
-                         std::max(1, int(std::ceil(m_canvas->rHeight() * s)))));
-}
-
-void LessonCanvasItem::onCanvasChanged()
-{
-    // Several actions may change the canvas in one frame: render once, before the frame.
-    polish();
-}
-
-void LessonCanvasItem::updatePolish()
-{
-    if (m_paintAll) {
-        m_paintAll = false;
-        updateAll();
+    const QRect changed = m_canvas->takeChanges();
+    const QSize size = m_canvas->pictureSize();
+    const double scale = m_canvas->pictureScale();
+    bool all = false;
+    if (size != m_pictureSize || scale != m_pictureScale) {
+        // A new render scale: the texture follows the picture, which the item scales.
+        m_pictureSize = size;
+        m_pictureScale = scale;
+        if (!size.isEmpty())
+            setTextureSize(size);
+        all = true;
     }
-    if (!m_renderer)
+    if (m_canvas->pictureMovie() != m_movieIndex || m_canvas->pictureMovieScale() != m_movieScale) {
+        followMovie();
+        all = true;
+    } else if (all) {
+        paintMovie();
+    }
+    if (all) {
+        updateAll();
+    } else if (!changed.isEmpty() && scale > 0) {
+        // Device pixels of the picture to canvas units, rounded outwards.
+        update(QRectF(changed.x() / scale, changed.y() / scale, changed.width() / scale,
+                      changed.height() / scale)
+                   .toAlignedRect()
+                   .adjusted(-1, -1, 1, 1));
+    }
+}
+
+void LessonCanvasItem::followMovie()
+{
+    m_movieIndex = m_canvas->pictureMovie();
+    m_movieScale = m_canvas->pictureMovieScale();
+    Movie *movie = m_canvas->movie(m_movieIndex);
+    if (movie != m_movie) {
+        QObject::disconnect(m_movieFrames);
+        m_movie = movie;
+        if (movie)
+            m_movieFrames = connect(movie, &Movie::frameChanged, this, [this] {
+                paintMovie();
+                updateAll();
+            });
+    }
+    paintMovie();
+}
+
+void LessonCanvasItem::paintMovie()
+{
+    if (!m_movie || !m_canvas || m_pictureSize.isEmpty() || !(m_pictureScale > 0)) {
+        m_movieImage = QImage();
         return;
-    const QRect dirty = m_renderer->render();
-    if (dirty.isEmpty())
-        return;
-    // Device pixels of the picture to canvas units, rounded outwards.
-    const qreal s = m_renderer->deviceScale();
-    update(QRectF(dirty.x() / s, dirty.y() / s, dirty.width() / s, dirty.height() / s)
-               .toAlignedRect()
-               .adjusted(-1, -1, 1, 1));
+    }
+    if (m_movieImage.size() != m_pictureSize)
+        m_movieImage = QImage(m_pictureSize, QImage::Format_ARGB32_Premultiplied);
+    m_movieImage.fill(Qt::transparent);
+    QPainter p(&m_movieImage);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.scale(m_pictureScale, m_pictureScale);
+    p.translate(m_canvas->movieOffset());
+    p.scale(m_movieScale, m_movieScale);
+    m_movie->paint(&p);
 }
 
 void LessonCanvasItem::paint(QPainter *painter)
 {
-    if (!m_renderer) {
-        painter->fillRect(boundingRect(), Qt::white);
+    const QRectF all = boundingRect();
+    painter->fillRect(all, Qt::white);
+    if (!m_canvas || m_pictureSize.isEmpty() || !(m_pictureScale > 0))
         return;
-    }
-    m_renderer->render();
-    const QImage &image = m_renderer->image();
-    const qreal s = m_renderer->deviceScale();
-    painter->drawImage(QRectF(0, 0, image.width() / s, image.height() / s), image);
+    const QRectF target(0, 0, m_pictureSize.width() / m_pictureScale,
+                        m_pictureSize.height() / m_pictureScale);
+    if (!m_movieImage.isNull())
+        painter->drawImage(target, m_movieImage);
+    m_canvas->paintPicture(*painter, target, QRect(QPoint(), m_pictureSize));
 }
 
 void LessonCanvasItem::itemChange(ItemChange change, const ItemChangeData &value)
 {
     QQuickPaintedItem::itemChange(change, value);
     // Taken off the scene and put back (full screen moves the panel into a pop-up), the item gets
-    // a new texture: all of it must be painted again, not only the next change.
-    if (change == ItemSceneChange || (change == ItemVisibleHasChanged && value.boolValue)) {
-        m_paintAll = true;
-        polish();
-    }
+    // a new texture: all of it must be painted again, from the picture already there.
+    if (change == ItemSceneChange || (change == ItemVisibleHasChanged && value.boolValue))
+        updateAll();
 }
 
 void LessonCanvasItem::updateAll()

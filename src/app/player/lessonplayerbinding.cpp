@@ -3,12 +3,10 @@
 #include "audio/audiodevice.h"
 #include "audio/audiodevicefactory.h"
 #include "config/server.h"
+#include "config/texts.h"
 #include "lesson/lumtamirovideoplayer.h"
 #include "movie/movie.h"
 #include "player/paneltamirovideo.h"
-
-#include "screens/main.h"
-#include <QWindow> // main.h keeps a QPointer<QWindow>
 
 #include <QNetworkAccessManager>
 #include <QQmlEngine>
@@ -69,6 +67,14 @@ void LessonPlayerBinding::ensurePlayer()
         m_panel = std::make_unique<PanelTamiroVideo>(queue, movies, m_device,
                                                      m_key.isEmpty() ? Server::DOCUMENT_KEY : m_key);
         m_panel->setOverlaySource(m_overlays);
+        // Queued: the owner's close may dispose of the panel, never inside its own start.
+        connect(
+            m_panel.get(), &PanelTamiroVideo::failed, this,
+            [this] {
+                Q_EMIT alert(Texts::ALERT_ERROR);
+                Q_EMIT close();
+            },
+            Qt::QueuedConnection);
         Q_EMIT panelChanged();
     });
 }
@@ -101,18 +107,17 @@ void LessonPlayerBinding::setAudioDevice(AudioDevice *device)
     m_device = device;
 }
 
-QObject *LessonPlayerBinding::overlays() const
+Overlays *LessonPlayerBinding::overlays() const
 {
     return m_overlays;
 }
 
-void LessonPlayerBinding::setOverlays(QObject *main)
+void LessonPlayerBinding::setOverlays(Overlays *overlays)
 {
-    Main *m = qobject_cast<Main *>(main);
-    if (m_overlays == m)
+    if (m_overlays == overlays)
         return;
-    m_overlays = m;
+    m_overlays = overlays;
     if (m_panel)
-        m_panel->setOverlaySource(m);
+        m_panel->setOverlaySource(overlays);
     Q_EMIT overlaysChanged();
 }

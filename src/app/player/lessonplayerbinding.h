@@ -1,5 +1,7 @@
 #pragma once
 
+#include "overlays/overlays.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -7,7 +9,6 @@
 #include <memory>
 
 class AudioDevice;
-class Main;
 class LumTamiroVideoPlayer;
 class PanelTamiroVideo;
 
@@ -24,8 +25,8 @@ class LessonPlayerBinding : public QObject
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     // The folder of stored lesson files; the app's storage folder "qor/" by default.
     Q_PROPERTY(QString storageFolder READ storageFolder WRITE setStorageFolder NOTIFY storageFolderChanged)
-    // The main controller (QORMain): its overlays hide the canvas outside full screen.
-    Q_PROPERTY(QObject *overlays READ overlays WRITE setOverlays NOTIFY overlaysChanged)
+    // The app's overlays: while one is up the canvas hides outside full screen.
+    Q_PROPERTY(Overlays *overlays READ overlays WRITE setOverlays NOTIFY overlaysChanged)
 public:
     explicit LessonPlayerBinding(QObject *parent = nullptr);
     ~LessonPlayerBinding() override;
@@ -36,8 +37,8 @@ public:
     bool loading() const;
     QString storageFolder() const { return m_storageFolder; }
     void setStorageFolder(const QString &folder);
-    QObject *overlays() const;
-    void setOverlays(QObject *main);
+    Overlays *overlays() const;
+    void setOverlays(Overlays *overlays);
 
     // Where narrations play; made on first use from the system's default output when not set.
     void setAudioDevice(AudioDevice *device);
@@ -65,7 +66,7 @@ private:
     QString m_storageFolder;
     QString m_key;
     QPointer<AudioDevice> m_device;
-    QPointer<Main> m_overlays;
+    QPointer<Overlays> m_overlays;
     std::unique_ptr<AudioDevice> m_ownDevice;
     std::unique_ptr<LumTamiroVideoPlayer> m_player;
     std::unique_ptr<PanelTamiroVideo> m_panel;

@@ -1,13 +1,13 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QOR
-import QOR.Services
 import "ScreenRegistry.js" as ScreenRegistry
 
 // The app's window. Before the theme has loaded it shows the start logo; then the drawer container
-// with the navigator, inside the cut-out's safe insets, and the overlays above. Navigation and
-// overlays are decided by QORMain (the main controller); this file only carries them out.
+// with the navigator, inside the cut-out's safe insets, and the overlays above. Navigation is
+// decided by QORMain (the main controller), overlays by QOROverlays; this file only carries them out.
 ApplicationWindow {
     id: window
     objectName: "mainWindow"
@@ -21,7 +21,7 @@ ApplicationWindow {
     font.pixelSize: QORTheme.fontSize(QORTheme.FONT_SIZE_REGULAR)
     font.capitalization: Font.MixedCase
     Material.theme: Material.Light
-    Material.primary: QORTheme.packedColor(Server.COLOR)
+    Material.primary: QORTheme.brand
     Material.accent: QORTheme.primary
     Material.background: QORTheme.whiteLight
     Material.foreground: QORTheme.black
@@ -56,11 +56,39 @@ ApplicationWindow {
         anchors.leftMargin: window.cutout.leftZero
     }
 
-    readonly property StackView stack: screenDrawer.navigator
+    readonly property alias stack: screenDrawer.navigator
+
+    // The keys go to the screen on top: at start, on every change of screen, and whenever the focus
+    // has gone nowhere in particular (a closed pop-up, a tap outside the text fields). Focus inside
+    // the screen or inside a pop-up stays where it is.
+    function keysToScreen() {
+        const screen = window.stack.currentItem
+        if (!screen)
+            return
+        for (let p = window.activeFocusItem; p; p = p.parent) {
+            if (p === screen || p === Overlay.overlay)
+                return
+        }
+        screen.forceActiveFocus()
+    }
+    onActiveFocusItemChanged: keysLater.restart()
+    // Once the event loop has run, when the focus has settled.
+    Timer {
+        id: keysLater
+        interval: 0
+        onTriggered: window.keysToScreen()
+    }
+    Connections {
+        target: window.stack
+        function onCurrentItemChanged() {
+            if (window.stack.currentItem)
+                window.stack.currentItem.forceActiveFocus()
+        }
+    }
 
     StackTransitions {
         id: transitions
-        view: stack
+        view: window.stack
     }
 
     // Above the screens while a scan runs.
@@ -81,12 +109,12 @@ ApplicationWindow {
             if (window.startAdView) {
                 const old = window.startAdView
                 window.startAdView = null
-                QORMain.hidePopUp(old, true)
+                QOROverlays.hidePopUp(old, true)
             }
             if (StartAdvertisement.panel) {
                 const component = Qt.createComponent("solution/PanelADSView.qml")
                 window.startAdView = component.createObject(null, { panel: StartAdvertisement.panel, stage: window.contentItem })
-                QORMain.showPopUp(window.startAdView, true, false)
+                QOROverlays.showPopUp(window.startAdView, true, false)
             }
         }
     }
@@ -103,7 +131,7 @@ ApplicationWindow {
                 console.error("screen " + row.id + ": " + component.errorString())
                 continue
             }
-            const item = component.createObject(stack, { screenId: row.id, visible: false })
+            const item = component.createObject(window.stack, { screenId: row.id, visible: false })
             const id = row.id
             item.open.connect(payload => QORMain.screenOpen(id, payload))
             item.close.connect(() => QORMain.screenClose(id))
@@ -116,37 +144,37 @@ ApplicationWindow {
 
     function useTransition(name, popping) {
         if (popping) {
-            stack.popEnter = transitions.enterFor(name)
-            stack.popExit = transitions.exitFor(name)
+            window.stack.popEnter = transitions.enterFor(name)
+            window.stack.popExit = transitions.exitFor(name)
         } else {
-            stack.pushEnter = transitions.enterFor(name)
-            stack.pushExit = transitions.exitFor(name)
+            window.stack.pushEnter = transitions.enterFor(name)
+            window.stack.pushExit = transitions.exitFor(name)
         }
     }
 
     Connections {
         target: QORMain
-        function onFirstScreenSet(id) {
+        function onFirstScreenSet(id: string) {
             window.createScreens()
             QORTheme.refreshCutout()
-            stack.replace(null, window.screen(id), {}, StackView.Immediate)
+            window.stack.replace(null, window.screen(id), {}, StackView.Immediate)
         }
-        function onScreenDataChanged(id) {
+        function onScreenDataChanged(id: string) {
             const item = window.screen(id)
             if (item)
                 item.screenData = QORMain.screenData(id)
         }
-        function onPushRequested(id, transition) {
+        function onPushRequested(id: string, transition: string) {
             window.useTransition(transition, false)
-            stack.push(window.screen(id))
+            window.stack.push(window.screen(id))
         }
-        function onPopRequested(transition) {
+        function onPopRequested(transition: string) {
             window.useTransition(transition, true)
-            stack.pop()
+            window.stack.pop()
         }
-        function onPopToRequested(id, transition) {
+        function onPopToRequested(id: string, transition: string) {
             window.useTransition(transition, true)
-            stack.pop(window.screen(id))
+            window.stack.pop(window.screen(id))
         }
     }
 }

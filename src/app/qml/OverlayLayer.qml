@@ -1,9 +1,9 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QOR
-import QOR.Services
 
-// The global overlays: the loading indicator, the alerts and the pop-ups that QORMain shows.
+// The global overlays: the loading indicator, the alerts and the pop-ups that QOROverlays shows.
 Item {
     id: overlayLayer
 
@@ -20,7 +20,7 @@ Item {
         anchors.centerIn: Overlay.overlay
         padding: 0
         background: Item {}
-        visible: QORMain.loadingShown
+        visible: QOROverlays.loadingShown
         Overlay.modal: Rectangle { color: overlayLayer.dim }
         contentItem: MaterialDesignSpinner {
             color: QORTheme.primary
@@ -35,7 +35,7 @@ Item {
             property string message
             property bool removed: false
             objectName: "alert"
-            title: QORMain.alertTitle
+            title: QOROverlays.alertTitle
             modal: true
             closePolicy: Popup.NoAutoClose
             anchors.centerIn: Overlay.overlay
@@ -58,14 +58,14 @@ Item {
                 alignment: Qt.AlignRight
                 Button {
                     objectName: "alertButton"
-                    text: QORMain.alertButton
+                    text: QOROverlays.alertButton
                     flat: true
                     font.bold: true
                     font.capitalization: Font.MixedCase
-                    DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+                    onClicked: alert.accept()
                 }
             }
-            onAccepted: QORMain.alertClosed(alertId)
+            onAccepted: QOROverlays.alertClosed(alertId)
             onClosed: if (removed) destroy()
         }
     }
@@ -87,13 +87,13 @@ Item {
     }
 
     Connections {
-        target: QORMain
-        function onAlertAdded(alertId, title, message) {
-            const alert = alertComponent.createObject(overlayLayer, { alertId: alertId, message: message })
+        target: QOROverlays
+        function onAlertAdded(alertId: int, title: string, message: string) {
+            const alert = alertComponent.createObject(overlayLayer, { alertId: alertId, message: message }) as Dialog
             overlayLayer.alerts[alertId] = alert
             alert.open()
         }
-        function onAlertRemoved(alertId) {
+        function onAlertRemoved(alertId: int) {
             const alert = overlayLayer.alerts[alertId]
             if (!alert)
                 return
@@ -104,12 +104,12 @@ Item {
             else
                 alert.destroy()
         }
-        function onPopUpAdded(item, modal, centred) {
-            const wrapper = popUpComponent.createObject(overlayLayer, { item: item, modal: modal, centred: centred })
+        function onPopUpAdded(item: QtObject, modal: bool, centred: bool) {
+            const wrapper = popUpComponent.createObject(overlayLayer, { item: item, modal: modal, centred: centred }) as Popup
             overlayLayer.popUps.push(wrapper)
             wrapper.open()
         }
-        function onPopUpRemoved(item, dispose) {
+        function onPopUpRemoved(item: QtObject, dispose: bool) {
             for (let i = 0; i < overlayLayer.popUps.length; ++i) {
                 const wrapper = overlayLayer.popUps[i]
                 if (wrapper.item !== item)

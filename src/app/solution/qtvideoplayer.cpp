@@ -22,6 +22,12 @@ bool QtVideoPlayer::isSupported() const
     return m_engine && m_window;
 }
 
+qreal QtVideoPlayer::devicePixelRatio() const
+{
+    const qreal ratio = m_window ? m_window->effectiveDevicePixelRatio() : 1;
+    return ratio > 0 ? ratio : 1;
+}
+
 VideoPlayerView *QtVideoPlayer::createView(const Options &options)
 {
     if (!isSupported())
@@ -39,15 +45,15 @@ VideoPlayerView *QtVideoPlayer::createView(const Options &options)
     item->setParentItem(m_window->contentItem());
     // Above the app's drawing, as a native view is.
     item->setZ(1e6);
-    auto *view = new QtVideoView(item, m_window->effectiveDevicePixelRatio());
+    auto *view = new QtVideoView(item, this);
     view->resize(options.viewport);
     return view;
 }
 
-QtVideoView::QtVideoView(QQuickItem *item, qreal devicePixelRatio, QObject *parent)
+QtVideoView::QtVideoView(QQuickItem *item, const QtVideoPlayer *player, QObject *parent)
     : VideoPlayerView(parent)
     , m_item(item)
-    , m_ratio(devicePixelRatio > 0 ? devicePixelRatio : 1)
+    , m_player(player)
 {
     // The view's own controls toggle full screen; it tells us as a native view would.
     connect(item, SIGNAL(enteredFullScreen()), this, SIGNAL(enteredFullScreen()));
@@ -69,8 +75,9 @@ void QtVideoView::resize(const QRect &viewport)
 {
     if (!m_item)
         return;
-    m_item->setProperty("viewport", QRectF(viewport.x() / m_ratio, viewport.y() / m_ratio,
-                                           viewport.width() / m_ratio, viewport.height() / m_ratio));
+    const qreal ratio = m_player ? m_player->devicePixelRatio() : 1;
+    m_item->setProperty("viewport", QRectF(viewport.x() / ratio, viewport.y() / ratio,
+                                           viewport.width() / ratio, viewport.height() / ratio));
 }
 
 void QtVideoView::setFullScreen(bool on)

@@ -21,6 +21,9 @@ public:
 
     bool isSupported() const override;
     VideoPlayerView *createView(const Options &options) override;
+    // Device pixels per point of the window the views go into: the one scale of the viewports,
+    // for whoever computes them and for the views that take them back into points.
+    qreal devicePixelRatio() const;
 
 private:
     QPointer<QQmlEngine> m_engine;
@@ -31,7 +34,7 @@ class QtVideoView : public VideoPlayerView
 {
     Q_OBJECT
 public:
-    QtVideoView(QQuickItem *item, qreal devicePixelRatio, QObject *parent = nullptr);
+    QtVideoView(QQuickItem *item, const QtVideoPlayer *player, QObject *parent = nullptr);
     ~QtVideoView() override;
 
     void load(const QUrl &url) override;
@@ -42,5 +45,5 @@ public:
 
 private:
     QPointer<QQuickItem> m_item;
-    qreal m_ratio;
+    QPointer<const QtVideoPlayer> m_player;
 };

@@ -2,6 +2,7 @@
 
 #include "config/contentscale.h"
 #include "config/logger.h"
+#include "config/server.h"
 #include "theme/icontable.h"
 
 #include <QDir>
@@ -129,6 +130,16 @@ QString QORTheme::tempoLabel(const QString &name) const
 QColor QORTheme::packedColor(quint32 packed) const
 {
     return QColor::fromRgb(QRgb(0xFF000000u | (packed & 0xFFFFFFu)));
+}
+
+QColor QORTheme::brand() const
+{
+    return packedColor(Server::COLOR);
+}
+
+QColor QORTheme::brandBandBottom() const
+{
+    return bandBottomColor(Server::COLOR);
 }
 
 void QORTheme::setStageSize(qreal width, qreal height)

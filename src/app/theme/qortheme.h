@@ -62,6 +62,9 @@ class QORTheme : public QObject
     Q_PROPERTY(QRectF stageSize READ stageSize NOTIFY stageSizeChanged)
     Q_PROPERTY(Cutout cutout READ cutout NOTIFY cutoutChanged)
     Q_PROPERTY(bool loaded READ isLoaded NOTIFY loadedChanged)
+    // The publisher's colour (COLOR), and the bottom of the entry screens' band below it.
+    Q_PROPERTY(QColor brand READ brand NOTIFY brandChanged)
+    Q_PROPERTY(QColor brandBandBottom READ brandBandBottom NOTIFY brandChanged)
 
 public:
     // The cut-out's insets in device pixels, or nothing where the device reports none.
@@ -96,6 +99,10 @@ public:
     // The entry screens' band: the colour at the top, the colour minus 3500 on the packed 24-bit value
     // at the bottom.
     Q_INVOKABLE QColor packedColor(quint32 packed) const;
+    QColor brand() const;
+    QColor brandBandBottom() const;
+    // The configuration has been read: the publisher's colour may have changed.
+    void refreshBrand() { Q_EMIT brandChanged(); }
     Q_INVOKABLE QColor bandBottomColor(quint32 packed) const { return packedColor(bandBottom(packed)); }
     static quint32 bandBottom(quint32 packed) { return (packed - 3500u) & 0xFFFFFFu; }
 
@@ -120,6 +127,7 @@ Q_SIGNALS:
     void stageSizeChanged();
     void cutoutChanged();
     void scaleChanged();
+    void brandChanged();
 
 private:
     QString m_installDir;

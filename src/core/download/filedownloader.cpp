@@ -34,12 +34,16 @@ void FileDownloader::startDownload()
     dispose();
     m_stream = new StreamToFile(m_network, this);
     m_stream->setExpectedSize(m_expected);
+    m_error = DownloadError::None;
     connect(m_stream, &StreamToFile::finished, this, [this](bool ok) {
-        Logger::log(this, ok ? "complete" : "ioError", m_address);
-        if (ok)
+        m_error = m_stream->error();
+        if (ok) {
+            Logger::log(this, "complete", m_address);
             Q_EMIT complete(m_file);
-        else
-            Q_EMIT ioError(m_file);
+        } else {
+            Logger::log(this, "ioError", m_address, downloadErrorText(m_error));
+            Q_EMIT ioError(m_file, m_error);
+        }
     });
     m_stream->start(QUrl(m_address), m_file, StreamToFile::Cache::Bypass);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "download/downloaderror.h"
+
 #include <QObject>
 #include <QString>
 
@@ -26,10 +28,12 @@ public:
     void startDownload();
     // Stops the transfer; a running one's partial data is deleted, a finished file is kept.
     void dispose();
+    // Why the last transfer failed (None until one has).
+    DownloadError error() const { return m_error; }
 
 Q_SIGNALS:
     void complete(const QString &file);
-    void ioError(const QString &file);
+    void ioError(const QString &file, DownloadError reason);
 
 private:
     QNetworkAccessManager *m_network;
@@ -37,4 +41,5 @@ private:
     QString m_file;
     qint64 m_expected;
     StreamToFile *m_stream = nullptr;
+    DownloadError m_error = DownloadError::None;
 };

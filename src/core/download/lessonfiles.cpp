@@ -35,6 +35,7 @@ QStringList storedNames(const QString &video, const QString &audio, const QStrin
 #include "store/filemanager.h"
 #include "store/qordatabase.h"
 
+#include <QFileInfo>
 #include <QSet>
 #include <QVariantMap>
 
@@ -47,17 +48,26 @@ QStringList storedNamesOf(const QVariantMap &record)
                        record.value(QStringLiteral("swf")).toString());
 }
 
-void removeUnshared(QORDatabase *db, const QStringList &names, const QVariant &exceptRowsOf,
-                    std::function<void()> done)
+bool isComplete(const QVariantMap &record)
 {
-    if (names.isEmpty()) {
-        if (done)
-            done();
-        return;
+    const QList<LessonFile> set = fileSet(record.value(QStringLiteral("video")).toString(),
+                                          record.value(QStringLiteral("audio")).toString(),
+                                          record.value(QStringLiteral("swf")).toString());
+    for (const LessonFile &file : set) {
+        const QString path = file.storedName.isNull() ? QString() : FileManager::resolve(file.storedName);
+        if (path.isEmpty() || !QFileInfo(path).isFile())
+            return false;
     }
+    return true;
+}
+
+void removeUnshared(QORDatabase *db, const QStringList &names, const QVariant &exceptRowsOf)
+{
+    if (names.isEmpty())
+        return;
     const qint64 except = QORDatabase::wholeNumber(QJsonValue::fromVariant(exceptRowsOf));
     const bool hasExcept = !exceptRowsOf.isNull();
-    db->select_data([names, except, hasExcept, done](const QORDatabase::Result &result) {
+    db->select_data(db, [names, except, hasExcept](const QORDatabase::Result &result) {
         if (!result.failed()) {
             QSet<QString> kept;
             for (const QVariant &row : result.list()) {
@@ -72,8 +82,6 @@ void removeUnshared(QORDatabase *db, const QStringList &names, const QVariant &e
                     FileManager::deleteFile(name);
             }
         }
-        if (done)
-            done();
     });
 }
 

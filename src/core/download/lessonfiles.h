@@ -32,11 +32,13 @@ class QORDatabase;
 namespace LessonFiles {
 // The stored names of an offline row or question record (its video, audio and swf).
 QStringList storedNamesOf(const QVariantMap &record);
+// Whether every file of the record's set lies in the storage folder: a lesson with a missing file
+// (or an entry that names none) is not stored, whatever its row says.
+bool isComplete(const QVariantMap &record);
 
 // Deletes the given stored files, except those that a row of the offline table other than the rows
 // of keepId still names: two lessons may share a file, and a stored lesson keeps its files. With a
 // null keepId every row protects its files. When the table cannot be read, nothing is deleted.
-// done (optional) is called once the files are gone.
-void removeUnshared(QORDatabase *db, const QStringList &names, const QVariant &exceptRowsOf,
-                    std::function<void()> done = {});
+// The deletion belongs to the database, not to the caller: it happens also when the caller is gone.
+void removeUnshared(QORDatabase *db, const QStringList &names, const QVariant &exceptRowsOf);
 } // namespace LessonFiles

@@ -17,7 +17,8 @@ constexpr quint64 kChainSeed = 0x84222325cbf29ce4ULL;
 // Drawing cost of a shape, in path elements; a checkpoint is taken every so much cost.
 constexpr double kShapeCost = 64;
 constexpr double kInterval = 8192;
-constexpr int kMaxCheckpoints = 32;
+// States kept per layer, with those handed over by a warm-up; the bytes budget thins them first.
+constexpr int kMaxStates = 96;
 // Restoring a checkpoint costs about as much as drawing this many shapes.
 constexpr int kRestoreShapes = 16;
 
@@ -41,6 +42,10 @@ struct CanvasRenderer::LayerCache
         int count = 0;
         quint64 chain = 0;
         std::vector<QByteArray> tiles; // compressed pixels; empty: fully transparent
+        // The shapes it holds, bottom to top: a scene that has lost some of them since (deletes)
+        // can start from it and repair their area.
+        std::vector<quint64> hashes;
+        std::vector<QRect> rects;
     };
 
     QImage work;    // the finished shapes [0, committed) of the layer
@@ -113,6 +118,8 @@ struct CanvasRenderer::LayerCache
         Checkpoint cp;
         cp.count = committed();
         cp.chain = chain.back();
+        cp.hashes = hashes;
+        cp.rects = rects;
         cp.tiles = baseTiles;
         for (size_t i = 0; i < dirtyTiles.size(); ++i) {
             if (dirtyTiles[i])
@@ -129,7 +136,7 @@ struct CanvasRenderer::LayerCache
         bytesCache = -1;
     }
 
-    void restore(const Checkpoint *cp)
+    void restoreTiles(const Checkpoint *cp)
     {
         for (int i = 0; i < cols * rows; ++i) {
             const QByteArray target = cp ? cp->tiles[size_t(i)] : QByteArray();
@@ -139,15 +146,60 @@ struct CanvasRenderer::LayerCache
                 continue;
             unpackTile(target, i, tileRect(i));
         }
-        if (cp) {
+        if (cp)
             baseTiles = cp->tiles;
-            adoptScenePrefix(cp->count);
-        } else {
+        else
             baseTiles.assign(baseTiles.size(), QByteArray());
-            adoptScenePrefix(0);
-        }
         std::fill(dirtyTiles.begin(), dirtyTiles.end(), 0);
         costSince = 0;
+    }
+
+    void restore(const Checkpoint *cp)
+    {
+        restoreTiles(cp);
+        adoptScenePrefix(cp ? cp->count : 0);
+    }
+
+    // Work takes the state of cp, shapes and all, whatever the scene is.
+    void restoreHeld(const Checkpoint &cp)
+    {
+        restoreTiles(&cp);
+        hashes = cp.hashes;
+        rects = cp.rects;
+        chain.assign(1, kChainSeed);
+        for (const quint64 h : hashes)
+            chain.push_back(chainNext(chain.back(), h));
+    }
+
+    // How the scene's finished shapes follow from held (hashes, bottom to top): the scene
+    // shapes matched in order, the device area of the held shapes the scene has lost, and how
+    // many those are. matched is -1 when held has shapes after a scene shape it lacks.
+    struct Match
+    {
+        int prefix = 0;  // shapes equal from the bottom
+        int matched = 0; // scene shapes held, in order
+        int removed = 0;
+        QRect region;
+    };
+    Match match(const std::vector<quint64> &held, const std::vector<QRect> &heldRects) const
+    {
+        Match m;
+        const int have = int(held.size());
+        const int finished = int(sceneHashes.size());
+        while (m.prefix < have && m.prefix < finished &&
+               held[size_t(m.prefix)] == sceneHashes[size_t(m.prefix)])
+            ++m.prefix;
+        int j = m.prefix;
+        for (int i = m.prefix; i < have; ++i) {
+            if (j < finished && held[size_t(i)] == sceneHashes[size_t(j)]) {
+                ++j;
+            } else {
+                m.region |= heldRects[size_t(i)];
+                ++m.removed;
+            }
+        }
+        m.matched = j;
+        return m;
     }
 
     // A tile of work, run-length coded: per row, runs of transparent pixels and runs of pixels
@@ -355,17 +407,26 @@ void CanvasRenderer::paintShape(QPainter &painter, const CanvasShape &shape)
     shape.paint(painter);
 }
 
+void CanvasRenderer::setBackground(bool shown)
+{
+    if (m_background == shown)
+        return;
+    m_background = shown;
+    m_fresh = true;
+}
+
 QRect CanvasRenderer::render()
 {
     m_stats = Stats();
+    m_interrupted = false;
     QRect dirty;
     if (m_fresh)
         dirty = m_image.rect();
     m_fresh = false;
 
     // The movie picture, redrawn whenever the movie, its scale or its frame changes.
-    Movie *movie = m_canvas->currentMovie();
-    if (movie != m_movie || m_canvas->movieRevision() != m_movieRevision) {
+    Movie *movie = m_background ? m_canvas->currentMovie() : nullptr;
+    if (movie != m_movie || (m_background && m_canvas->movieRevision() != m_movieRevision)) {
         const bool shown = movie != nullptr;
         m_movieImage.fill(Qt::transparent);
         if (movie) {
@@ -386,8 +447,24 @@ QRect CanvasRenderer::render()
     }
 
     dirty |= renderLayer(*m_graphics, m_canvas->layerGraphics());
-    dirty |= renderLayer(*m_drawing, m_canvas->layerDrawing());
+    if (!m_interrupted)
+        dirty |= renderLayer(*m_drawing, m_canvas->layerDrawing());
+    if (m_interrupted) {
+        // What was drawn is kept in the layers; the picture is composed whole next time.
+        m_fresh = true;
+        return {};
+    }
 
+    enforceBudget();
+
+    dirty &= m_image.rect();
+    if (!dirty.isEmpty())
+        compose(dirty);
+    return dirty;
+}
+
+void CanvasRenderer::enforceBudget()
+{
     // Keep the checkpoints of both layers within the budget.
     for (;;) {
         const qsizetype bytes = m_graphics->checkpointBytes() + m_drawing->checkpointBytes();
@@ -404,11 +481,33 @@ QRect CanvasRenderer::render()
             break;
         fat->dropOne();
     }
+}
 
-    dirty &= m_image.rect();
-    if (!dirty.isEmpty())
-        compose(dirty);
-    return dirty;
+int CanvasRenderer::adoptCheckpoints(const CanvasRenderer &other)
+{
+    if (other.m_image.size() != m_image.size() || other.m_scale != m_scale)
+        return 0;
+    int adopted = 0;
+    for (auto [mine, theirs] : {std::pair{m_graphics.get(), other.m_graphics.get()},
+                                std::pair{m_drawing.get(), other.m_drawing.get()}}) {
+        for (const LayerCache::Checkpoint &cp : theirs->checkpoints) {
+            const bool have = std::any_of(
+                mine->checkpoints.begin(), mine->checkpoints.end(),
+                [&](const LayerCache::Checkpoint &c) { return c.count == cp.count && c.chain == cp.chain; });
+            if (have)
+                continue;
+            const auto at =
+                std::upper_bound(mine->checkpoints.begin(), mine->checkpoints.end(), cp.count,
+                                 [](int n, const LayerCache::Checkpoint &c) { return n < c.count; });
+            mine->checkpoints.insert(at, cp);
+            mine->bytesCache = -1;
+            ++adopted;
+        }
+        while (mine->checkpoints.size() > size_t(kMaxStates))
+            mine->dropOne();
+    }
+    enforceBudget();
+    return adopted;
 }
 
 int CanvasRenderer::repairRemoved(LayerCache &c, const std::vector<std::shared_ptr<CanvasShape>> &shapes,
@@ -489,6 +588,35 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
     if (start < 0)
         start = repairRemoved(c, shapes, dirty);
     const LayerCache::Checkpoint *best = c.bestCheckpoint(finished);
+    // A fuller state that holds shapes the scene has lost since (deletes) beats a prefix state
+    // far back: restore it and repair the area of those shapes.
+    {
+        const int floor = std::max(start, best ? best->count : 0) + kRestoreShapes;
+        const qint64 imageArea = qint64(m_image.width()) * m_image.height();
+        const LayerCache::Checkpoint *fuller = nullptr;
+        for (auto it = c.checkpoints.rbegin(); it != c.checkpoints.rend(); ++it) {
+            if (it->count <= floor)
+                break;
+            const LayerCache::Match m = c.match(it->hashes, it->rects);
+            if (m.removed > 0 && m.matched > floor &&
+                qint64(m.region.width()) * m.region.height() * 3 <= imageArea) {
+                fuller = &*it;
+                break;
+            }
+        }
+        if (fuller) {
+            c.restoreHeld(*fuller);
+            dirty = m_image.rect();
+            const int repaired = repairRemoved(c, shapes, dirty);
+            if (repaired >= 0) {
+                start = repaired;
+                m_stats.restoredShapes = std::max(m_stats.restoredShapes, fuller->count);
+                best = nullptr;
+            } else {
+                start = -1;
+            }
+        }
+    }
     if (best && (start < 0 || best->count > start + kRestoreShapes)) {
         c.restore(best);
         m_stats.restoredShapes = std::max(m_stats.restoredShapes, best->count);
@@ -507,6 +635,10 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
         p.scale(m_scale, m_scale);
         double batchCost = 0;
         for (int i = start; i < finished; ++i) {
+            if (m_interrupt && (i - start) % 2 == 0 && m_interrupt()) {
+                m_interrupted = true;
+                break;
+            }
             const CanvasShape &s = *shapes[size_t(i)];
             paintShape(p, s);
             const QRect r = c.sceneRects[size_t(i)];
@@ -522,7 +654,7 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
             if (c.costSince >= c.interval) {
                 p.end();
                 c.takeCheckpoint();
-                if (c.checkpoints.size() > size_t(kMaxCheckpoints))
+                if (c.checkpoints.size() > size_t(kMaxStates))
                     c.dropOne();
                 p.begin(&c.work);
                 p.setRenderHint(QPainter::Antialiasing);
@@ -530,6 +662,8 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
             }
         }
         p.end();
+        if (m_interrupted)
+            return dirty;
         // A large batch (a seek) ends where the user is likely to seek again: keep it.
         if (batchCost >= c.interval / 2 && c.costSince >= c.interval / 4)
             c.takeCheckpoint();
@@ -605,7 +739,7 @@ void CanvasRenderer::compose(const QRect &rect)
     QPainter p(&m_image);
     p.setClipRect(rect);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.fillRect(rect, Qt::white);
+    p.fillRect(rect, m_background ? Qt::white : Qt::transparent);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (m_movieShown)
         p.drawImage(rect, m_movieImage, rect);

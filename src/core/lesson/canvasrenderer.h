@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QRect>
 #include <QtGlobal>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -48,6 +49,19 @@ public:
     // Bytes that the checkpoints of both layers may hold (default 64 MiB).
     void setCheckpointBudget(qsizetype bytes) { m_budget = bytes; }
 
+    // Without the background the picture is the two layers on transparent: no white fill and no
+    // movie (which is then never read), for a view that shows those itself.
+    void setBackground(bool shown);
+    // Asked between shapes; true abandons the render. The drawing done so far is kept and the
+    // next render goes on from it and composes the whole picture.
+    void setInterrupt(std::function<bool()> interrupt) { m_interrupt = std::move(interrupt); }
+    bool wasInterrupted() const { return m_interrupted; }
+
+    // Takes over the stored states of another renderer of the same canvas size and scale (a
+    // warm-up that drew the lesson ahead on a canvas of its own); states of the same shapes are
+    // kept once. The budget holds for the whole. Returns how many came.
+    int adoptCheckpoints(const CanvasRenderer &other);
+
     struct Stats
     {
         int shapesDrawn = 0;     // finished shapes drawn by the last render
@@ -74,6 +88,7 @@ private:
     int repairRemoved(LayerCache &cache, const std::vector<std::shared_ptr<CanvasShape>> &shapes,
                       QRect &dirty);
     void compose(const QRect &rect);
+    void enforceBudget();
     QRect deviceRect(const QRectF &canvasRect) const;
 
     const ViewSWF *m_canvas;
@@ -89,4 +104,7 @@ private:
     qsizetype m_budget = 64 * 1024 * 1024;
     Stats m_stats;
     bool m_fresh = true;
+    bool m_background = true;
+    bool m_interrupted = false;
+    std::function<bool()> m_interrupt;
 };

@@ -3,6 +3,7 @@
 #include "lessonnumber.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <algorithm>
@@ -23,19 +24,6 @@ double fieldNumber(const QList<QStringView> &fields, int i)
     if (i >= fields.size())
         return std::numeric_limits<double>::quiet_NaN();
     return LessonNumber::real(fields.at(i));
-}
-
-bool takesPoints(const QString &type)
-{
-    return type == QLatin1String("line") || type == QLatin1String("eraser") ||
-           type == QLatin1String("arrow") || type == QLatin1String("triangle") ||
-           type == QLatin1String("rectangle");
-}
-
-bool takesObjectId(const QString &type)
-{
-    return type == QLatin1String("delete") || type == QLatin1String("add") ||
-           type == QLatin1String("scale") || type == QLatin1String("swf");
 }
 
 // The text of the current element (child elements skipped), into a reused buffer.
@@ -79,7 +67,7 @@ LessonAction readObj(QXmlStreamReader &xml, double speed, QString &buffer)
     const QXmlStreamAttributes attrs = xml.attributes();
     a.startTime = attributeNumber(attrs, QLatin1StringView("t1")) / 1000;
     a.duration = attributeNumber(attrs, QLatin1StringView("t2")) / 1000 / speed;
-    a.type = attrs.value(QLatin1StringView("act")).toString();
+    a.setType(attrs.value(QLatin1StringView("act")).toString());
     a.id = attrs.value(QLatin1StringView("name")).toString();
     a.dashed = attrs.value(QLatin1StringView("dashed")).toString();
     a.fill = attrs.value(QLatin1StringView("fill")).toString();
@@ -87,9 +75,10 @@ LessonAction readObj(QXmlStreamReader &xml, double speed, QString &buffer)
     a.color = LessonNumber::color(attrs.value(QLatin1StringView("color")));
     a.size = attributeNumber(attrs, QLatin1StringView("thc"));
 
-    const bool points = takesPoints(a.type);
-    const bool circle = a.type == QLatin1String("circle");
-    const bool target = takesObjectId(a.type);
+    using Kind = LessonAction::Kind;
+    const bool points = a.kind >= Kind::Line && a.kind <= Kind::Rectangle;
+    const bool circle = a.kind == Kind::Circle;
+    const bool target = a.kind >= Kind::Delete;
     bool haveRect = false;
     bool haveId = false;
     while (xml.readNextStartElement()) {
@@ -113,6 +102,74 @@ LessonAction readObj(QXmlStreamReader &xml, double speed, QString &buffer)
         a.rectangle = QRectF(nan, nan, nan, nan);
     }
     return a;
+}
+
+// The received text without the character at p1 and then the one at p2 of the shortened text
+// (a position at or beyond the end removes nothing); a null array when what stays is not ASCII.
+QByteArray descramble(QByteArrayView text, std::pair<int, int> positions)
+{
+    const auto [p1, p2] = positions;
+    const qsizetype n = text.size();
+    // Positions in the received text of the characters removed, -1 for none.
+    const qsizetype first = p1 < n ? p1 : -1;
+    qsizetype second = -1;
+    if (first >= 0)
+        second = p2 < n - 1 ? (p2 >= p1 ? qsizetype(p2) + 1 : p2) : -1;
+    else
+        second = p2 < n ? p2 : -1;
+    QByteArray out(n, Qt::Uninitialized);
+    char *o = out.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i == first || i == second)
+            continue;
+        const char c = text.at(i);
+        if (uchar(c) >= 0x80)
+            return {};
+        *o++ = c;
+    }
+    out.truncate(o - out.constData());
+    return out;
+}
+
+// The parse proper, on a reader over the text with its commas already made points.
+LessonDocument parseXml(QXmlStreamReader &xml, double speed)
+{
+    LessonDocument doc;
+    QString buffer;
+    bool haveInfo = false;
+    if (xml.readNextStartElement()) {
+        while (xml.readNextStartElement()) {
+            if (xml.name() == QLatin1String("obj")) {
+                doc.actions.append(readObj(xml, speed, buffer));
+            } else if (!haveInfo && xml.name() == QLatin1String("info")) {
+                doc.mobile = xml.attributes().value(QLatin1StringView("platform")) == QLatin1String("air");
+                doc.info = CanvasInfo(xml.readElementText(QXmlStreamReader::SkipChildElements).split(u'|'));
+                haveInfo = true;
+            } else {
+                xml.skipCurrentElement();
+            }
+        }
+    }
+    if (xml.hasError()) {
+        doc = LessonDocument();
+        doc.error =
+            QStringLiteral("document is no XML: %1 (line %2)").arg(xml.errorString()).arg(xml.lineNumber());
+        return doc;
+    }
+    if (!haveInfo || !doc.info.hasUsableSize()) {
+        doc = LessonDocument();
+        doc.error = haveInfo ? QStringLiteral("document's info has no usable canvas size")
+                             : QStringLiteral("document has no info");
+        return doc;
+    }
+    // NaN start times go last; equal times keep document order.
+    std::stable_sort(doc.actions.begin(), doc.actions.end(),
+                     [](const LessonAction &a, const LessonAction &b) {
+                         if (std::isnan(a.startTime))
+                             return false;
+                         return std::isnan(b.startTime) || a.startTime < b.startTime;
+                     });
+    return doc;
 }
 
 } // namespace
@@ -192,61 +249,64 @@ QList<MovieEntry> movieListFromField(const QString &swfField)
 
 LessonDocument LessonDocument::fromTransport(const QString &received, const QString &key, double speed)
 {
+    if (received.size() > maxTransportSize) {
+        LessonDocument doc;
+        doc.error = QStringLiteral("document larger than %1 bytes").arg(maxTransportSize);
+        return doc;
+    }
+    // Any character outside ASCII becomes a byte that is no Base64 either.
+    QByteArray bytes(received.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < received.size(); ++i) {
+        const char16_t c = received.at(i).unicode();
+        bytes[i] = c < 0x80 ? char(c) : char(0x80);
+    }
+    return fromTransport(bytes, key, speed);
+}
+
+LessonDocument LessonDocument::fromTransport(const QByteArray &received, const QString &key, double speed)
+{
     LessonDocument doc;
     if (received.size() > maxTransportSize) {
         doc.error = QStringLiteral("document larger than %1 bytes").arg(maxTransportSize);
         return doc;
     }
-    const auto xml = base64ToString(received, key, &doc.error);
-    if (!xml)
+    const auto positions = documentKeyPositions(key, &doc.error);
+    if (!positions)
         return doc;
-    return fromXml(*xml, speed);
+    std::optional<QByteArray> xml;
+    {
+        // One copy without the two extra characters; it goes as soon as it is decoded.
+        const QByteArray text = descramble(QByteArrayView(received).trimmed(), *positions);
+        if (text.isNull()) {
+            doc.error = QStringLiteral("document is no Base64 text");
+            return doc;
+        }
+        auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded) {
+            doc.error = QStringLiteral("document is no Base64 text");
+            return doc;
+        }
+        xml = std::move(*decoded);
+    }
+    if (!QByteArrayView(*xml).isValidUtf8()) {
+        doc.error = QStringLiteral("document is no UTF-8 text");
+        return doc;
+    }
+    // "," is one byte in UTF-8 and never part of a longer sequence: replaced in place.
+    xml->replace(',', '.');
+    QXmlStreamReader reader(*xml);
+    return parseXml(reader, speed);
 }
 
 LessonDocument LessonDocument::fromXml(const QString &text, double speed)
 {
-    LessonDocument doc;
     if (text.size() > maxTransportSize) {
+        LessonDocument doc;
         doc.error = QStringLiteral("document larger than %1 bytes").arg(maxTransportSize);
         return doc;
     }
     QString source = text;
     source.replace(u',', u'.');
-
     QXmlStreamReader xml(source);
-    QString buffer;
-    bool haveInfo = false;
-    if (xml.readNextStartElement()) {
-        while (xml.readNextStartElement()) {
-            if (xml.name() == QLatin1String("obj")) {
-                doc.actions.append(readObj(xml, speed, buffer));
-            } else if (!haveInfo && xml.name() == QLatin1String("info")) {
-                doc.mobile = xml.attributes().value(QLatin1StringView("platform")) == QLatin1String("air");
-                doc.info = CanvasInfo(xml.readElementText(QXmlStreamReader::SkipChildElements).split(u'|'));
-                haveInfo = true;
-            } else {
-                xml.skipCurrentElement();
-            }
-        }
-    }
-    if (xml.hasError()) {
-        doc = LessonDocument();
-        doc.error =
-            QStringLiteral("document is no XML: %1 (line %2)").arg(xml.errorString()).arg(xml.lineNumber());
-        return doc;
-    }
-    if (!haveInfo || !doc.info.hasUsableSize()) {
-        doc = LessonDocument();
-        doc.error = haveInfo ? QStringLiteral("document's info has no usable canvas size")
-                             : QStringLiteral("document has no info");
-        return doc;
-    }
-    // NaN start times go last; equal times keep document order.
-    std::stable_sort(doc.actions.begin(), doc.actions.end(),
-                     [](const LessonAction &a, const LessonAction &b) {
-                         if (std::isnan(a.startTime))
-                             return false;
-                         return std::isnan(b.startTime) || a.startTime < b.startTime;
-                     });
-    return doc;
+    return parseXml(xml, speed);
 }

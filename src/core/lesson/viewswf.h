@@ -39,6 +39,24 @@ public:
     void newProcess(LessonAction &action, bool atOnce = false, LessonAction *addTarget = nullptr);
     void pauseTween();
     void playTween();
+
+    // The narration-clocked canvas (the player's render worker): animations move by
+    // advanceTo() with the narration time instead of by Qt's animation timer. An animation
+    // starts at its action's startTime and spans its duration × tempo seconds of narration;
+    // the next action cuts it at that action's own startTime. So the picture at a time is the
+    // same whether playing got there frame by frame or a seek replayed everything at once.
+    void setClocked(double tempo);
+    bool isClocked() const { return m_clocked; }
+    // The speed the durations are divided by; a running animation keeps the span it started with.
+    void setTempo(double tempo);
+    void advanceTo(double narrationTime);
+    // Finished free-hand lines leave out the smoothed samples that lie closer than this (canvas
+    // units) to their neighbours' line: at a tenth of a device pixel the picture is the same and
+    // stroking has far fewer segments. 0 (the default) keeps every sample.
+    void setFlatness(double canvasUnits);
+    // newProcess for a clocked canvas that knows nothing cuts the action before uncutUntil
+    // (narration time): an animation that ends by then is drawn at once, with the same result.
+    void fire(LessonAction &action, bool atOnce, LessonAction *addTarget, double uncutUntil);
     // Back to the state before the first action: no shapes, the first movie at its scale.
     void clearAllShapes();
     void removeItems(CanvasLayer &layer);
@@ -59,7 +77,7 @@ public:
     double currentMovieScale() const { return movieScale(_layerSWF); }
     QPointF movieOffset() const { return _padding; }
     quint64 movieRevision() const { return m_movieRevision; }
-    bool isAnimating() const { return _timeline != nullptr; }
+    bool isAnimating() const;
     bool isTweenPaused() const;
     std::shared_ptr<CanvasShape> shape() const { return _shape; }
     QPointF drawer() const { return _drawer; }
@@ -75,9 +93,13 @@ private:
     using Update = std::function<void(double)>;
 
     void clearTimeline();
+    static bool completesAtOnce(const LessonAction &a);
     // Starts a timeline of consecutive linear tweens (ms each) from 0 to 1.
+    // On the narration clock, asAtOnce then redraws the finished shape exactly as drawing it at
+    // once does, and the animation spans share of the action's duration.
     void startTimeline(const QList<int> &durations, const QList<Update> &updates,
-                       std::function<void()> complete);
+                       std::function<void()> complete, std::function<void()> asAtOnce = {}, double share = 1);
+    static double spanShare(const LessonAction &a);
     std::shared_ptr<CanvasShape> newShape(const QString &name, CanvasShape::Blend blend, CanvasLayer &layer);
     CanvasLayer &shapeLayer() { return _mobile ? _layerDrawing : _layerGraphics; }
     void finishShape(const std::shared_ptr<CanvasShape> &shape);
@@ -116,6 +138,8 @@ private:
     // points instead of being smoothed, so that no document can fill the memory.
     std::shared_ptr<qint64> m_elements = std::make_shared<qint64>(0);
     QList<QPointF> smoothed(const QList<QPointF> &points) const;
+    QList<QPointF> flattened(const QList<QPointF> &path) const;
+    double m_flatness = 0;
 
     QSizeF _size;
     double _scale = 1;
@@ -131,6 +155,23 @@ private:
     QPointF _drawer;
     std::shared_ptr<CanvasShape> _shape;
     QSequentialAnimationGroup *_timeline = nullptr;
+    struct ClockedTimeline
+    {
+        QList<int> durations;
+        QList<Update> updates;
+        std::function<void()> complete;
+        std::function<void()> asAtOnce;
+        double start = 0;   // narration time it started at
+        double span = 1;    // narration seconds it lasts
+        double totalMs = 0; // its own length
+        double reached = 0; // share drawn so far
+        int index = 0;      // the tween running
+    };
+    std::unique_ptr<ClockedTimeline> m_clockedTimeline;
+    bool m_clocked = false;
+    double m_tempo = 1;
+    double m_startedAt = 0;   // startTime of the action being drawn
+    double m_startedSpan = 0; // and its duration in narration seconds
     QMetaObject::Connection m_frameConnection;
     quint64 m_movieRevision = 0;
     bool m_disposed = false;

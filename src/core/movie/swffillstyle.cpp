@@ -2,6 +2,7 @@
 
 #include "swfbitmap.h"
 #include "swfcolortransform.h"
+#include "swfgradienttable.h"
 #include "swfreader.h"
 
 #include <QLinearGradient>
@@ -54,64 +55,21 @@ SwfFillStyle SwfFillStyle::read(SwfReader &r, int shapeVersion)
     return f;
 }
 
-static qreal toLinear(qreal c)
-{
-    return std::pow(c, 2.2);
-}
-
-static qreal fromLinear(qreal c)
-{
-    return std::pow(c, 1 / 2.2);
-}
-
 QGradientStops SwfFillStyle::gradientStops(const SwfColorTransform &cx) const
 {
     if (stops.isEmpty())
         return {};
-    // Movies look their gradients up in a table of 256 colours, one per ratio step, and building
-    // the same table keeps hard edges as they were authored. Of several stops at one ratio the
-    // last starts the next segment and the others each take one step of their own after it.
-    QVector<QPair<int, QColor>> placed;
-    int last = 0;
-    for (const auto &stop : stops) {
-        const int pos = qMax(last, int(std::lround(stop.first * 255)));
-        placed.append({qMin(pos, 255), cx.apply(stop.second)});
-        last = pos;
-    }
-    auto mix = [this](const QColor &a, const QColor &c, qreal t) {
-        auto m = [&](qreal x, qreal y) {
-            return linearRgb ? fromLinear(toLinear(x) * (1 - t) + toLinear(y) * t) : x * (1 - t) + y * t;
-        };
-        return QColor::fromRgbF(float(m(a.redF(), c.redF())), float(m(a.greenF(), c.greenF())),
-                                float(m(a.blueF(), c.blueF())), float(a.alphaF() * (1 - t) + c.alphaF() * t));
-    };
-    QColor table[256];
-    for (int i = 0; i < 256; ++i) {
-        int a = -1;
-        while (a + 1 < placed.size() && placed[a + 1].first <= i)
-            ++a;
-        if (a < 0)
-            table[i] = placed.first().second;
-        else if (a + 1 >= placed.size())
-            table[i] = placed[a].second;
-        else
-            table[i] = mix(placed[a].second, placed[a + 1].second,
-                           qreal(i - placed[a].first) / (placed[a + 1].first - placed[a].first));
-    }
-    for (int k = 0; k < placed.size();) {
-        int end = k;
-        while (end + 1 < placed.size() && placed[end + 1].first == placed[k].first)
-            ++end;
-        for (int j = k; j < end && placed[k].first + (j - k) <= 255; ++j)
-            table[placed[k].first + (j - k)] = placed[j].second;
-        k = end + 1;
-    }
-    // Entry i serves the ratios that round to it.
+    SwfGradientTable::Stops transformed;
+    transformed.reserve(stops.size());
+    for (const auto &stop : stops)
+        transformed.append({stop.first, cx.apply(stop.second)});
+    const std::array<QColor, 256> table = SwfGradientTable::build(transformed, linearRgb);
+    // Entry i serves the ratios from i/256 up to the next, as the table is looked up.
     QGradientStops out;
     out.reserve(512);
     for (int i = 0; i < 256; ++i) {
-        out.append({qMax(0.0, (i - 0.5) / 255), table[i]});
-        out.append({qMin(1.0, (i + 0.5) / 255) - 1e-6, table[i]});
+        out.append({i / 256.0, table[size_t(i)]});
+        out.append({(i + 1) / 256.0 - 1e-6, table[size_t(i)]});
     }
     return out;
 }
@@ -173,12 +131,14 @@ QImage SwfFillStyle::bitmapFor(const SwfDictionary &dictionary, const SwfColorTr
     const QTransform m = matrix * toDevice;
     const qreal sx = std::hypot(m.m11(), m.m12()), sy = std::hypot(m.m21(), m.m22());
     const QSize full = bitmap->size();
-    if (!smooth || (sx >= 0.75 && sy >= 0.75))
+    // Reduced by area averaging to a fifth above the size shown: the bilinear sampling that
+    // follows then no longer skips over fine detail (which beats into stripes from about two
+    // thirds of the size down), yet keeps some of the picture's crispness.
+    constexpr qreal margin = 1.2;
+    if (!smooth || (sx * margin >= 1 && sy * margin >= 1))
         return bitmap->image(cx);
-    // Reduced to half again the size shown, as a mipmap level above the target would be; the
-    // bilinear sampling then keeps some of the picture's crispness.
-    const QSize reduced(qBound(1, int(std::lround(full.width() * qMin(sx * 1.5, 1.0))), full.width()),
-                        qBound(1, int(std::lround(full.height() * qMin(sy * 1.5, 1.0))), full.height()));
+    const QSize reduced(qBound(1, int(std::lround(full.width() * qMin(sx * margin, 1.0))), full.width()),
+                        qBound(1, int(std::lround(full.height() * qMin(sy * margin, 1.0))), full.height()));
     // Scaling back up by the exact ratio keeps a repeating fill's period.
     *fillMatrix = QTransform::fromScale(qreal(full.width()) / reduced.width(),
                                         qreal(full.height()) / reduced.height()) *

@@ -133,8 +133,9 @@ SwfFillStyle mixFill(const SwfFillStyle &a, const SwfFillStyle &b, qreal t)
 
 QPoint mixPoint(QPoint a, QPoint b, qreal t)
 {
-    return QPoint(int(std::lround(a.x() + (b.x() - a.x()) * t)),
-                  int(std::lround(a.y() + (b.y() - a.y()) * t)));
+    // In floating point: the difference of two far-apart ints does not fit an int.
+    auto m = [t](int x, int y) { return int(std::lround(x + (double(y) - x) * t)); };
+    return QPoint(m(a.x(), b.x()), m(a.y(), b.y()));
 }
 } // namespace
 
@@ -171,6 +172,7 @@ bool SwfMorphShape::read(SwfReader &r, int version, qint64 *edgeBudget)
             a.hasFill = capJoin & 0x08;
             a.noHScale = capJoin & 0x04;
             a.noVScale = capJoin & 0x02;
+            a.pixelHinting = capJoin & 0x01;
             a.noClose = flags & 0x04;
             a.endCap = cap(flags & 3);
             if (join == 2)
@@ -182,6 +184,7 @@ bool SwfMorphShape::read(SwfReader &r, int version, qint64 *edgeBudget)
             b.hasFill = a.hasFill;
             b.noHScale = a.noHScale;
             b.noVScale = a.noVScale;
+            b.pixelHinting = a.pixelHinting;
             b.noClose = a.noClose;
             if (a.hasFill) {
                 readMorphFill(r, a.fill, b.fill);

@@ -55,6 +55,7 @@ bool SwfMovie::load(const QByteArray &bytes)
     m_context->dictionary = &m_parser->dictionary();
     m_root = std::make_unique<SwfPlayhead>(m_parser->timeline());
     m_root->start(*m_context);
+    m_contentKey = m_root->contentKey();
     if (m_context->overflowed) {
         // Sprites that multiply past the object cap on the first frame: refuse the movie rather
         // than show a part of it.
@@ -150,9 +151,15 @@ void SwfMovie::advance(int frames)
         ++m_context->tick;
         changed |= m_root->advance(*m_context);
     }
+    // A frame that places the same things again (a loop of equal frames, a move to where the
+    // object already is) is no change: the picture stays and nobody redraws.
     if (changed) {
-        ++m_generation;
-        Q_EMIT frameChanged();
+        const quint64 key = m_root->contentKey();
+        if (key != m_contentKey) {
+            m_contentKey = key;
+            ++m_generation;
+            Q_EMIT frameChanged();
+        }
     }
 }
 
@@ -205,10 +212,15 @@ void SwfMovie::paint(QPainter *painter)
         const QRectF mapped = toDevice.mapRect(QRectF(QPointF(0, 0), m_size));
         const bool opaque = m_paintsBackground && m_background.alpha() == 255 &&
                             toDevice.type() <= QTransform::TxScale && QRectF(area) == mapped;
-        m_cache = QImage(area.size(), opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+        // The picture's buffer is reused while its size holds: a frame of a playing movie then
+        // costs its drawing, not a fresh buffer of the whole view.
+        const QImage::Format format = opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+        if (m_cache.size() != area.size() || m_cache.format() != format)
+            m_cache = QImage(area.size(), format);
         if (m_cache.isNull())
             return;
-        m_cache.fill(Qt::transparent);
+        if (!opaque)
+            m_cache.fill(Qt::transparent); // an opaque picture is covered by its background
         const QTransform shifted = toDevice * QTransform::fromTranslate(-area.x(), -area.y());
         if (m_paintsBackground) {
             QPainter bg(&m_cache);

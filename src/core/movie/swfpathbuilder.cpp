@@ -3,6 +3,7 @@
 #include "swfreader.h"
 
 #include <QHash>
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -100,6 +101,20 @@ void SwfPathBuilder::finish(SwfShape::Layer &layer, Qt::FillRule rule)
     layer.linePaths = QVector<QPainterPath>(m_linePaths.begin(), m_linePaths.end());
 }
 
+namespace {
+// Coordinates add up edge by edge; a crafted file can push them past the int range, so the sums
+// are taken in 64 bits and pinned to it (no drawing is meaningful out there anyway).
+int pinned(qint64 v)
+{
+    return int(std::clamp<qint64>(v, INT_MIN, INT_MAX));
+}
+
+QPoint offset(QPoint p, qint64 dx, qint64 dy)
+{
+    return QPoint(pinned(p.x() + dx), pinned(p.y() + dy));
+}
+} // namespace
+
 SwfEdge readSwfEdge(SwfReader &r, QPoint from)
 {
     const bool straight = r.flag();
@@ -116,12 +131,13 @@ SwfEdge readSwfEdge(SwfReader &r, QPoint from)
         } else {
             dx = r.sbits(n);
         }
-        e.to = from + QPoint(dx, dy);
-        e.control = (e.from + e.to) / 2;
+        e.to = offset(from, dx, dy);
+        e.control = QPoint(qRound((qint64(e.from.x()) + e.to.x()) / 2.0),
+                           qRound((qint64(e.from.y()) + e.to.y()) / 2.0));
     } else {
         const int cx = r.sbits(n), cy = r.sbits(n), ax = r.sbits(n), ay = r.sbits(n);
-        e.control = from + QPoint(cx, cy);
-        e.to = e.control + QPoint(ax, ay);
+        e.control = offset(from, cx, cy);
+        e.to = offset(e.control, ax, ay);
         e.curve = true;
     }
     return e;

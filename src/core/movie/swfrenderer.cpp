@@ -1,6 +1,7 @@
 #include "swfrenderer.h"
 
 #include "swfbitmap.h"
+#include "swfbitmapfill.h"
 #include "swfdisplaylist.h"
 #include "swfedittext.h"
 #include "swflimits.h"
@@ -257,9 +258,8 @@ void SwfRenderer::renderShape(QPainter &p, const QVector<SwfShape::Layer> &layer
                               const QTransform &t, const SwfColorTransform &cx)
 {
     p.setTransform(t);
-    // Shapes wholly outside the target cost nothing; strokes may reach a little beyond bounds.
-    const QRectF dev = t.mapRect(shapeBounds);
-    if (!dev.adjusted(-64, -64, 64, 64).intersects(QRectF(m_deviceRect)))
+    // Shapes wholly outside the target cost nothing.
+    if (!strokedBounds(layers, shapeBounds, t).intersects(QRectF(m_deviceRect)))
         return;
     for (const SwfShape::Layer &layer : layers) {
         for (int i = 0; i < layer.fillPaths.size(); ++i) {
@@ -282,22 +282,7 @@ void SwfRenderer::renderShape(QPainter &p, const QVector<SwfShape::Layer> &layer
                     b.setTransform(fillMatrix);
                     p.fillPath(path, b);
                 } else {
-                    // A clipped bitmap is drawn once; outside it, its edge pixels extend.
-                    p.save();
-                    p.setClipPath(path, Qt::IntersectClip);
-                    p.setTransform(fillMatrix * t);
-                    const qreal big = 1e5;
-                    const int w = image.width(), h = image.height();
-                    p.drawImage(QRectF(-big, -big, big, big), image, QRectF(0, 0, 1, 1));
-                    p.drawImage(QRectF(w, -big, big, big), image, QRectF(w - 1, 0, 1, 1));
-                    p.drawImage(QRectF(-big, h, big, big), image, QRectF(0, h - 1, 1, 1));
-                    p.drawImage(QRectF(w, h, big, big), image, QRectF(w - 1, h - 1, 1, 1));
-                    p.drawImage(QRectF(0, -big, w, big), image, QRectF(0, 0, w, 1));
-                    p.drawImage(QRectF(0, h, w, big), image, QRectF(0, h - 1, w, 1));
-                    p.drawImage(QRectF(-big, 0, big, h), image, QRectF(0, 0, 1, h));
-                    p.drawImage(QRectF(w, 0, big, h), image, QRectF(w - 1, 0, 1, h));
-                    p.drawImage(QPointF(0, 0), image);
-                    p.restore();
+                    drawClippedBitmap(p, path, image, fillMatrix, t);
                 }
                 p.setRenderHint(QPainter::SmoothPixmapTransform, false);
                 continue;
@@ -308,10 +293,17 @@ void SwfRenderer::renderShape(QPainter &p, const QVector<SwfShape::Layer> &layer
             const QPainterPath &path = layer.linePaths[i];
             if (path.isEmpty() || i >= layer.lines.size())
                 continue;
-            QPen pen = layer.lines[i].pen(m_dictionary, cx, t, m_stageScale);
+            const SwfLineStyle &line = layer.lines[i];
+            SwfLineStyle::Stroke stroke = line.stroke(m_dictionary, cx, t, m_stageScale);
             if (m_maskMode)
-                pen.setColor(Qt::black);
-            p.strokePath(path, pen);
+                stroke.pen.setBrush(Qt::black);
+            if (stroke.inDevice) {
+                p.resetTransform();
+                p.strokePath(line.devicePath(path, t, stroke.pen.widthF()), stroke.pen);
+                p.setTransform(t);
+            } else {
+                p.strokePath(path, stroke.pen);
+            }
         }
     }
 }
@@ -324,23 +316,11 @@ QRectF SwfRenderer::bounds(const SwfDisplayObject &o, const QTransform &t, int n
     switch (o.character->kind()) {
     case SwfCharacter::Kind::Shape: {
         const auto *shape = static_cast<const SwfShape *>(o.character.get());
-        // Strokes reach half their width beyond the outline.
-        qreal margin = 0;
-        for (const auto &layer : shape->layers()) {
-            for (const auto &line : layer.lines)
-                margin = qMax(margin, qreal(line.width));
-        }
-        return ot.mapRect(shape->bounds().adjusted(-margin, -margin, margin, margin)).adjusted(-2, -2, 2, 2);
+        return strokedBounds(shape->layers(), shape->bounds(), ot);
     }
     case SwfCharacter::Kind::MorphShape: {
         const auto *morph = static_cast<const SwfMorphShape *>(o.character.get());
-        qreal margin = 0;
-        for (const auto &layer : morph->layersAt(o.ratio)) {
-            for (const auto &line : layer.lines)
-                margin = qMax(margin, qreal(line.width));
-        }
-        return ot.mapRect(morph->boundsAt(o.ratio).adjusted(-margin, -margin, margin, margin))
-            .adjusted(-2, -2, 2, 2);
+        return strokedBounds(morph->layersAt(o.ratio), morph->boundsAt(o.ratio), ot);
     }
     case SwfCharacter::Kind::Text: {
         const auto *text = static_cast<const SwfText *>(o.character.get());
@@ -359,6 +339,22 @@ QRectF SwfRenderer::bounds(const SwfDisplayObject &o, const QTransform &t, int n
     default:
         return QRectF();
     }
+}
+
+QRectF SwfRenderer::strokedBounds(const QVector<SwfShape::Layer> &layers, const QRectF &shapeBounds,
+                                  const QTransform &t) const
+{
+    // Strokes reach half their width beyond the outline, in shape units or, for those that keep
+    // a width in pixels, in device pixels.
+    qreal margin = 0, deviceMargin = 2;
+    for (const auto &layer : layers) {
+        for (const auto &line : layer.lines) {
+            margin = qMax(margin, qreal(line.width));
+            deviceMargin = qMax(deviceMargin, line.deviceWidth(t, m_stageScale) + 2);
+        }
+    }
+    return t.mapRect(shapeBounds.adjusted(-margin, -margin, margin, margin))
+        .adjusted(-deviceMargin, -deviceMargin, deviceMargin, deviceMargin);
 }
 
 QRectF SwfRenderer::listBounds(const SwfDisplayList &list, const QTransform &t, int nesting) const

@@ -41,6 +41,8 @@ private:
                      const QTransform &t, const SwfColorTransform &cx);
     // Device-space bounds of an object, for sizing layers.
     QRectF bounds(const SwfDisplayObject &o, const QTransform &t, int nesting) const;
+    QRectF strokedBounds(const QVector<SwfShape::Layer> &layers, const QRectF &shapeBounds,
+                         const QTransform &t) const;
     QRectF listBounds(const SwfDisplayList &list, const QTransform &t, int nesting) const;
     QImage makeLayer(const QRect &area) const;
 

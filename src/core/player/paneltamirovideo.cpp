@@ -1,16 +1,17 @@
 #include "paneltamirovideo.h"
 
-#include "audio/mp3source.h"
+#include "audio/mp3source.h" // the queue's narration converts to its base
 #include "audio/qorsound.h"
 #include "config/logger.h"
 #include "device/nativeevents.h"
+#include "lesson/canvasworker.h"
 #include "lesson/lessondocument.h"
 #include "lesson/lessonreplay.h"
 #include "lesson/loaderqueue.h"
-#include "lesson/viewswf.h"
-#include "screens/main.h"
-#include <QWindow> // main.h keeps a QPointer<QWindow>
+#include "movie/movie.h"
+#include "overlays/overlays.h"
 
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -91,6 +92,7 @@ void PanelTamiroVideo::setStageSize(const QSizeF &size)
     if (m_stageSize == size)
         return;
     m_stageSize = size;
+    updateRenderScale();
     Q_EMIT stageSizeChanged();
 }
 
@@ -99,12 +101,13 @@ void PanelTamiroVideo::setDevicePixelRatio(qreal ratio)
     if (!std::isfinite(ratio) || ratio <= 0 || ratio == m_devicePixelRatio)
         return;
     m_devicePixelRatio = ratio;
+    updateRenderScale();
     Q_EMIT devicePixelRatioChanged();
 }
 
-void PanelTamiroVideo::setOverlaySource(Main *main)
+void PanelTamiroVideo::setOverlaySource(Overlays *overlays)
 {
-    m_overlays = main;
+    m_overlays = overlays;
 }
 
 void PanelTamiroVideo::resize(const QRectF &bounds)
@@ -133,16 +136,17 @@ void PanelTamiroVideo::setPanelSize(const QSizeF &size)
     if (m_panelSize == size)
         return;
     m_panelSize = size;
+    updateRenderScale();
     Q_EMIT panelSizeChanged();
 }
 
 bool PanelTamiroVideo::parse()
 {
-    // The loaded text never changes while the panel lives: it is read once, at speed 1, and every
-    // start takes a fresh copy with the durations divided by its speed. That is the very list a
-    // parse at that speed gives (t2 / 1000 / speed), without reading 5,000 actions again.
+    // The loaded text never changes while the panel lives: it is read once, at speed 1; a speed
+    // change divides the parsed durations by the new speed (t2 / 1000 / speed, as a parse at that
+    // speed gives) without reading 5,000 actions again.
     if (!m_document) {
-        const QString received = m_queue ? m_queue->text(QStringLiteral("xml")) : QString();
+        const QByteArray received = m_queue ? m_queue->bytes(QStringLiteral("xml")) : QByteArray();
         m_document =
             std::make_unique<LessonDocument>(LessonDocument::fromTransport(received, m_documentKey, 1));
         if (!m_document->isValid())
@@ -153,29 +157,20 @@ bool PanelTamiroVideo::parse()
         for (int i = int(m_document->actions.size()) - 1; i >= 0; --i)
             m_firstById.insert(m_document->actions.at(i).id, i);
     }
-    const QList<LessonAction> &read = m_document->actions;
-    if (m_spareArray.size() == read.size()) {
-        // The list of the start before, in the same order: only its durations and fired flags
-        // differ from a fresh copy (and one-point lines carry their dot's points, which draw
-        // the same), so it is reused without copying or freeing 5,000 records.
-        m_mainArray = std::move(m_spareArray);
-        for (qsizetype i = 0; i < m_mainArray.size(); ++i) {
-            m_mainArray[i].duration = read.at(i).duration / m_tempo;
-            m_mainArray[i].status = false;
-        }
-    } else {
-        m_mainArray = read;
-        if (m_tempo != 1) {
-            for (LessonAction &a : m_mainArray)
-                a.duration /= m_tempo;
-        }
-    }
-    m_spareArray.clear();
+    m_mainArray = m_document->actions;
+    rescaleDurations();
     m_info = m_document->info;
     m_mobile = m_document->mobile;
     for (int i = 0; i < m_swfList.size(); ++i)
         m_swfList[i].swf = m_queue ? m_queue->movie(QString::number(i)) : nullptr;
     return m_document->isValid() && m_info.hasUsableSize();
+}
+
+void PanelTamiroVideo::rescaleDurations()
+{
+    const QList<LessonAction> &read = m_document->actions;
+    for (qsizetype i = 0; i < m_mainArray.size() && i < read.size(); ++i)
+        m_mainArray[i].duration = read.at(i).duration / m_tempo;
 }
 
 void PanelTamiroVideo::start(bool playNow)
@@ -184,20 +179,28 @@ void PanelTamiroVideo::start(bool playNow)
         return;
     m_started = true;
     Logger::log(this, "start", m_tempo);
-    if (!m_narration && m_queue) {
-        QString error;
-        m_narration = Mp3Source::load(m_queue->bytes(QStringLiteral("mp3")), &error);
-        if (!m_narration)
-            Logger::log(this, "narration", error);
-    }
+    // The queue opened the narration (and scanned its frames) while loading: every start uses it.
+    if (!m_narration && m_queue)
+        m_narration = m_queue->narration(QStringLiteral("mp3"));
     if (!parse() || !m_narration) {
-        // Nothing that can be played (no document or no narration that reads): no canvas, no
-        // clock, the panel stays black.
+        // Nothing that can be played: the owner shows the error and closes, as for a failed load.
+        const QString reason = !m_document || !m_document->isValid()
+                                   ? (m_document ? m_document->error : QStringLiteral("no document"))
+                               : !m_info.hasUsableSize() ? QStringLiteral("no usable canvas size")
+                                                         : QStringLiteral("no narration");
+        Logger::log(this, "cannot play", reason);
         m_mainArray.clear();
+        Q_EMIT failed(reason);
         return;
     }
 
-    m_swf = std::make_unique<ViewSWF>(m_swfList, m_info, m_mobile);
+    m_swf = std::make_unique<CanvasWorker>(m_mainArray, m_info, m_mobile, int(m_swfList.size()), m_tempo);
+    m_swf->setMovies(m_swfList);
+    connect(m_swf.get(), &CanvasWorker::seekShown, this, &PanelTamiroVideo::onSeekShown);
+    // A movie switch shows with the picture that has it.
+    connect(m_swf.get(), &CanvasWorker::pictureReady, this, &PanelTamiroVideo::followMovie);
+    m_renderScale = 0;
+    updateRenderScale();
     Q_EMIT canvasChanged();
 
     m_qorSound = std::make_unique<QORSound>(m_narration, m_audio);
@@ -214,10 +217,11 @@ void PanelTamiroVideo::start(bool playNow)
         connect(NativeEvents::instance(), &NativeEvents::systemStatus, this, &PanelTamiroVideo::systemStatus);
     if (m_overlays)
         m_overlayStatus =
-            connect(m_overlays, &Main::overlayStatus, this, &PanelTamiroVideo::overlayStatusChecker);
+            connect(m_overlays, &Overlays::overlayStatus, this, &PanelTamiroVideo::overlayStatusChecker);
     // A rebuild seeks at once: its clock starts there, instead of here and again there.
     if (playNow)
         m_qorSound->play();
+    followMovie();
     Q_EMIT started();
 }
 
@@ -230,34 +234,27 @@ void PanelTamiroVideo::clear()
         m_qorSound->dispose();
         m_qorSound.reset();
     }
+    if (m_runningMovie)
+        m_runningMovie->stop();
+    m_runningMovie = nullptr;
     if (m_swf) {
-        m_swf->dispose();
         m_swf.reset();
         Q_EMIT canvasChanged();
     }
-    m_spareArray = std::move(m_mainArray);
     m_mainArray.clear();
+    m_fires.clear();
+    m_waitingSeek = 0;
+    if (m_spinnerDelay)
+        m_spinnerDelay->stop();
+    if (m_seekSpinner) {
+        m_seekSpinner = false;
+        Q_EMIT seekSpinnerChanged();
+    }
 }
 
 void PanelTamiroVideo::fire(int index)
 {
-    LessonAction &action = m_mainArray[index];
-    action.status = true;
-    if (action.type == QLatin1String("add")) {
-        LessonAction *target = nullptr;
-        const auto it = m_firstById.constFind(action.objectID);
-        if (it != m_firstById.constEnd()) {
-            target = &m_mainArray[it.value()];
-            target->status = true;
-            // An add of an add would draw nothing or loop: nothing is drawn, but the canvas still
-            // ends the running animation as for any action.
-            if (target->type == QLatin1String("add"))
-                target = nullptr;
-        }
-        m_swf->newProcess(action, true, target);
-    } else {
-        m_swf->newProcess(action, action.duration == 0);
-    }
+    m_fires.append(LessonReplay::fire(m_mainArray, index, &m_firstById));
 }
 
 void PanelTamiroVideo::updateTimeDisplay()
@@ -289,6 +286,9 @@ void PanelTamiroVideo::sound_playProgress()
         if (!a.status && a.startTime <= t)
             fire(i);
     }
+    // The canvas draws on its own thread: it gets this frame's actions and the time to show.
+    m_swf->play(m_fires, t);
+    m_fires.clear();
 }
 
 void PanelTamiroVideo::sound_complete()
@@ -310,13 +310,24 @@ void PanelTamiroVideo::playStatus()
         Q_EMIT completedChanged();
         seekFraction(0);
     }
-    if (m_paused) {
+    // The canvas follows the clock's time: pausing the clock pauses its animation.
+    if (m_paused)
         m_qorSound->pause();
-        m_swf->pauseTween();
-    } else {
+    else if (!m_waitingSeek)
         m_qorSound->play();
-        m_swf->playTween();
-    }
+    followMovie();
+}
+
+void PanelTamiroVideo::followMovie()
+{
+    // The background movie under the picture runs by its own timeline while the lesson plays and
+    // stands while it is paused. The movies are the GUI thread's, as the view that paints them.
+    Movie *movie = m_swf && !m_paused && !m_disposed ? m_swf->movie(m_swf->pictureMovie()) : nullptr;
+    if (m_runningMovie && m_runningMovie != movie)
+        m_runningMovie->stop();
+    m_runningMovie = movie;
+    if (movie && !movie->isPlaying())
+        movie->play();
 }
 
 void PanelTamiroVideo::progressOnHit(qreal x)
@@ -335,7 +346,6 @@ void PanelTamiroVideo::seekFraction(qreal fraction)
     if (!m_qorSound || !m_swf)
         return;
     setPaused(true);
-    m_swf->clearAllShapes();
     double t = fraction * m_qorSound->duration();
     if (!std::isfinite(t))
         t = 0;
@@ -346,9 +356,40 @@ void PanelTamiroVideo::seekFraction(qreal fraction)
             break;
         }
     }
-    LessonReplay::drawBefore(*m_swf, m_mainArray, t);
+    // The canvas is cleared and redrawn to t on its own thread; the narration waits for that
+    // picture, so that sound and strokes agree. A newer seek supersedes this one.
+    m_fires.clear();
+    m_waitingSeek = m_swf->seek(LessonReplay::firesBefore(m_mainArray, t, &m_firstById), t);
+    if (!m_spinnerDelay) {
+        m_spinnerDelay = new QTimer(this);
+        m_spinnerDelay->setSingleShot(true);
+        m_spinnerDelay->setInterval(150);
+        connect(m_spinnerDelay, &QTimer::timeout, this, [this] {
+            if (m_waitingSeek && !m_seekSpinner) {
+                m_seekSpinner = true;
+                Q_EMIT seekSpinnerChanged();
+            }
+        });
+    }
+    m_spinnerDelay->start();
     m_qorSound->setSoundTime(std::max(0.0, t - 0.1));
+    updateTimeDisplay();
     setPaused(false);
+}
+
+void PanelTamiroVideo::onSeekShown(quint64 id)
+{
+    if (id != m_waitingSeek || !m_qorSound)
+        return;
+    m_waitingSeek = 0;
+    m_spinnerDelay->stop();
+    if (m_seekSpinner) {
+        m_seekSpinner = false;
+        Q_EMIT seekSpinnerChanged();
+    }
+    if (!m_paused)
+        m_qorSound->play();
+    Q_EMIT seekShown();
 }
 
 void PanelTamiroVideo::button_openTemp()
@@ -372,11 +413,32 @@ void PanelTamiroVideo::button_tempo(int n)
     Q_EMIT tempoChanged();
     if (!m_started)
         return;
-    // Rebuild at the new speed (every duration is divided by it) and go on from the same place.
+    // In place: the same canvas and clock, every duration divided by the new speed, and the
+    // seek to the same place restarts the stretch there and redraws from the kept states.
     const qreal place = m_progress;
-    clear();
-    start(false);
+    if (!m_qorSound || !m_swf)
+        return;
+    rescaleDurations();
+    m_qorSound->setTempo(m_tempo);
+    m_swf->setTempo(m_tempo);
     seekFraction(place);
+}
+
+void PanelTamiroVideo::updateRenderScale()
+{
+    if (!m_swf)
+        return;
+    // Full screen on this stage with the bar hidden is the largest the canvas is ever shown at
+    // zoom 1; smaller views scale this picture down, so no resize below it redraws anything.
+    const CanvasPlacement full =
+        PanelGeometry::fit(QRectF(QPointF(), m_stageSize.isEmpty() ? m_panelSize : m_stageSize),
+                           QSizeF(m_swf->rWidth(), m_swf->rHeight()));
+    const qreal scale = full.fitScale * m_devicePixelRatio;
+    if (!(scale > m_renderScale))
+        return;
+    m_renderScale = scale;
+    m_swf->setDeviceScale(scale);
+    Q_EMIT renderScaleChanged();
 }
 
 void PanelTamiroVideo::resizeSWF(bool gesture)
@@ -505,7 +567,6 @@ void PanelTamiroVideo::dispose()
         Q_EMIT hidePopUpRequested();
     }
     clear();
-    m_spareArray.clear();
     m_swfList.clear();
     m_narration.reset();
     if (m_queue)

@@ -17,13 +17,16 @@
 #include "audio/qorsound.h"
 #include "lesson/canvasinfo.h"
 #include "lesson/lessonaction.h"
+#include "lesson/lessonreplay.h"
 
 class LoaderQueue;
-class Main;
 class NarrationSource;
+class Overlays;
 struct LessonDocument;
 class QORSound;
-class ViewSWF;
+class CanvasWorker;
+class Movie;
+class QTimer;
 class AudioDevice;
 
 // Plays a loaded drawn lesson: parses the document into the action list, drives the canvas from the
@@ -36,7 +39,7 @@ class AudioDevice;
 class PanelTamiroVideo : public QObject
 {
     Q_OBJECT
-    Q_MOC_INCLUDE("lesson/viewswf.h")
+    Q_MOC_INCLUDE("lesson/canvasworker.h")
     // The play/pause toggle: selected means paused. Every change runs playStatus.
     Q_PROPERTY(bool paused READ paused WRITE setPaused NOTIFY pausedChanged)
     // The full-screen toggle. Every change runs videoPlayerStateHandler.
@@ -64,7 +67,12 @@ class PanelTamiroVideo : public QObject
     Q_PROPERTY(qreal canvasScale READ canvasScale NOTIFY placementChanged)
     // Canvas units to points at zoom 1: the scale at which the canvas is worth drawing.
     Q_PROPERTY(qreal fitScale READ fitScale NOTIFY placementChanged)
-    Q_PROPERTY(ViewSWF *canvas READ canvas NOTIFY canvasChanged)
+    Q_PROPERTY(CanvasWorker *canvas READ canvas NOTIFY canvasChanged)
+    // Device pixels per canvas unit of the canvas's picture: the largest the panel can need (the
+    // full-screen fit on the stage times the display's ratio). It only grows; views scale it.
+    Q_PROPERTY(qreal renderScale READ renderScale NOTIFY renderScaleChanged)
+    // A seek has waited more than 150 ms for its picture: the small spinner shows over the canvas.
+    Q_PROPERTY(bool seekSpinner READ seekSpinner NOTIFY seekSpinnerChanged)
     // The stage's size in points (the panel's size in full screen) and the display's device pixels
     // per point (for the gestures), kept up to date by the view.
     Q_PROPERTY(QSizeF stageSize READ stageSize WRITE setStageSize NOTIFY stageSizeChanged)
@@ -111,14 +119,20 @@ public:
     qreal canvasScale() const { return m_placement.canvasScale(); }
     qreal fitScale() const { return m_placement.fitScale; }
     const CanvasPlacement &placement() const { return m_placement; }
-    ViewSWF *canvas() const { return m_swf.get(); }
+    CanvasWorker *canvas() const { return m_swf.get(); }
+    qreal renderScale() const { return m_renderScale; }
+    bool seekSpinner() const { return m_seekSpinner; }
+    // A seek whose picture has not been shown yet: the narration waits for it.
+    bool seekPending() const { return m_waitingSeek != 0; }
     QORSound *sound() const { return m_qorSound.get(); }
     const QList<LessonAction> &actions() const { return m_mainArray; }
+    const CanvasInfo &canvasInfo() const { return m_info; }
+    bool isMobile() const { return m_mobile; }
     bool isStarted() const { return m_started; }
 
-    // The main controller whose overlays (OVERLAY_STATUS) hide the canvas outside full screen;
-    // followed from each start to the next clear. None by default.
-    void setOverlaySource(Main *main);
+    // The overlays whose OVERLAY_STATUS hides the canvas outside full screen; followed from each
+    // start to the next clear. None by default.
+    void setOverlaySource(Overlays *overlays);
     // The cut-out insets in points, read afresh each time full screen is laid out. None by default.
     void setCutoutProvider(std::function<QMarginsF()> provider) { m_cutout = std::move(provider); }
     QSizeF stageSize() const { return m_stageSize; }
@@ -174,12 +188,20 @@ Q_SIGNALS:
     void insetsChanged();
     void placementChanged();
     void canvasChanged();
+    void renderScaleChanged();
+    void seekSpinnerChanged();
+    // The picture of the latest seek is shown and the narration goes on from there.
+    void seekShown();
     // Full screen: the view shows the panel as a modal, not centred pop-up, or takes it back out
     // of the pop-ups into its former container.
     void showPopUpRequested();
     void hidePopUpRequested();
     // A start has built its action list, canvas and clock.
     void started();
+    // The first start found nothing to play: a document that does not descramble or parse, a
+    // canvas without a usable size, or no narration. The panel stays empty; its owner shows the
+    // error alert and closes, and must not delete the panel from within this signal.
+    void failed(const QString &reason);
     void disposed();
 
 private:
@@ -191,6 +213,10 @@ private:
     void videoPlayerStateHandler();
     void resizeSWF(bool gesture = false);
     void fire(int index);
+    void onSeekShown(quint64 id);
+    void followMovie();
+    void updateRenderScale();
+    void rescaleDurations();
     void updateTimeDisplay();
     void setControlBarShown(bool shown);
     void setCanvasVisible(bool visible);
@@ -210,7 +236,13 @@ private:
     CanvasInfo m_info;
     bool m_mobile = false;
     std::unique_ptr<QORSound> m_qorSound;
-    std::unique_ptr<ViewSWF> m_swf;
+    std::unique_ptr<CanvasWorker> m_swf;
+    QPointer<Movie> m_runningMovie;    // the background movie playing with the lesson
+    QList<LessonReplay::Fire> m_fires; // fired in this frame, for the canvas
+    quint64 m_waitingSeek = 0;
+    bool m_seekSpinner = false;
+    QTimer *m_spinnerDelay = nullptr;
+    qreal m_renderScale = 0;
 
     int m_tempoIndex = TEMPO_START;
     qreal m_tempo = 1;
@@ -240,5 +272,5 @@ private:
     std::function<QMarginsF()> m_cutout;
     QMetaObject::Connection m_systemStatus;
     QMetaObject::Connection m_overlayStatus;
-    QPointer<Main> m_overlays;
+    QPointer<Overlays> m_overlays;
 };

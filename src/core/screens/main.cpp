@@ -7,6 +7,7 @@
 #include "device/qorstageorientation.h"
 #include "net/qorjson.h"
 #include "net/records.h"
+#include "overlays/overlays.h"
 #include "screens/deeplinksource.h"
 #include "screens/qorevent.h"
 #include "screens/screenids.h"
@@ -124,16 +125,6 @@ QStringList Main::screenIds() const
     return ids;
 }
 
-QString Main::alertTitle() const
-{
-    return Server::PUBLISHER;
-}
-
-QString Main::alertButton() const
-{
-    return Texts::BUTTON_CLOSE;
-}
-
 // ---- start-up ----
 
 void Main::start()
@@ -209,7 +200,14 @@ void Main::onDatabaseReady()
     hideLoading();
     if (!m_services.storageDir.isEmpty())
         QDir(m_services.storageDir).mkpath(Server::FOLDER);
-    setFirstScreen();
+    if (!m_services.tidyStorage) {
+        setFirstScreen();
+        return;
+    }
+    m_services.tidyStorage([this, alive = QPointer<Main>(this)] {
+        if (alive && !m_firstScreenSet)
+            setFirstScreen();
+    });
 }
 
 void Main::setFirstScreen()
@@ -294,78 +292,24 @@ void Main::onStartCheckReply(const QJsonObject &reply)
         showAlert(check->versionText);
 }
 
-// ---- overlays ----
-
-void Main::raise(bool shown)
-{
-    m_overlayShown = shown;
-    Q_EMIT overlayStatus(shown);
-}
+// ---- overlays of start-up ----
 
 void Main::showLoading()
 {
-    if (m_loadingShown)
-        return;
-    m_loadingShown = true;
-    Q_EMIT loadingShownChanged();
-    raise(true);
+    if (m_services.overlays)
+        m_services.overlays->showLoading();
 }
 
 void Main::hideLoading()
 {
-    if (m_loadingShown) {
-        m_loadingShown = false;
-        Q_EMIT loadingShownChanged();
-    }
-    raise(false);
+    if (m_services.overlays)
+        m_services.overlays->hideLoading();
 }
 
 void Main::showAlert(const QString &message)
 {
-    const int id = m_nextAlert++;
-    m_alerts << id;
-    m_latestAlert = id;
-    Q_EMIT alertAdded(id, alertTitle(), message);
-    raise(true);
-}
-
-void Main::hideAlert()
-{
-    // Only the alert shown last: once the user has closed it, older alerts stay up.
-    if (m_alerts.removeOne(m_latestAlert))
-        Q_EMIT alertRemoved(m_latestAlert);
-    raise(false);
-}
-
-void Main::alertClosed(int alertId)
-{
-    if (!m_alerts.removeOne(alertId))
-        return;
-    Q_EMIT alertRemoved(alertId);
-    raise(false);
-}
-
-void Main::showPopUp(QObject *popUp, bool modal, bool centred)
-{
-    if (!popUp)
-        return;
-    m_popUps.removeAll(nullptr);
-    // Shown once however often it is asked for: a second wrapper would outlive the one hide.
-    if (!m_popUps.contains(popUp)) {
-        m_popUps << popUp;
-        Q_EMIT popUpAdded(popUp, modal, centred);
-    }
-    raise(true);
-}
-
-void Main::hidePopUp(QObject *popUp, bool dispose)
-{
-    if (popUp && m_popUps.removeAll(popUp) > 0) {
-        Q_EMIT popUpRemoved(popUp, dispose);
-        if (dispose)
-            popUp->deleteLater();
-    }
-    raise(false);
+    if (m_services.overlays)
+        m_services.overlays->showAlert(message);
 }
 
 // ---- navigation ----

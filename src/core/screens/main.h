@@ -13,15 +13,16 @@
 #include <functional>
 
 class DeepLinkSource;
+class Overlays;
 class QORDatabase;
 class QORPermission;
 class QORJSON;
 class QNetworkAccessManager;
 class QWindow;
 
-// The main controller: the start-up sequence up to the first screen, the global overlays with
-// overlayStatus (OVERLAY_STATUS), the navigation wiring between the screens, the deep-link check
-// and the start check. It owns no view: the QML side (Main.qml) shows what it asks for through its
+// The main controller: the start-up sequence up to the first screen, the navigation wiring between
+// the screens, the deep-link check and the start check. The overlays it shows on the way are the
+// Overlays service's. It owns no view: the QML side (Main.qml) shows what it asks for through its
 // signals and reports the user's actions back through its invokable methods.
 //
 // A screen plugs in by its row in the wiring table (main.cpp of this folder, screenTable()) and its
@@ -30,16 +31,11 @@ class Main : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool started READ started NOTIFY startedChanged)
-    Q_PROPERTY(bool loadingShown READ loadingShown NOTIFY loadingShownChanged)
-    Q_PROPERTY(bool overlayShown READ overlayShown NOTIFY overlayStatus)
     Q_PROPERTY(QString rootScreen READ rootScreen NOTIFY rootScreenChanged)
     Q_PROPERTY(QString activeScreen READ activeScreen NOTIFY activeScreenChanged)
     Q_PROPERTY(QStringList screenIds READ screenIds CONSTANT)
     Q_PROPERTY(QJsonObject startAdvertisement READ startAdvertisement NOTIFY startAdvertisementChanged)
-    Q_PROPERTY(QString alertTitle READ alertTitle CONSTANT)
-    Q_PROPERTY(QString alertButton READ alertButton CONSTANT)
 public:
-    static inline const QString OVERLAY_STATUS = QStringLiteral("OVERLAY_STATUS");
     static constexpr int PERMISSION_RETRY_MS = 7000;
     static constexpr int START_CHECK_DELAY_MS = 3000;
 
@@ -72,9 +68,13 @@ public:
         QNetworkAccessManager *network = nullptr;
         QORDatabase *database = nullptr;
         QORPermission *permission = nullptr;
-        QString storageDir;  // the app's private storage: the storage folder goes in it
-        QString storeFolder; // where the local stores lie; empty for the app's data folder
-        QUrl publisherFile;  // the installation's publisher.json
+        Overlays *overlays = nullptr; // the loading indicator of start-up and its alerts
+        QString storageDir;           // the app's private storage: the storage folder goes in it
+        QString storeFolder;          // where the local stores lie; empty for the app's data folder
+        QUrl publisherFile;           // the installation's publisher.json
+        // Runs once the offline index is open and calls done when the storage is in order; the first
+        // screen waits for it, so no download can start while it runs. Empty: nothing to wait for.
+        std::function<void(std::function<void()> done)> tidyStorage;
     };
     explicit Main(Services services, QObject *parent = nullptr);
     ~Main() override;
@@ -86,16 +86,6 @@ public:
     // Called once the theme reports that its assets are loaded: runs the start-up sequence.
     Q_INVOKABLE void start();
 
-    // Overlays; every show raises overlayStatus(true), every hide and the closing of an alert false.
-    Q_INVOKABLE void showLoading();
-    Q_INVOKABLE void hideLoading();
-    Q_INVOKABLE void showAlert(const QString &message);
-    Q_INVOKABLE void hideAlert();
-    Q_INVOKABLE void showPopUp(QObject *popUp, bool modal = true, bool centred = true);
-    Q_INVOKABLE void hidePopUp(QObject *popUp, bool dispose = true);
-    // The user closed an alert with its button.
-    Q_INVOKABLE void alertClosed(int alertId);
-
     // Screen events, reported by the views.
     Q_INVOKABLE void screenOpen(const QString &screenId, const QVariant &payload);
     Q_INVOKABLE void screenClose(const QString &screenId);
@@ -105,26 +95,15 @@ public:
     Q_INVOKABLE QString popTransitionOf(const QString &screenId) const;
 
     bool started() const { return m_started; }
-    bool loadingShown() const { return m_loadingShown; }
-    bool overlayShown() const { return m_overlayShown; }
     QString rootScreen() const { return m_stack.isEmpty() ? QString() : m_stack.first(); }
     QString activeScreen() const { return m_stack.isEmpty() ? QString() : m_stack.last(); }
     QStringList screenIds() const;
     QStringList stack() const { return m_stack; }
     QJsonObject startAdvertisement() const { return m_startAd; }
-    QString alertTitle() const;
-    QString alertButton() const;
-    QList<int> alerts() const { return m_alerts; }
     bool startCheckScheduled() const { return m_startCheck.isActive(); }
 
 Q_SIGNALS:
-    void overlayStatus(bool shown);
     void startedChanged();
-    void loadingShownChanged();
-    void alertAdded(int alertId, const QString &title, const QString &message);
-    void alertRemoved(int alertId);
-    void popUpAdded(QObject *popUp, bool modal, bool centred);
-    void popUpRemoved(QObject *popUp, bool dispose);
 
     void permissionRequested();
     void configurationRead();
@@ -155,20 +134,16 @@ private:
     void setScreenData(const QString &screenId, const QVariant &data);
     void push(const QString &screenId);
     void pop();
-    void raise(bool shown);
+    void showLoading();
+    void hideLoading();
+    void showAlert(const QString &message);
 
     Services m_services;
     QPointer<DeepLinkSource> m_deepLink;
     QPointer<QWindow> m_stage;
     bool m_started = false;
-    bool m_loadingShown = false;
-    bool m_overlayShown = false;
     bool m_firstScreenSet = false;
-    QList<int> m_alerts;
-    int m_nextAlert = 1;
-    int m_latestAlert = 0;
     bool m_awaitingPermission = false;
-    QList<QPointer<QObject>> m_popUps;
     QStringList m_stack;
     QHash<QString, QVariant> m_screenData;
     QJsonObject m_startAd;

@@ -6,9 +6,10 @@
 #include "config/texts.h"
 #include "controls/imageloaderwithcache.h"
 #include "device/qorscanner.h"
-#include "download/lessonfiles.h"
+#include "download/outdatedlessons.h"
 #include "net/replies.h"
 #include "net/requests.h"
+#include "net/webaddress.h"
 #include "screens/recordids.h"
 #include "screens/screenqr.h"
 #include "screens/screenrequest.h"
@@ -159,7 +160,7 @@ void ScreenList::entrySequence()
     Q_EMIT loadingRequested(true);
     m_readingTable = true;
     Q_EMIT busyChanged();
-    m_services.db->select_data([this](const QORDatabase::Result &result) {
+    m_services.db->select_data(this, [this](const QORDatabase::Result &result) {
         m_readingTable = false;
         Q_EMIT busyChanged();
         updateCheck(result.list());
@@ -178,20 +179,11 @@ void ScreenList::updateCheck(const QVariantList &rows)
         goOn();
         return;
     }
-    QJsonArray body;
-    for (const QVariant &row : rows) {
-        const QVariantMap map = row.toMap();
-        body.append(
-            QJsonObject{{QStringLiteral("id"), QJsonValue::fromVariant(map.value(QStringLiteral("id")))},
-                        {QStringLiteral("swf"), map.value(QStringLiteral("swf")).toString()},
-                        {QStringLiteral("video"), map.value(QStringLiteral("video")).toString()},
-                        {QStringLiteral("audio"), map.value(QStringLiteral("audio")).toString()}});
-    }
     m_checking = true;
     m_request->start(
-        Requests::checkUpdate(body),
+        Requests::checkUpdate(OutdatedLessons::checkRows(rows)),
         [this, rows, goOn](const QJsonValue &reply) {
-            removeOutdated(rows, reply);
+            OutdatedLessons::remove(m_services.db, rows, reply);
             Q_EMIT busyChanged();
             goOn();
         },
@@ -208,27 +200,6 @@ void ScreenList::endUpdateCheck()
 {
     m_checking = false;
     Q_EMIT loadingRequested(false);
-}
-
-void ScreenList::removeOutdated(const QVariantList &rows, const QJsonValue &reply)
-{
-    if (!reply.isArray())
-        return;
-    QVariantList remaining = rows;
-    for (const QJsonValue &id : reply.toArray()) {
-        for (qsizetype i = 0; i < remaining.size(); ++i) {
-            const QVariantMap row = remaining.at(i).toMap();
-            if (!RecordIds::same(id, row.value(QStringLiteral("id"))))
-                continue;
-            const QVariant rowId = row.value(QStringLiteral("id"));
-            Logger::log(this, "outdated", RecordIds::text(rowId));
-            // The statements run in order, so each file check sees the rows removed before it.
-            LessonFiles::removeUnshared(m_services.db, LessonFiles::storedNamesOf(row), rowId);
-            m_services.db->delete_data(rowId);
-            remaining.removeAt(i);
-            break;
-        }
-    }
 }
 
 // C. Loads the children of the current node.
@@ -411,7 +382,7 @@ void ScreenList::requestBanner()
             if (!truthy(reply.value(QLatin1String("status"))))
                 return;
             m_bannerVisible = true;
-            m_bannerUrl = reply.value(QLatin1String("url")).toString();
+            m_bannerUrl = WebAddress::filter(reply.value(QLatin1String("url")).toString());
             m_bannerImage->loadAndCheckCache(
                 reply.value(QLatin1String("image")).toString(),
                 ImageLoaderWithCache::expectedSize(reply.value(QLatin1String("image_size")).toVariant()));

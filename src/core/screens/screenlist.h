@@ -134,7 +134,6 @@ private:
     void entrySequence();
     void updateCheck(const QVariantList &rows);
     void endUpdateCheck();
-    void removeOutdated(const QVariantList &rows, const QJsonValue &reply);
     void loadLevel();
     void levelLoaded(const QJsonValue &reply);
     void openByName();

@@ -6,6 +6,8 @@
 #include "download/lessonfiles.h"
 #include "download/paneldownloader.h"
 #include "net/requests.h"
+#include "net/richtextfilter.h"
+#include "net/webaddress.h"
 #include "screens/extraiconregistry.h"
 #include "screens/questionlistmodel.h"
 #include "screens/recordids.h"
@@ -128,7 +130,15 @@ void ScreenQuestionList::listLoaded(const QJsonValue &value)
         Q_EMIT alertRequested(hata.isString() ? hata.toString() : RecordIds::text(hata));
         return;
     }
-    m_model->setRecords(reply.value(QLatin1String("contents")).toArray());
+    // The stored flag is the offline index's alone (read anew for each build of the rows).
+    QJsonArray contents;
+    for (const QJsonValue &v : reply.value(QLatin1String("contents")).toArray()) {
+        QJsonObject record = v.toObject();
+        record.remove(QLatin1String("status"));
+        record.remove(QLatin1String("local"));
+        contents.append(v.isObject() ? QJsonValue(record) : v);
+    }
+    m_model->setRecords(contents);
     m_ads = reply.value(QLatin1String("ads"));
     buildRows();
 }
@@ -147,11 +157,13 @@ void ScreenQuestionList::buildRows()
         names.append(record.value(QLatin1String("nm")).toString());
         if (isLesson(record) && Server::STATUS_DOWNLOAD) {
             m_services.db->check_data(
-                QORDatabase::wholeNumber(record.value(QLatin1String("id"))),
-                [this, alive = QPointer<ScreenQuestionList>(this), build, row](const QORDatabase::Result &r) {
-                    if (!alive || build != m_build)
+                QORDatabase::wholeNumber(record.value(QLatin1String("id"))), this,
+                [this, build, row](const QORDatabase::Result &r) {
+                    if (build != m_build)
                         return;
-                    m_model->setStored(row, !r.failed() && !r.list().isEmpty());
+                    // A row whose files are not all there names no stored lesson.
+                    m_model->setStored(row, !r.failed() && !r.list().isEmpty() &&
+                                                LessonFiles::isComplete(r.list().constFirst().toMap()));
                 });
         }
         const QJsonArray buttons = record.value(QLatin1String("buttons")).toArray();
@@ -315,8 +327,15 @@ void ScreenQuestionList::openExtra(int row, int button)
     if (button < 0 || button >= buttons.size())
         return;
     const QJsonObject b = buttons.at(button).toObject();
-    Q_EMIT extraPanelRequested(b.value(QLatin1String("type")).toString(),
-                               b.value(QLatin1String("content")).toString());
+    const QString type = b.value(QLatin1String("type")).toString();
+    const QString content = b.value(QLatin1String("content")).toString();
+    // The panel's image and the text's images and links load only from web addresses.
+    if (type == QLatin1String("image"))
+        Q_EMIT extraPanelRequested(type, WebAddress::filter(content));
+    else if (type == QLatin1String("text"))
+        Q_EMIT extraPanelRequested(type, RichTextFilter::webOnly(content));
+    else
+        Q_EMIT extraPanelRequested(type, content);
 }
 
 void ScreenQuestionList::openInfo()

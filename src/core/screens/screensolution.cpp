@@ -8,7 +8,8 @@
 #include "net/jsonvalues.h"
 #include "net/qorjson.h"
 #include "net/requests.h"
-#include "screens/main.h"
+#include "net/webaddress.h"
+#include "overlays/overlays.h"
 #include "solution/browser.h"
 #include "solution/lumimageloader.h"
 #include "solution/lumswf.h"
@@ -32,14 +33,15 @@ ScreenSolution::ScreenSolution(Services services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
 {
-    m_native = new NativeVideo(m_services.videoPlayer, m_services.browser, m_services.contentScale, this);
+    m_native = new NativeVideo(m_services.videoPlayer, m_services.browser,
+                               m_services.videoScale ? m_services.videoScale : m_services.contentScale, this);
 }
 
 ScreenSolution::~ScreenSolution()
 {
     // At the end of the run the overlays and the views may be gone already: release quietly.
     blockSignals(true);
-    m_services.main = nullptr;
+    m_services.overlays = nullptr;
     tearDown();
 }
 
@@ -51,7 +53,7 @@ void ScreenSolution::setData(const QVariantMap &data)
     m_list.clear();
     for (const QJsonValue &v : input.value(QLatin1String("list")).toArray()) {
         // An entry that is no record keeps its place, so the index still names the same question.
-        m_list << QuestionRecord::fromJson(v).value_or(QuestionRecord{});
+        m_list << QuestionRecord::fromAppJson(v).value_or(QuestionRecord{});
     }
     const QJsonValue ads = input.value(QLatin1String("ads"));
     m_hasAds = ads.isArray();
@@ -119,10 +121,8 @@ void ScreenSolution::openingStarted()
 void ScreenSolution::openingFinished()
 {
     m_opening = false;
-    if (m_movie)
-        m_movie->resizeSWFContainer();
-    if (m_lesson)
-        m_lesson->startLoad();
+    if (m_viewer)
+        m_viewer->openingFinished();
 }
 
 void ScreenSolution::closingStarted()
@@ -136,13 +136,13 @@ void ScreenSolution::closingStarted()
 void ScreenSolution::show(bool fromTransition)
 {
     tearDown();
-    if (m_services.main)
-        m_services.main->showLoading();
+    if (m_services.overlays)
+        m_services.overlays->showLoading();
     const QuestionRecord *q = current();
     if (!q) {
         // Nothing to show: the indicator must not stay.
-        if (m_services.main)
-            m_services.main->hideLoading();
+        if (m_services.overlays)
+            m_services.overlays->hideLoading();
         return;
     }
     m_adRecord = m_hasAds ? advertisementFor(m_ads, q->id) : QJsonObject();
@@ -204,52 +204,23 @@ void ScreenSolution::buildViewer(bool loadNow)
     const QuestionRecord record = *q;
     setTitle(record.nm);
     const QString kind = record.solvedType.value_or(QString());
-    Main *main = m_services.main;
-    const qreal scale = m_services.contentScale ? m_services.contentScale() : 1;
     if (kind == QLatin1String("tamiro")) {
-        m_lesson = new SolutionLesson(m_services.network, m_services.storageFolder, Server::DOCUMENT_KEY,
-                                      m_services.audio, this);
-        m_lesson->setCutoutProvider(m_services.cutout);
-        SolutionLesson *lesson = m_lesson;
-        connect(lesson, &SolutionLesson::ready, this, [this, lesson] {
-            if (lesson == m_lesson)
-                viewerReady();
-        });
-        connect(lesson, &SolutionLesson::close, this, [this, lesson] {
-            if (lesson == m_lesson)
-                back();
-        });
-        connect(lesson, &SolutionLesson::alert, this, [main](const QString &text) {
-            if (main)
-                main->showAlert(text);
-        });
-        if (main)
-            m_overlay = connect(main, &Main::overlayStatus, lesson, &SolutionLesson::overlayStatus);
-        lesson->setData(record);
-        m_viewerKind = QStringLiteral("tamiro");
+        m_viewer = makeLesson(record);
+        m_viewerKind = kind;
         Q_EMIT viewerChanged();
-        if (main)
-            main->hideLoading();
+        if (m_services.overlays)
+            m_services.overlays->hideLoading();
         if (loadNow || !m_opening)
-            lesson->startLoad();
+            lesson()->startLoad();
     } else if (kind == QLatin1String("youtube") || kind == QLatin1String("browser") ||
                kind == QLatin1String("video")) {
+        m_viewer = m_native;
         m_viewerKind = QStringLiteral("native");
         Q_EMIT viewerChanged();
         setNativeVideo(record);
-        if (main)
-            main->hideLoading();
         viewerReady();
     } else if (kind == QLatin1String("swf") || kind == QLatin1String("image")) {
-        PictureViewer *viewer = nullptr;
-        if (kind == QLatin1String("swf")) {
-            m_movie = new LumSWF(QUrl(record.url), m_services.network, scale, this);
-            viewer = m_movie;
-        } else {
-            m_image = new LumImageLoader(QUrl(record.url), scale, this);
-            viewer = m_image;
-        }
-        followPicture(viewer);
+        m_viewer = makePicture(kind, record);
         m_viewerKind = kind;
         Q_EMIT viewerChanged();
     } else {
@@ -258,39 +229,61 @@ void ScreenSolution::buildViewer(bool loadNow)
         Logger::log(this, "no viewer for", kind);
         m_viewerKind = QStringLiteral("none");
         Q_EMIT viewerChanged();
-        if (main)
-            main->showAlert(Texts::fill(Texts::ALERT_EMPTY_QUESTION, record.nm));
+        if (m_services.overlays)
+            m_services.overlays->showAlert(Texts::fill(Texts::ALERT_EMPTY_QUESTION, record.nm));
         viewerFailed();
     }
-    m_viewerTurn = connect(QORStageOrientation::instance(), &QORStageOrientation::orientationChanged, this,
-                           &ScreenSolution::changeOrientation);
+    if (m_viewer) {
+        SolutionViewer *viewer = m_viewer;
+        // Only the current viewer's readiness counts: a late one of a torn-down viewer is dropped.
+        if (viewer != m_native)
+            connect(viewer, &SolutionViewer::ready, this, [this, viewer] {
+                if (viewer == m_viewer)
+                    viewerReady();
+            });
+        m_viewerTurn = connect(QORStageOrientation::instance(), &QORStageOrientation::orientationChanged,
+                               viewer, &SolutionViewer::changeOrientation);
+    }
     sendViewLog(record);
     setButtons();
 }
 
-void ScreenSolution::followPicture(PictureViewer *viewer)
+SolutionViewer *ScreenSolution::makeLesson(const QuestionRecord &record)
 {
-    connect(viewer, &PictureViewer::ready, this, [this, viewer] {
-        if (viewer == m_movie || viewer == m_image)
-            viewerReady();
+    Overlays *overlays = m_services.overlays;
+    auto *lesson = new SolutionLesson(m_services.network, m_services.storageFolder, Server::DOCUMENT_KEY,
+                                      m_services.audio, this);
+    lesson->setCutoutProvider(m_services.cutout);
+    connect(lesson, &SolutionLesson::close, this, [this, lesson] {
+        if (lesson == m_viewer)
+            back();
     });
-    connect(viewer, &PictureViewer::failed, this, [this, viewer] {
-        if (viewer != m_movie && viewer != m_image)
-            return;
-        if (m_services.main)
-            m_services.main->showAlert(Texts::ALERT_ERROR);
-        viewerFailed();
+    connect(lesson, &SolutionLesson::alert, this, [overlays](const QString &text) {
+        if (overlays)
+            overlays->showAlert(text);
     });
+    if (overlays)
+        m_overlay = connect(overlays, &Overlays::overlayStatus, lesson, &SolutionLesson::overlayStatus);
+    lesson->setData(record);
+    return lesson;
 }
 
-void ScreenSolution::changeOrientation()
+SolutionViewer *ScreenSolution::makePicture(const QString &kind, const QuestionRecord &record)
 {
-    if (m_lesson)
-        m_lesson->changeOrientation();
-    if (m_movie)
-        m_movie->changeOrientation();
-    if (m_image)
-        m_image->changeOrientation();
+    const qreal scale = m_services.contentScale ? m_services.contentScale() : 1;
+    PictureViewer *viewer = nullptr;
+    if (kind == QLatin1String("swf"))
+        viewer = new LumSWF(WebAddress::from(record.url), m_services.network, scale, this);
+    else
+        viewer = new LumImageLoader(WebAddress::from(record.url), scale, this);
+    connect(viewer, &PictureViewer::failed, this, [this, viewer] {
+        if (viewer != m_viewer)
+            return;
+        if (m_services.overlays)
+            m_services.overlays->showAlert(Texts::ALERT_ERROR);
+        viewerFailed();
+    });
+    return viewer;
 }
 
 void ScreenSolution::sendViewLog(const QuestionRecord &record)
@@ -317,8 +310,8 @@ void ScreenSolution::setButtons()
 
 void ScreenSolution::viewerReady()
 {
-    if (m_services.main)
-        m_services.main->hideLoading();
+    if (m_services.overlays)
+        m_services.overlays->hideLoading();
     setButtons();
     setBar(true);
     m_barConnected = true;
@@ -328,8 +321,8 @@ void ScreenSolution::viewerReady()
 void ScreenSolution::viewerFailed()
 {
     // Nothing to share or comment on, but the user can step on or go back.
-    if (m_services.main)
-        m_services.main->hideLoading();
+    if (m_services.overlays)
+        m_services.overlays->hideLoading();
     setButtons();
     setBar(true);
     m_barConnected = true;
@@ -344,8 +337,8 @@ void ScreenSolution::step(int target)
         return;
     const QuestionRecord &record = m_list.at(target);
     if (!canOpen(record)) {
-        if (m_services.main)
-            m_services.main->showAlert(Texts::fill(Texts::ALERT_EMPTY_QUESTION, record.nm));
+        if (m_services.overlays)
+            m_services.overlays->showAlert(Texts::fill(Texts::ALERT_EMPTY_QUESTION, record.nm));
         return;
     }
     tearDown();
@@ -358,20 +351,8 @@ void ScreenSolution::back()
 {
     if (m_adPanel)
         return;
-    if (m_lesson && m_lesson->fullScreen()) {
-        m_lesson->setFullScreen(false);
-        return;
-    }
-    if (m_movie && m_movie->fullScreen()) {
-        m_movie->setFullScreen(false);
-        return;
-    }
-    if (m_image && m_image->fullScreen()) {
-        m_image->setFullScreen(false);
-        return;
-    }
-    if (m_native->fullScreen()) {
-        m_native->leaveFullScreen();
+    if (m_viewer && m_viewer->fullScreen()) {
+        m_viewer->leaveFullScreen();
         return;
     }
     Q_EMIT complete();
@@ -383,8 +364,8 @@ void ScreenSolution::share()
     if (!q)
         return;
     if (q->local) {
-        if (m_services.main)
-            m_services.main->showAlert(Texts::SHARE_OFFLINE);
+        if (m_services.overlays)
+            m_services.overlays->showAlert(Texts::SHARE_OFFLINE);
         return;
     }
     ShareSheet *sheet = m_services.shareSheet;
@@ -419,33 +400,20 @@ void ScreenSolution::clearNativeVideo()
 
 void ScreenSolution::tearDown()
 {
-    if (m_services.main)
-        m_services.main->hideLoading();
+    if (m_services.overlays)
+        m_services.overlays->hideLoading();
     disconnect(m_viewerTurn);
     disconnect(m_overlay);
     forgetAd();
     setBar(false);
     const bool hadViewer = !m_viewerKind.isEmpty();
-    if (m_lesson) {
-        SolutionLesson *lesson = m_lesson;
-        m_lesson = nullptr;
-        lesson->disconnect(this);
-        lesson->dispose();
-        lesson->deleteLater();
-    }
-    if (m_movie) {
-        LumSWF *movie = m_movie;
-        m_movie = nullptr;
-        movie->disconnect(this);
-        movie->dispose();
-        movie->deleteLater();
-    }
-    if (m_image) {
-        LumImageLoader *image = m_image;
-        m_image = nullptr;
-        image->disconnect(this);
-        image->dispose();
-        image->deleteLater();
+    if (m_viewer) {
+        SolutionViewer *viewer = m_viewer;
+        m_viewer = nullptr;
+        viewer->disconnect(this);
+        viewer->dispose();
+        if (viewer != m_native)
+            viewer->deleteLater();
     }
     clearNativeVideo();
     m_viewerKind.clear();

@@ -5,6 +5,7 @@
 #include "solution/lumswf.h"
 #include "solution/panelads.h"
 #include "solution/solutionlesson.h"
+#include "solution/solutionviewer.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -22,8 +23,8 @@ class AudioDevice;
 class Browser;
 class LumImageLoader;
 class LumSWF;
-class Main;
 class NativeVideo;
+class Overlays;
 class PanelADS;
 class PictureViewer;
 class QNetworkAccessManager;
@@ -34,7 +35,7 @@ class VideoPlayerExtension;
 // The solution screen: one question of a list at a time, its advertisement first when the list
 // brought one, then its viewer by solution kind (drawn lesson, video or link, movie, image); the
 // bottom bar that steps through the list, sharing, commenting and the back handling. Overlays go
-// through the main controller; the view (ScreenSolution.qml) shows the viewer that viewerKind names
+// through the Overlays service; the view (ScreenSolution.qml) shows the viewer that viewerKind names
 // and the advertisement panel as a pop-up, and reports the navigator's transitions.
 class ScreenSolution : public QObject
 {
@@ -61,7 +62,7 @@ public:
     struct Services
     {
         QNetworkAccessManager *network = nullptr;
-        Main *main = nullptr;                                // overlays: loading indicator, alerts
+        Overlays *overlays = nullptr;                        // loading indicator, alerts
         QString storageFolder;                               // stored lesson files ("qor/")
         Browser *browser = nullptr;                          // links, advertisement redirects
         ShareSheet *shareSheet = nullptr;                    // null: no share sheet on this device
@@ -70,7 +71,8 @@ public:
         std::function<QJsonArray()> treePath;                // the source list's mainTreePath
         std::function<std::unique_ptr<AudioDevice>()> audio; // a narration output per lesson
         std::function<qreal()> contentScale;                 // device pixels per point
-        std::function<QMarginsF()> cutout;                   // safe insets in points; empty: none
+        std::function<qreal()> videoScale; // the video views' device pixels per point (contentScale if unset)
+        std::function<QMarginsF()> cutout; // safe insets in points; empty: none
         bool audibleAds = true;
     };
 
@@ -98,9 +100,10 @@ public:
 
     QString title() const { return m_title; }
     QString viewerKind() const { return m_viewerKind; }
-    SolutionLesson *lesson() const { return m_lesson; }
-    LumSWF *movieViewer() const { return m_movie; }
-    LumImageLoader *imageViewer() const { return m_image; }
+    SolutionViewer *viewer() const { return m_viewer; }
+    SolutionLesson *lesson() const { return qobject_cast<SolutionLesson *>(m_viewer); }
+    LumSWF *movieViewer() const { return qobject_cast<LumSWF *>(m_viewer); }
+    LumImageLoader *imageViewer() const { return qobject_cast<LumImageLoader *>(m_viewer); }
     NativeVideo *nativeVideo() const { return m_native; }
     PanelADS *ad() const { return m_adPanel; }
     bool barShown() const { return m_barShown; }
@@ -149,11 +152,11 @@ private:
     void removeAdPanel();
     void forgetAd();
     void sendViewLog(const QuestionRecord &record);
-    void changeOrientation();
     void setBar(bool shown);
     void setHeaderButtons(bool share, bool comment);
     void setTitle(const QString &title);
-    void followPicture(PictureViewer *viewer);
+    SolutionViewer *makeLesson(const QuestionRecord &record);
+    SolutionViewer *makePicture(const QString &kind, const QuestionRecord &record);
     const QuestionRecord *current() const;
 
     Services m_services;
@@ -163,9 +166,9 @@ private:
     int m_index = 0;
     QString m_title;
     QString m_viewerKind;
-    QPointer<SolutionLesson> m_lesson;
-    QPointer<LumSWF> m_movie;
-    QPointer<LumImageLoader> m_image;
+    // The viewer shown, whichever kind it is; the video and link viewer (m_native) is kept
+    // between showings and only cleared.
+    QPointer<SolutionViewer> m_viewer;
     NativeVideo *m_native = nullptr;
     QJsonObject m_adRecord;
     QPointer<PanelADS> m_adPanel;

@@ -25,6 +25,7 @@ public:
     // The view's answer, and its report of every size change: the area's bounds on the screen.
     Q_INVOKABLE void setAreaBounds(const QRectF &sceneBounds);
     QRectF areaBounds() const { return m_area; }
+    void openingFinished() override { resizeSWFContainer(); }
     void dispose() override;
 
 Q_SIGNALS:

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "net/records.h"
+#include "solution/solutionviewer.h"
 #include "solution/videoplayerextension.h"
 
-#include <QObject>
 #include <QPointer>
 #include <QRectF>
 #include <QTimer>
@@ -18,7 +18,7 @@ class VideoPlayerView;
 // after it shows (or at once on "İZLE") either the platform's player view laid exactly over the
 // placeholder ("video") or the record's address in the browser ("youtube", "browser"). The view
 // (the placeholder in ScreenSolution.qml) reports the placeholder's screen bounds and its presses.
-class NativeVideo : public QObject
+class NativeVideo : public SolutionViewer
 {
     Q_OBJECT
     Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
@@ -49,11 +49,13 @@ public:
     bool shown() const { return m_record.has_value(); }
     bool linkMode() const;
     QString label() const;
-    bool fullScreen() const { return m_fullScreen; }
+    bool fullScreen() const override { return m_fullScreen; }
     bool startPending() const { return m_pending.isActive(); }
     VideoPlayerView *view() const { return m_view; }
     // Tells the player view to leave full screen (the back handling).
-    void leaveFullScreen();
+    void leaveFullScreen() override;
+    // The screen keeps this viewer for every showing: releasing it is clearing it.
+    void dispose() override { clear(); }
     // The viewport of screen bounds in device pixels.
     static QRect viewport(const QRectF &bounds, qreal scale);
 

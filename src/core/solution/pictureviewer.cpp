@@ -6,7 +6,7 @@
 #include <QtMath>
 
 PictureViewer::PictureViewer(const QUrl &address, qreal contentScale, QObject *parent)
-    : QObject(parent)
+    : SolutionViewer(parent)
     , m_address(address)
     , m_contentScale(contentScale)
 {

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "solution/solutionviewer.h"
+
 #include <QMatrix4x4>
-#include <QObject>
 #include <QPointF>
 #include <QString>
 #include <QTimer>
@@ -15,7 +16,7 @@
 //
 // What cannot be loaded raises failed() (and never ready()); so does a load that has not ended
 // after LOAD_LIMIT_MS.
-class PictureViewer : public QObject
+class PictureViewer : public SolutionViewer
 {
     Q_OBJECT
     Q_PROPERTY(QUrl address READ address CONSTANT)
@@ -32,7 +33,8 @@ public:
     ~PictureViewer() override;
 
     QUrl address() const { return m_address; }
-    bool fullScreen() const { return m_fullScreen; }
+    bool fullScreen() const override { return m_fullScreen; }
+    void leaveFullScreen() override { setFullScreen(false); }
     void setFullScreen(bool on);
     Q_INVOKABLE void toggleFullScreen() { setFullScreen(!m_fullScreen); }
     QString buttonLabel() const;
@@ -46,15 +48,14 @@ public:
     Q_INVOKABLE void gestureStep(qreal dx, qreal dy, qreal scale, qreal rotation, const QPointF &location);
     Q_INVOKABLE void resetTransform();
     // Every turn of the device: leaves full screen, or else resets pan and zoom.
-    Q_INVOKABLE virtual void changeOrientation();
-    virtual void dispose();
+    Q_INVOKABLE void changeOrientation() override;
+    void dispose() override;
 
 Q_SIGNALS:
     void fullScreenChanged();
     void transformChanged();
     void readyChanged();
     void failedChanged();
-    void ready();
     void failed();
     // The view shows the viewer over the whole screen as a modal pop-up, or puts it back.
     void showPopUpRequested();

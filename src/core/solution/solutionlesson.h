@@ -2,9 +2,9 @@
 
 #include "lesson/lumtamirovideoplayer.h"
 #include "player/paneltamirovideo.h"
+#include "solution/solutionviewer.h"
 
 #include <QMarginsF>
-#include <QObject>
 #include <QPointer>
 #include <functional>
 #include <memory>
@@ -17,7 +17,7 @@ struct QuestionRecord;
 // The drawn-lesson viewer of the solution screen: the lesson player's loading
 // (LumTamiroVideoPlayer) and, once it has loaded, the player panel on its files with a narration
 // output of its own. The view (LumTamiroVideoPlayerView.qml) shows the progress, then the panel.
-class SolutionLesson : public QObject
+class SolutionLesson : public SolutionViewer
 {
     Q_OBJECT
     Q_PROPERTY(LumTamiroVideoPlayer *loader READ loader CONSTANT)
@@ -39,16 +39,18 @@ public:
     // Starts loading once; later calls do nothing.
     void startLoad();
     bool loadStarted() const { return m_loadStarted; }
-    bool fullScreen() const;
+    bool fullScreen() const override;
     void setFullScreen(bool on);
-    void changeOrientation();
+    void leaveFullScreen() override { setFullScreen(false); }
+    void changeOrientation() override;
+    // Loading waits for the opening transition to end.
+    void openingFinished() override { startLoad(); }
     // The latest OVERLAY_STATUS, for the panel's canvas.
     void overlayStatus(bool shown);
-    void dispose();
+    void dispose() override;
 
 Q_SIGNALS:
     void panelChanged();
-    void ready();
     void close();
     void alert(const QString &text);
 

@@ -1,18 +1,11 @@
 #include "solution/startadvertisement.h"
 
 #include "device/qorstageorientation.h"
-#include "screens/main.h"
 
-StartAdvertisement::StartAdvertisement(Main *main, PanelADS::Services services, QObject *parent)
+StartAdvertisement::StartAdvertisement(PanelADS::Services services, QObject *parent)
     : QObject(parent)
-    , m_main(main)
     , m_services(services)
-{
-    if (main) {
-        connect(main, &Main::startAdvertisementChanged, this,
-                [this] { show(m_main ? m_main->startAdvertisement() : QJsonObject()); });
-    }
-}
+{}
 
 StartAdvertisement::~StartAdvertisement()
 {

@@ -7,17 +7,16 @@
 #include <QObject>
 #include <QPointer>
 
-class Main;
-
 // The start advertisement of the main controller's start check: shown in a PanelADS from the
-// moment the check's reply asks for it until the panel finishes; rebuilt from its beginning after
-// every turn of the device. The window (Main.qml) shows `panel` as a modal pop-up.
+// moment the check's reply asks for it (show(), connected by the composition root) until the panel
+// finishes; rebuilt from its beginning after every turn of the device. The window (Main.qml) shows
+// `panel` as a modal pop-up.
 class StartAdvertisement : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(PanelADS *panel READ panel NOTIFY panelChanged)
 public:
-    StartAdvertisement(Main *main, PanelADS::Services services, QObject *parent = nullptr);
+    explicit StartAdvertisement(PanelADS::Services services, QObject *parent = nullptr);
     ~StartAdvertisement() override;
 
     PanelADS *panel() const { return m_panel; }
@@ -34,7 +33,6 @@ private:
     void removePanel();
     void done();
 
-    QPointer<Main> m_main;
     PanelADS::Services m_services;
     QJsonObject m_ad;
     QPointer<PanelADS> m_panel;

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <cmath>
 #include <limits>
+#include <sqlite3.h>
 
 QORDatabase::QORDatabase(const QString &storageDir, QObject *parent)
     : QObject(parent)
@@ -30,6 +31,11 @@ QORDatabase::~QORDatabase()
     QMetaObject::invokeMethod(
         m_worker, [] { QThread::currentThread()->quit(); }, Qt::QueuedConnection);
     m_thread.wait();
+}
+
+bool QORDatabase::Result::noSpace() const
+{
+    return (code & 0xff) == SQLITE_FULL;
 }
 
 void QORDatabase::initialize()
@@ -97,53 +103,62 @@ void QORDatabase::createTables(bool writeVersion)
             insert_versionData(DB_VERSION);
         Q_EMIT complete();
     };
-    runQuery(CREATE_VERSION_TABLE, {}, created);
-    runQuery(CREATE_QUESTION_TABLE, {}, created);
+    runQuery(CREATE_VERSION_TABLE, {}, this, created);
+    runQuery(CREATE_QUESTION_TABLE, {}, this, created);
 }
 
-void QORDatabase::failLater(Callback callback)
+void QORDatabase::failLater(const QObject *owner, Callback callback)
 {
-    if (!callback)
+    if (!callback || !owner)
         return;
-    QTimer::singleShot(0, this, [callback] {
+    QTimer::singleShot(0, owner, [callback] {
         callback(Result{QVariant(), QStringLiteral("no database connection")});
     });
 }
 
-void QORDatabase::runQuery(const QString &statement, const Params &params, Callback callback)
+void QORDatabase::runQuery(const QString &statement, const Params &params)
 {
+    runQuery(statement, params, nullptr, {});
+}
+
+void QORDatabase::runQuery(const QString &statement, const Params &params, const QObject *owner,
+                           Callback callback)
+{
+    // A callback without an owner could outlive whatever it captured: it is never kept.
+    if (!owner)
+        callback = {};
     if (!m_connected) {
         if (m_openFailed)
-            failLater(std::move(callback));
+            failLater(owner, std::move(callback));
         return;
     }
     Logger::log(this, statement);
     const quint64 id = m_nextId++;
-    m_pending.emplace(id, std::make_pair(statement, std::move(callback)));
+    m_pending.emplace(id, Pending{statement, owner, std::move(callback)});
     QMetaObject::invokeMethod(
         m_worker, [worker = m_worker, id, statement, params] { worker->execute(id, statement, params); },
         Qt::QueuedConnection);
 }
 
-void QORDatabase::onFinished(quint64 id, const QVariant &rows, const QString &error)
+void QORDatabase::onFinished(quint64 id, const QVariant &rows, const QString &error, int code)
 {
     const auto it = m_pending.find(id);
     if (it == m_pending.end())
         return;
-    auto [statement, callback] = std::move(it->second);
+    Pending pending = std::move(it->second);
     m_pending.erase(it);
     if (!error.isEmpty()) {
         Logger::log(this, "Error message:", error);
-        Q_EMIT statementFailed(statement, error);
+        Q_EMIT statementFailed(pending.statement, error);
     }
-    if (callback)
-        callback(Result{error.isEmpty() ? rows : QVariant(), error});
+    if (pending.callback && pending.owner)
+        pending.callback(Result{error.isEmpty() ? rows : QVariant(), error, code});
 }
 
-void QORDatabase::insert_versionData(const QString &version, Callback callback)
+void QORDatabase::insert_versionData(const QString &version)
 {
     runQuery(QStringLiteral("INSERT INTO db_version (version) VALUES (@version)"),
-             {{QStringLiteral("@version"), version}}, std::move(callback));
+             {{QStringLiteral("@version"), version}});
 }
 
 static QString jsonText(const QJsonValue &value)
@@ -161,7 +176,13 @@ static QString jsonText(const QJsonValue &value)
                                  : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
 }
 
-void QORDatabase::insert_data(const QJsonObject &question, const QJsonArray &treePath, Callback callback)
+void QORDatabase::insert_data(const QJsonObject &question, const QJsonArray &treePath)
+{
+    insert_data(question, treePath, nullptr, {});
+}
+
+void QORDatabase::insert_data(const QJsonObject &question, const QJsonArray &treePath, const QObject *owner,
+                              Callback callback)
 {
     const QJsonValue last =
         treePath.isEmpty() ? QJsonValue() : treePath.last().toObject().value(QLatin1String("id"));
@@ -179,34 +200,45 @@ void QORDatabase::insert_data(const QJsonObject &question, const QJsonArray &tre
     runQuery(
         QStringLiteral("INSERT OR IGNORE INTO question (id, pid, nm, swf, video,audio,order_no,tree_path) "
                        "VALUES (@id, @pid, @nm, @swf, @video, @audio, @order_no, @tree_path)"),
-        params, std::move(callback));
+        params, owner, std::move(callback));
 }
 
-void QORDatabase::insert_data(const QuestionRecord &question, const QJsonArray &treePath, Callback callback)
+void QORDatabase::insert_data(const QuestionRecord &question, const QJsonArray &treePath,
+                              const QObject *owner, Callback callback)
 {
-    insert_data(question.toJson(), treePath, std::move(callback));
+    insert_data(question.toJson(), treePath, owner, std::move(callback));
 }
 
-void QORDatabase::select_data(Callback callback)
+void QORDatabase::select_data(const QObject *owner, Callback callback)
 {
-    runQuery(QStringLiteral("SELECT * FROM question"), {}, std::move(callback));
+    runQuery(QStringLiteral("SELECT * FROM question"), {}, owner, std::move(callback));
 }
 
-void QORDatabase::check_data(const QVariant &questionId, Callback callback)
+void QORDatabase::check_data(const QVariant &questionId, const QObject *owner, Callback callback)
 {
     runQuery(QStringLiteral("SELECT * FROM question WHERE id = @id"), {{QStringLiteral("@id"), questionId}},
-             std::move(callback));
+             owner, std::move(callback));
 }
 
-void QORDatabase::delete_data(const QVariant &questionId, Callback callback)
+void QORDatabase::delete_data(const QVariant &questionId)
+{
+    delete_data(questionId, nullptr, {});
+}
+
+void QORDatabase::delete_data(const QVariant &questionId, const QObject *owner, Callback callback)
 {
     runQuery(QStringLiteral("DELETE FROM question WHERE id = @id"), {{QStringLiteral("@id"), questionId}},
-             std::move(callback));
+             owner, std::move(callback));
 }
 
-void QORDatabase::truncate_data(Callback callback)
+void QORDatabase::truncate_data()
 {
-    runQuery(QStringLiteral("DELETE FROM question"), {}, std::move(callback));
+    truncate_data(nullptr, {});
+}
+
+void QORDatabase::truncate_data(const QObject *owner, Callback callback)
+{
+    runQuery(QStringLiteral("DELETE FROM question"), {}, owner, std::move(callback));
 }
 
 qint64 QORDatabase::wholeNumber(const QJsonValue &value)

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QThread>
 #include <QVariant>
@@ -20,6 +21,9 @@ struct QuestionRecord;
 // statement returns no rows (never an empty list). A failed statement calls back too, with a null
 // rows value and a non-empty error, so a caller waiting for its callback is never left waiting; it
 // also raises statementFailed. Nothing is shown to the user.
+//
+// Every callback has an owner, as a connection has its context: a callback whose owner has been
+// destroyed by the time its result arrives is dropped, never called.
 class QORDatabase : public QObject
 {
     Q_OBJECT
@@ -37,7 +41,10 @@ public:
     {
         QVariant rows; // QVariantList of QVariantMap, or null
         QString error; // empty on success
+        int code = 0;  // the SQLite result code of a failure
         bool failed() const { return !error.isEmpty(); }
+        // The database or its disk is full: the row was not written for want of space.
+        bool noSpace() const;
         QVariantList list() const { return rows.toList(); }
     };
     using Callback = std::function<void(const Result &)>;
@@ -59,17 +66,23 @@ public:
 
     // Without a connection nothing runs and no callback is called, except after a failed opening:
     // then every operation calls back with an error at once, since the connection will never come.
-    void runQuery(const QString &statement, const Params &params = {}, Callback callback = {});
+    void runQuery(const QString &statement, const Params &params = {});
+    void runQuery(const QString &statement, const Params &params, const QObject *owner, Callback callback);
 
-    void insert_versionData(const QString &version, Callback callback = {});
+    void insert_versionData(const QString &version);
     // question: a question as the content service sends it (id, nm, swf, video, audio, order);
     // treePath: the catalogue nodes from the top down to the source listing it.
-    void insert_data(const QJsonObject &question, const QJsonArray &treePath, Callback callback = {});
-    void insert_data(const QuestionRecord &question, const QJsonArray &treePath, Callback callback = {});
-    void select_data(Callback callback);
-    void check_data(const QVariant &questionId, Callback callback);
-    void delete_data(const QVariant &questionId, Callback callback = {});
-    void truncate_data(Callback callback = {});
+    void insert_data(const QJsonObject &question, const QJsonArray &treePath);
+    void insert_data(const QJsonObject &question, const QJsonArray &treePath, const QObject *owner,
+                     Callback callback);
+    void insert_data(const QuestionRecord &question, const QJsonArray &treePath, const QObject *owner,
+                     Callback callback);
+    void select_data(const QObject *owner, Callback callback);
+    void check_data(const QVariant &questionId, const QObject *owner, Callback callback);
+    void delete_data(const QVariant &questionId);
+    void delete_data(const QVariant &questionId, const QObject *owner, Callback callback);
+    void truncate_data();
+    void truncate_data(const QObject *owner, Callback callback);
 
     // Whole-number reading of id, pid and order: numbers lose their fraction toward zero, texts are
     // read as decimal numbers first, anything else gives 0.
@@ -83,9 +96,16 @@ Q_SIGNALS:
 private:
     void onOpened(bool ok, const QString &message, const QString &details, bool hasVersionTable,
                   bool hasQuestionTable, int versionRows);
-    void onFinished(quint64 id, const QVariant &rows, const QString &error);
+    void onFinished(quint64 id, const QVariant &rows, const QString &error, int code);
     void createTables(bool writeVersion);
-    void failLater(Callback callback);
+    void failLater(const QObject *owner, Callback callback);
+
+    struct Pending
+    {
+        QString statement;
+        QPointer<const QObject> owner;
+        Callback callback;
+    };
 
     QString m_storageDir;
     QString m_filePath;
@@ -95,7 +115,7 @@ private:
     bool m_openFailed = false;
     int m_created = 0;
     quint64 m_nextId = 1;
-    std::unordered_map<quint64, std::pair<QString, Callback>> m_pending;
+    std::unordered_map<quint64, Pending> m_pending;
     QThread m_thread;
     QORDatabaseWorker *m_worker = nullptr;
 };

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QOR
 
@@ -5,7 +6,7 @@ import QOR
 // file, scaled into the bounds. The loader is given by the owner (a screen's createImageLoader()).
 Item {
     id: cached
-    property var loader: null
+    property ImageLoaderWithCache loader: null
     property url placeholder: loader ? loader.placeholder : ""
     property int fillMode: Image.PreserveAspectFit
     // The toolkit's "complete" and "ioError" of the loaded file.

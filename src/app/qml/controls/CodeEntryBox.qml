@@ -1,8 +1,8 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import QOR
-import QOR.Services
 
 // The source list's code-entry pop-up: the text, the code field with its arrow and "KAPAT".
 Item {
@@ -38,7 +38,7 @@ Item {
             }
             ToolButton {
                 objectName: "codeEntrySend"
-                contentItem: QORIcon { name: "navigate-next"; size: 36; color: QORTheme.packedColor(Server.COLOR) }
+                contentItem: QORIcon { name: "navigate-next"; size: 36; color: QORTheme.brand }
                 onClicked: box.entered(field.text)
             }
         }

@@ -1,8 +1,8 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import QOR
-import QOR.Services
 
 // A question titled with the publisher's name and the buttons "HAYIR" and "EVET", in that order.
 Rectangle {

@@ -1,7 +1,7 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QOR
-import QOR.Services
 
 // The panel of a question's extra button: white, over the whole safe area, a close button at the
 // left of its header; an image for "image", an HTML text for "text", nothing for another type.

@@ -1,20 +1,27 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QOR
-import QOR.Services
 
 // The search field of a list: prompt, the "search" icon at 30 %, and the suggestion pop-up under
 // the field, as wide as the field, each suggestion wrapped over as many lines as it needs. The
 // logic (delay, minimum length, matching) is the QORAutoComplete object given as model.
 Item {
     id: field
-    property var model: null
+    property QORAutoComplete model: null
     implicitHeight: QORTheme.minTouchSize
     signal resized()
     onWidthChanged: resized()
     onHeightChanged: resized()
 
     function giveUpFocus() { input.focus = false }
+    // The back key's press with the suggestions open: it closes them and does nothing else.
+    function closeSuggestions() {
+        if (!field.model || !field.model.popupOpen)
+            return false
+        field.model.dismiss()
+        return true
+    }
 
     QORIcon {
         id: icon
@@ -63,14 +70,17 @@ Item {
             model: field.model ? field.model.suggestions : []
             boundsBehavior: Flickable.StopAtBounds
             delegate: ItemDelegate {
+                id: suggestion
+                required property var modelData
+                required property int index
                 width: list.width
                 padding: QORTheme.VAL_SPACE_1
                 contentItem: Label {
-                    text: modelData
+                    text: suggestion.modelData
                     wrapMode: Text.Wrap
                     color: QORTheme.black
                 }
-                onClicked: field.model.pick(index)
+                onClicked: field.model.pick(suggestion.index)
             }
         }
     }

@@ -1,7 +1,7 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QOR
-import QOR.Services
 
 // The flat button at the foot of the lists: "bg-line-up" stretched from its centre when up, a plain
 // 0xE0E0E0 field when down, the label bold in "regular".

@@ -1,7 +1,7 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QOR
-import QOR.Services
 
 // The header bar of the list and solution screens: the "bg-line-down" skin stretched from its
 // centre, the title in "large" centred (or left-aligned and wrapped where a screen asks, the bar

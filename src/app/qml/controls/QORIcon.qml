@@ -1,6 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QOR
-import QOR.Services
 
 // An icon of the theme by name, drawn from the Material icons font in the given colour. The seven
 // speed icons ("tempo0" to "tempo6") show their speed in bold Quicksand.

@@ -1,6 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QOR
-import QOR.Services
 
 // An image of the theme by name, shown at its size in points; a scale modifier s shows it 1/s as large.
 Image {

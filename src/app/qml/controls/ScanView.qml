@@ -1,16 +1,16 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import QtMultimedia
 import QOR
-import QOR.Services
 
 // The desktop's scan view: it covers the window while a scan runs. With a camera it shows the
 // camera's picture, whose frames the scanner decodes; without one it asks for an image file.
 Rectangle {
     id: view
     objectName: "scanView"
-    readonly property var scanner: QORScanView
+    readonly property QORScanView scanner: QORScanView
     visible: scanner.active
     color: "black"
 
@@ -42,7 +42,7 @@ Rectangle {
         anchors.right: parent.right
         // The band reaches under a display cut-out; its texts start below it.
         height: QORTheme.cutout.topZero + heading.implicitHeight + message.implicitHeight + 3 * QORTheme.VAL_SPACE_2
-        color: QORTheme.packedColor(view.scanner.color)
+        color: view.scanner.color
         Label {
             id: heading
             anchors.top: parent.top
@@ -54,7 +54,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             text: view.scanner.heading
             font.bold: true
-            color: QORTheme.packedColor(view.scanner.textColor)
+            color: view.scanner.textColor
         }
         Label {
             id: message
@@ -67,7 +67,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: view.scanner.message
-            color: QORTheme.packedColor(view.scanner.textColor)
+            color: view.scanner.textColor
         }
     }
 

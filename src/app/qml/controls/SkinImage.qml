@@ -1,5 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import QOR.Services
+import QOR
 
 // A theme image stretched from a 1 x 1 centre slice placed at half the image's width on both axes.
 // The slicing works in image pixels, so the image is laid out at pixel size and scaled down to points.

@@ -1,7 +1,7 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Qt5Compat.GraphicalEffects
 import QOR
-import QOR.Services
 
 // What every screen has: its id and data, its header, the open, close and other events that the
 // main controller wires, and the properties that the navigator's transitions move (turn and iris).
@@ -29,6 +29,35 @@ Item {
     function dispose() {}
     // The header's back button; a screen with its own back handling overrides it.
     function back() { close() }
+    // The device's back key (Escape on the desktop); the screens that follow it override this.
+    function deviceBack() {}
+
+    // One press, one action. The key acts on its release, so the screen below, on top by then,
+    // does not close too; and only when this screen also had its press, so a pop-up that closed on
+    // the press (search suggestions) is all that press does. Taken either way: an unhandled back
+    // may end the app on a phone.
+    property bool backPressed: false
+    // The screen's search field, whose open suggestions a back press closes first.
+    property Item searchField: null
+    focus: true
+    onActiveFocusChanged: if (!activeFocus) backPressed = false
+    Keys.onPressed: event => {
+        if (event.key !== Qt.Key_Back && event.key !== Qt.Key_Escape)
+            return
+        event.accepted = true
+        if (event.isAutoRepeat)
+            return
+        screen.backPressed = !(screen.searchField && screen.searchField.closeSuggestions())
+    }
+    Keys.onReleased: event => {
+        if (event.key !== Qt.Key_Back && event.key !== Qt.Key_Escape)
+            return
+        event.accepted = true
+        if (event.isAutoRepeat || !screen.backPressed)
+            return
+        screen.backPressed = false
+        screen.deviceBack()
+    }
 
     transform: Rotation {
         origin.x: screen.turnOriginX

@@ -1,7 +1,7 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QOR
-import QOR.Services
 
 // The catalogue code entry. Storing the code and the clear button's rule are
 // ScreenCodeController's; this view lays them out and forwards the user's input.
@@ -11,14 +11,14 @@ QORScreen {
     title: Server.PUBLISHER
     header.visible: false
     header.height: 0
-    readonly property var controller: ScreenCodeController
+    readonly property ScreenCodeController controller: ScreenCodeController
 
     StackView.onActivating: controller.showing()
 
     Connections {
         target: screen.controller
         function onOpen() { screen.open(undefined) }
-        function onOpenUrlRequested(url) { Qt.openUrlExternally(url) }
+        function onOpenUrlRequested(url: url) { Qt.openUrlExternally(url) }
     }
 
     EntryBand {
@@ -127,7 +127,7 @@ QORScreen {
                         anchors.verticalCenter: parent.verticalCenter
                     }
                 }
-                background: Rectangle { color: QORTheme.packedColor(Server.COLOR); radius: 2 }
+                background: Rectangle { color: QORTheme.brand; radius: 2 }
                 onClicked: screen.controller.confirm()
             }
         }
@@ -145,7 +145,7 @@ QORScreen {
             width: parent.width
             text: screen.controller.secondAppButton
             font.capitalization: Font.MixedCase
-            background: Rectangle { color: QORTheme.packedColor(Server.COLOR) }
+            background: Rectangle { color: QORTheme.brand }
             onClicked: screen.controller.openSecondApp()
         }
     }

@@ -1,7 +1,7 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QOR
-import QOR.Services
 
 // The comment screen. Sending and its alerts are ScreenCommentController's; this view lays out
 // the three fields and forwards the user's input. The texts live in the controller, so they stay
@@ -12,22 +12,14 @@ QORScreen {
     title: QORTexts.get("TITLE_COMMENT")
     showBack: false
     header.wrapTitle: true
-    readonly property var controller: ScreenCommentController
+    readonly property ScreenCommentController controller: ScreenCommentController
 
-    focus: true
-    Keys.onReleased: event => {
-        if (event.key === Qt.Key_Back || event.key === Qt.Key_Escape) {
-            event.accepted = true
-            controller.close()
-        }
-    }
+    function deviceBack() { controller.close() }
     onScreenDataChanged: if (screenData !== undefined && screenData !== null) controller.data = String(screenData)
 
     Connections {
         target: screen.controller
         function onComplete() { screen.close() }
-        function onAlertRequested(message) { QORMain.showAlert(message) }
-        function onLoadingRequested(shown) { if (shown) QORMain.showLoading(); else QORMain.hideLoading() }
     }
 
     ToolButton {

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QOR
-import QOR.Services
 
 // The downloaded part of the catalogue. The walk over the stored tree paths and the deletion are
 // ScreenDownloadedListController's; this view lays them out and forwards the user's input.
@@ -11,7 +10,7 @@ QORScreen {
     title: controller.title
     showBack: false
     header.wrapTitle: true
-    readonly property var controller: ScreenDownloadedListController
+    readonly property ScreenDownloadedListController controller: ScreenDownloadedListController
     property Item confirmView: null
     // The controller's complete() and the view's close run once whichever side started it.
     property bool closing: false
@@ -39,12 +38,10 @@ QORScreen {
         function onOpenQuestionList(list, parent) {
             screen.screenEvent("OPEN_DOWNLOADED_QUESTION_LIST", { list: list, parent: parent })
         }
-        function onAlertRequested(message) { QORMain.showAlert(message) }
-        function onLoadingRequested(shown) { if (shown) QORMain.showLoading(); else QORMain.hideLoading() }
         function onSelectionCleared() { list.currentIndex = -1 }
         function onConfirmRequested(message) {
             screen.confirmView = confirmComponent.createObject(null, { message: message })
-            QORMain.showPopUp(screen.confirmView)
+            QOROverlays.showPopUp(screen.confirmView)
         }
     }
 
@@ -53,7 +50,7 @@ QORScreen {
         ConfirmBox {
             id: box
             onAnswered: yes => {
-                QORMain.hidePopUp(box, false)
+                QOROverlays.hidePopUp(box, false)
                 screen.confirmView = null
                 box.destroy()
                 screen.controller.confirm(yes)
@@ -110,10 +107,33 @@ QORScreen {
         model: screen.controller.search
     }
 
+    // What the downloads take, with the free space of the device.
+    Item {
+        id: sizesLine
+        anchors.top: search.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: sizesLabel.text === "" ? 0 : sizesLabel.implicitHeight
+        Label {
+            id: sizesLabel
+            objectName: "downloadedSizes"
+            width: parent.width
+            visible: text !== ""
+            leftPadding: QORTheme.VAL_SPACE_2
+            rightPadding: QORTheme.VAL_SPACE_2
+            topPadding: QORTheme.VAL_SPACE_1
+            bottomPadding: QORTheme.VAL_SPACE_1
+            text: screen.controller.sizes
+            wrapMode: Text.Wrap
+            font.pixelSize: QORTheme.fontSize(QORTheme.FONT_SIZE_SMALL)
+            color: QORTheme.blackLight
+        }
+    }
+
     ListView {
         id: list
         objectName: "downloadedNodes"
-        anchors.top: search.bottom
+        anchors.top: sizesLine.bottom
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
@@ -129,11 +149,22 @@ QORScreen {
                 Label {
                     id: label
                     anchors.left: parent.left
-                    anchors.right: arrow.left
+                    anchors.right: sizeLabel.left
                     anchors.verticalCenter: parent.verticalCenter
                     text: model.nm
                     wrapMode: Text.Wrap
                     color: QORTheme.black
+                }
+                // The size on disk of the lessons under this row.
+                Label {
+                    id: sizeLabel
+                    objectName: "downloadedNodeSize"
+                    anchors.right: arrow.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    rightPadding: QORTheme.VAL_SPACE_1
+                    text: model.detail
+                    font.pixelSize: QORTheme.fontSize(QORTheme.FONT_SIZE_SMALL)
+                    color: QORTheme.blackLight
                 }
                 QORIcon {
                     id: arrow

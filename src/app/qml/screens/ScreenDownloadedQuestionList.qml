@@ -1,7 +1,7 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QOR
-import QOR.Services
 
 // The downloaded lessons of one source. Building, playing and deleting are
 // ScreenDownloadedQuestionListController's; this view lays them out and forwards the user's input.
@@ -10,7 +10,7 @@ QORScreen {
     objectName: "ScreenDownloadedQuestionList"
     title: controller.title
     header.wrapTitle: true
-    readonly property var controller: ScreenDownloadedQuestionListController
+    readonly property ScreenDownloadedQuestionListController controller: ScreenDownloadedQuestionListController
     property Item confirmView: null
     property bool closing: false
     onClose: {
@@ -21,20 +21,15 @@ QORScreen {
         closing = false
     }
 
-    focus: true
-    Keys.onReleased: event => {
-        if (event.key === Qt.Key_Back || event.key === Qt.Key_Escape) {
-            event.accepted = true
-            screen.close()
-        }
-    }
+    searchField: search
+    function deviceBack() { screen.close() }
     StackView.onActivating: { if (screenData) controller.setData(screenData); controller.showing() }
     // Off the stack without its own close (the navigator went below it); not when it is back on top.
     StackView.onRemoved: if (StackView.status === StackView.Inactive) controller.forget()
 
     Connections {
         target: screen.controller
-        function onOpen(list, index) { screen.open({ list: list, index: index }) }
+        function onOpen(list: var, index: int) { screen.open({ list: list, index: index }) }
         function onOpenInfoRequested() { screen.screenEvent("OPEN_INFO", undefined) }
         function onComplete() {
             if (screen.closing)
@@ -44,9 +39,9 @@ QORScreen {
             screen.closing = false
         }
         function onSelectionCleared() { list.currentIndex = -1 }
-        function onConfirmRequested(message) {
+        function onConfirmRequested(message: string) {
             screen.confirmView = confirmComponent.createObject(null, { message: message })
-            QORMain.showPopUp(screen.confirmView)
+            QOROverlays.showPopUp(screen.confirmView)
         }
     }
 
@@ -55,7 +50,7 @@ QORScreen {
         ConfirmBox {
             id: box
             onAnswered: yes => {
-                QORMain.hidePopUp(box, false)
+                QOROverlays.hidePopUp(box, false)
                 screen.confirmView = null
                 box.destroy()
                 screen.controller.confirm(yes)
@@ -102,9 +97,11 @@ QORScreen {
         currentIndex: -1
         delegate: ItemDelegate {
             id: row
+            required property var model
+            required property int index
             width: list.width
             padding: QORTheme.VAL_SPACE_1
-            onClicked: { list.currentIndex = index; screen.controller.select(index) }
+            onClicked: { list.currentIndex = row.index; screen.controller.select(row.index) }
             contentItem: Item {
                 implicitHeight: Math.max(label.implicitHeight, QORTheme.minTouchSize)
                 Label {
@@ -112,7 +109,7 @@ QORScreen {
                     anchors.left: parent.left
                     anchors.right: buttons.left
                     anchors.verticalCenter: parent.verticalCenter
-                    text: model.nm
+                    text: row.model.nm
                     wrapMode: Text.Wrap
                     color: QORTheme.black
                 }
@@ -124,13 +121,13 @@ QORScreen {
                         objectName: "deleteButton"
                         flat: true
                         contentItem: QORIcon { name: "delete"; color: QORTheme.blackLight }
-                        onClicked: screen.controller.deleteRow(index)
+                        onClicked: screen.controller.deleteRow(row.index)
                     }
                     ToolButton {
                         objectName: "playButton"
                         flat: true
                         contentItem: QORIcon { name: "play-circle"; color: QORTheme.blackLight }
-                        onClicked: screen.controller.play(model.questionId)
+                        onClicked: screen.controller.play(row.model.questionId)
                     }
                 }
             }

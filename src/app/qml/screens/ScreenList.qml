@@ -1,7 +1,7 @@
+// Not bound (ComponentBehavior): Qt 6.4's ListView cannot instantiate a bound header.
 import QtQuick
 import QtQuick.Controls
 import QOR
-import QOR.Services
 
 // The catalogue. The walk, the update check and the buttons' rules are ScreenListController's;
 // this view lays them out and forwards the user's input.
@@ -11,16 +11,11 @@ QORScreen {
     title: Server.PUBLISHER
     header.visible: false
     header.height: 0
-    readonly property var controller: ScreenListController
+    readonly property ScreenListController controller: ScreenListController
     readonly property bool banner: controller.bannerVisible
 
-    focus: true
-    Keys.onReleased: event => {
-        if (event.key === Qt.Key_Back || event.key === Qt.Key_Escape) {
-            event.accepted = true
-            controller.deviceBack()
-        }
-    }
+    searchField: search
+    function deviceBack() { controller.deviceBack() }
     // A scanned catalogue node handed over by the main controller.
     onScreenDataChanged: if (screenData && typeof screenData === "object") controller.showNode(screenData)
     StackView.onActivating: controller.showing()
@@ -28,7 +23,7 @@ QORScreen {
 
     Connections {
         target: screen.controller
-        function onOpen(source) { screen.open(source) }
+        function onOpen(source: var) { screen.open(source) }
         function onOpenDownloadedContents() { screen.screenEvent("OPEN_DOWNLOADED_CONTENTS", undefined) }
         function onComplete() {
             screen.close()
@@ -36,19 +31,16 @@ QORScreen {
             if (QORMain.activeScreen === screen.screenId)
                 screen.controller.showing()
         }
-        function onAlertRequested(message) { QORMain.showAlert(message) }
-        function onHideAlertRequested() { QORMain.hideAlert() }
-        function onLoadingRequested(shown) { if (shown) QORMain.showLoading(); else QORMain.hideLoading() }
-        function onOpenUrlRequested(url) { Qt.openUrlExternally(url) }
+        function onOpenUrlRequested(url: url) { Qt.openUrlExternally(url) }
         function onQuitRequested() { Qt.quit() }
         function onSelectionCleared() { list.currentIndex = -1 }
         function onCodeEntryRequested() {
-            const entry = codeEntryComponent.createObject(null)
+            const entry = codeEntryComponent.createObject(null) as CodeEntryBox
             entry.entered.connect(text => screen.controller.enterCode(text))
             entry.closeRequested.connect(() => screen.closeCodeEntry())
             screen.codeEntry = entry
             screen.controller.codeEntryOpen = true
-            QORMain.showPopUp(entry, true, true)
+            QOROverlays.showPopUp(entry, true, true)
         }
         function onCloseCodeEntryRequested() { screen.closeCodeEntry() }
     }
@@ -60,7 +52,7 @@ QORScreen {
         codeEntry = null
         controller.codeEntryOpen = false
         if (entry)
-            QORMain.hidePopUp(entry, true)
+            QOROverlays.hidePopUp(entry, true)
     }
     Component { id: codeEntryComponent; CodeEntryBox {} }
 
@@ -158,14 +150,16 @@ QORScreen {
             }
             delegate: ItemDelegate {
                 id: row
+                required property var model
+                required property int index
                 width: list.width
                 padding: QORTheme.VAL_SPACE_1
-                onClicked: { list.currentIndex = index; screen.controller.select(index) }
+                onClicked: { list.currentIndex = row.index; screen.controller.select(row.index) }
                 property var coverLoader: null
                 Component.onCompleted: {
-                    if (model.cover !== "") {
+                    if (row.model.cover !== "") {
                         coverLoader = screen.controller.createImageLoader()
-                        coverLoader.loadAndCheckCache(model.cover, model.coverSize)
+                        coverLoader.loadAndCheckCache(row.model.cover, row.model.coverSize)
                     }
                 }
                 contentItem: Item {
@@ -185,7 +179,7 @@ QORScreen {
                         anchors.leftMargin: cover.visible ? QORTheme.VAL_SPACE_1 : 0
                         anchors.right: arrow.left
                         anchors.verticalCenter: parent.verticalCenter
-                        text: model.nm
+                        text: row.model.nm
                         wrapMode: Text.Wrap
                         color: QORTheme.black
                     }
@@ -195,7 +189,7 @@ QORScreen {
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
                         contentItem: QORIcon { name: "navigate-next"; size: 36; color: QORTheme.blackLight }
-                        onClicked: screen.controller.select(index)
+                        onClicked: screen.controller.select(row.index)
                     }
                 }
             }
@@ -208,7 +202,7 @@ QORScreen {
             visible: screen.controller.refreshing || list.pulled > 0
             playing: screen.controller.refreshing
             ratio: list.pulled / list.threshold
-            color: QORTheme.packedColor(Server.COLOR)
+            color: QORTheme.brand
         }
 
         // No connection: covers the list down to the downloaded-contents button.
@@ -254,11 +248,11 @@ QORScreen {
                 Row {
                     anchors.centerIn: parent
                     spacing: QORTheme.VAL_SPACE_1
-                    QORIcon { name: "memory"; color: QORTheme.packedColor(Server.COLOR); anchors.verticalCenter: parent.verticalCenter }
+                    QORIcon { name: "memory"; color: QORTheme.brand; anchors.verticalCenter: parent.verticalCenter }
                     Label {
                         text: downloadedButton.text
                         font.bold: true
-                        color: QORTheme.packedColor(Server.COLOR)
+                        color: QORTheme.brand
                         anchors.verticalCenter: parent.verticalCenter
                     }
                 }
@@ -289,7 +283,7 @@ QORScreen {
                     width: parent.width / 2
                     padding: QORTheme.VAL_SPACE_1
                     background: Rectangle {
-                        color: QORTheme.packedColor(Server.COLOR)
+                        color: QORTheme.brand
                         opacity: qrButton.down ? 0.8 : 1
                     }
                     contentItem: Row {
@@ -318,7 +312,7 @@ QORScreen {
             width: parent.width
             text: screen.controller.secondAppButton
             font.capitalization: Font.MixedCase
-            background: Rectangle { color: QORTheme.packedColor(Server.COLOR) }
+            background: Rectangle { color: QORTheme.brand }
             onClicked: screen.controller.openSecondApp()
         }
     }

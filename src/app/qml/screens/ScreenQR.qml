@@ -1,8 +1,8 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import QOR
-import QOR.Services
 
 // The QR start screen: scan a code or type the code printed under it. The lookup and its outcomes
 // are ScreenQRController's; this view lays them out and forwards the user's input. It does not
@@ -13,15 +13,13 @@ QORScreen {
     title: Server.PUBLISHER
     header.visible: false
     header.height: 0
-    readonly property var controller: ScreenQRController
-    readonly property color publisherColor: QORTheme.packedColor(Server.COLOR)
+    readonly property ScreenQRController controller: ScreenQRController
+    readonly property color publisherColor: QORTheme.brand
 
     Connections {
         target: screen.controller
-        function onOpen(reply) { screen.open(reply) }
-        function onAlertRequested(message) { QORMain.showAlert(message) }
-        function onLoadingRequested(shown) { if (shown) QORMain.showLoading(); else QORMain.hideLoading() }
-        function onOpenUrlRequested(url) { Qt.openUrlExternally(url) }
+        function onOpen(reply: var) { screen.open(reply) }
+        function onOpenUrlRequested(url: url) { Qt.openUrlExternally(url) }
     }
 
     EntryBand {

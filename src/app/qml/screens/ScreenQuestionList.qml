@@ -1,7 +1,7 @@
+// Not bound (ComponentBehavior): Qt 6.4's ListView cannot instantiate a bound header.
 import QtQuick
 import QtQuick.Controls
 import QOR
-import QOR.Services
 
 // The questions of one source. Loading, the row buttons, downloads and deletions are
 // ScreenQuestionListController's; this view lays them out and forwards the user's input.
@@ -20,25 +20,20 @@ QORScreen {
         controller.back()
         closing = false
     }
-    readonly property var controller: ScreenQuestionListController
+    readonly property ScreenQuestionListController controller: ScreenQuestionListController
     property Item panelView: null
     property Item confirmView: null
     property Item extraView: null
 
     onScreenDataChanged: if (screenData) controller.setSourceData(screenData)
-    focus: true
-    Keys.onReleased: event => {
-        if (event.key === Qt.Key_Back || event.key === Qt.Key_Escape) {
-            event.accepted = true
-            screen.close()
-        }
-    }
+    searchField: search
+    function deviceBack() { screen.close() }
     StackView.onActivating: { if (screenData) controller.setSourceData(screenData); controller.showing() }
     StackView.onActivated: controller.entranceFinished()
 
     Connections {
         target: screen.controller
-        function onOpen(list, index, ads) { screen.open({ list: list, index: index, ads: ads }) }
+        function onOpen(list: var, index: int, ads: var) { screen.open({ list: list, index: index, ads: ads }) }
         function onOpenInfoRequested() { screen.screenEvent("OPEN_INFO", undefined) }
         function onComplete() {
             if (screen.closing)
@@ -47,28 +42,25 @@ QORScreen {
             screen.close()
             screen.closing = false
         }
-        function onAlertRequested(message) { QORMain.showAlert(message) }
-        function onHideAlertRequested() { QORMain.hideAlert() }
-        function onLoadingRequested(shown) { if (shown) QORMain.showLoading(); else QORMain.hideLoading() }
         function onSelectionCleared() { list.currentIndex = -1 }
         function onPanelChanged() {
             if (screen.controller.panel && !screen.panelView) {
                 screen.panelView = panelComponent.createObject(null, { panel: screen.controller.panel })
-                QORMain.showPopUp(screen.panelView)
+                QOROverlays.showPopUp(screen.panelView)
             } else if (!screen.controller.panel && screen.panelView) {
                 const view = screen.panelView
                 screen.panelView = null
-                QORMain.hidePopUp(view, false)
+                QOROverlays.hidePopUp(view, false)
                 view.destroy()
             }
         }
-        function onConfirmRequested(message) {
+        function onConfirmRequested(message: string) {
             screen.confirmView = confirmComponent.createObject(null, { message: message })
-            QORMain.showPopUp(screen.confirmView)
+            QOROverlays.showPopUp(screen.confirmView)
         }
-        function onExtraPanelRequested(type, content) {
+        function onExtraPanelRequested(type: string, content: string) {
             screen.extraView = extraComponent.createObject(null, { type: type, content: content })
-            QORMain.showPopUp(screen.extraView, true, true)
+            QOROverlays.showPopUp(screen.extraView, true, true)
         }
     }
 
@@ -78,7 +70,7 @@ QORScreen {
         ConfirmBox {
             id: box
             onAnswered: yes => {
-                QORMain.hidePopUp(box, false)
+                QOROverlays.hidePopUp(box, false)
                 screen.confirmView = null
                 box.destroy()
                 screen.controller.confirm(yes)
@@ -90,7 +82,7 @@ QORScreen {
         ExtraButtonPanel {
             id: extra
             onClosed: {
-                QORMain.hidePopUp(extra, false)
+                QOROverlays.hidePopUp(extra, false)
                 screen.extraView = null
                 extra.destroy()
             }
@@ -143,10 +135,12 @@ QORScreen {
         }
         delegate: ItemDelegate {
             id: row
-            readonly property int rowIndex: index
+            required property var model
+            required property int index
+            readonly property int rowIndex: row.index
             width: list.width
             padding: QORTheme.VAL_SPACE_1
-            onClicked: { list.currentIndex = index; screen.controller.select(index) }
+            onClicked: { list.currentIndex = row.index; screen.controller.select(row.index) }
             contentItem: Item {
                 implicitHeight: Math.max(label.implicitHeight, QORTheme.minTouchSize)
                 Label {
@@ -154,7 +148,7 @@ QORScreen {
                     anchors.left: parent.left
                     anchors.right: buttons.left
                     anchors.verticalCenter: parent.verticalCenter
-                    text: model.nm
+                    text: row.model.nm
                     wrapMode: Text.Wrap
                     color: QORTheme.black
                 }
@@ -164,18 +158,21 @@ QORScreen {
                     anchors.verticalCenter: parent.verticalCenter
                     ToolButton {
                         objectName: "storeButton"
-                        visible: model.storeButton !== "" && screen.controller.downloadsEnabled
+                        visible: row.model.storeButton !== "" && screen.controller.downloadsEnabled
                         flat: true
                         contentItem: QORIcon {
-                            name: model.storeButton === "delete" ? "delete" : "download-cloud"
+                            name: row.model.storeButton === "delete" ? "delete" : "download-cloud"
                             color: QORTheme.blackLight
                         }
-                        onClicked: model.storeButton === "delete" ? screen.controller.deleteRow(index)
-                                                                  : screen.controller.downloadRow(index)
+                        onClicked: row.model.storeButton === "delete" ? screen.controller.deleteRow(row.index)
+                                                                  : screen.controller.downloadRow(row.index)
                     }
                     Repeater {
-                        model: extraButtons
+                        model: row.model.extraButtons
                         ToolButton {
+                            id: extra
+                            required property var modelData
+                            required property int index
                             flat: true
                             // As high as the play icon, smoothly scaled; empty until the icon is ready.
                             contentItem: Item {
@@ -183,13 +180,13 @@ QORScreen {
                                 implicitWidth: playIcon.size
                                 Image {
                                     anchors.fill: parent
-                                    source: modelData.icon
+                                    source: extra.modelData.icon
                                     sourceSize.height: playIcon.size * 2
                                     fillMode: Image.PreserveAspectFit
                                     smooth: true
                                 }
                             }
-                            onClicked: screen.controller.openExtra(row.rowIndex, index)
+                            onClicked: screen.controller.openExtra(row.rowIndex, extra.index)
                         }
                     }
                     ToolButton {
@@ -208,7 +205,7 @@ QORScreen {
         visible: screen.controller.refreshing || list.pulled > 0
         playing: screen.controller.refreshing
         ratio: list.pulled / list.threshold
-        color: QORTheme.packedColor(Server.COLOR)
+        color: QORTheme.brand
     }
 
     Row {

@@ -1,7 +1,7 @@
+// Not bound (ComponentBehavior): Qt 6.4's Loader cannot instantiate a bound component.
 import QtQuick
 import QtQuick.Controls
 import QOR
-import QOR.Services
 
 // The solution screen's view. The controller (ScreenSolutionController) decides; this view shows
 // the viewer it names, the bottom bar, the header's buttons and the advertisement pop-up, and
@@ -9,8 +9,8 @@ import QOR.Services
 QORScreen {
     id: screen
     objectName: "ScreenSolution"
-    readonly property var controller: ScreenSolutionController
-    readonly property color publisherColor: QORTheme.packedColor(Server.COLOR)
+    readonly property ScreenSolutionController controller: ScreenSolutionController
+    readonly property color publisherColor: QORTheme.brand
     property Item adView: null
     title: ""
 
@@ -59,45 +59,48 @@ QORScreen {
         }
     }
 
-    focus: true
-    // On the key's release, as every screen does: the screen below, active by then, must not see
-    // the same key's release and close too.
-    Keys.onReleased: event => {
-        if (event.key === Qt.Key_Back || event.key === Qt.Key_Escape) {
-            event.accepted = true
-            screen.back()
-        }
-    }
+    function deviceBack() { screen.back() }
+
+    // A screen pushed above this one covers it; coming back down to it keeps what it shows.
+    property bool covered: false
 
     // The navigator's transition events of this screen; the data is read on each opening.
     StackView.onActivating: {
-        screen.controller.setData(screen.screenData)
-        screen.controller.openingStarted()
+        if (!screen.covered) {
+            screen.controller.setData(screen.screenData)
+            screen.controller.openingStarted()
+        }
+        screen.covered = false
         screen.forceActiveFocus()
     }
     StackView.onActivated: screen.controller.openingFinished()
     StackView.onDeactivating: {
-        // Going back down to it from the screen above keeps what it shows.
-        if (StackView.view && StackView.view.currentItem !== screen)
+        // Still in the stack beneath the screen that comes on top: covered, not closed.
+        if (StackView.view && StackView.index >= 0 && StackView.index < StackView.view.depth - 1) {
+            screen.covered = true
             return
+        }
         screen.controller.closingStarted()
     }
-    StackView.onRemoved: screen.controller.closingStarted()
+    StackView.onRemoved: {
+        screen.covered = false
+        screen.controller.closingStarted()
+    }
 
     Connections {
         target: screen.controller
         function onComplete() { screen.close() }
-        function onOpenComment(id) { screen.screenEvent("OPEN_COMMENT", id) }
+        function onOpenComment(id: string) { screen.screenEvent("OPEN_COMMENT", id) }
         function onAdChanged() {
             if (screen.adView) {
                 const old = screen.adView
                 screen.adView = null
-                QORMain.hidePopUp(old, true)
+                QOROverlays.hidePopUp(old, true)
             }
             if (screen.controller.ad) {
                 const component = Qt.createComponent("../solution/PanelADSView.qml")
                 screen.adView = component.createObject(null, { panel: screen.controller.ad, stage: screen.Window.window ? screen.Window.window.contentItem : null })
-                QORMain.showPopUp(screen.adView, true, false)
+                QOROverlays.showPopUp(screen.adView, true, false)
             }
         }
     }
@@ -136,7 +139,7 @@ QORScreen {
             progress: screen.controller.lesson ? screen.controller.lesson.loader.progress : 0
             loadingText: QORTexts.get("LOADING")
             theme: QORTheme
-            popUpHost: QORMain
+            popUpHost: QOROverlays
         }
     }
     Component {
@@ -158,7 +161,7 @@ QORScreen {
         Button {
             id: placeholderButton
             objectName: "videoPlaceholder"
-            readonly property var video: screen.controller.nativeVideo
+            readonly property NativeVideo video: screen.controller.nativeVideo
             anchors.fill: parent
             flat: true
             background: Item {}
@@ -215,6 +218,11 @@ QORScreen {
                 height: bar.height
                 flat: true
                 padding: QORTheme.VAL_SPACE_1
+                // Filled to its edges: the style's insets would leave white strips.
+                topInset: 0
+                bottomInset: 0
+                leftInset: 0
+                rightInset: 0
                 enabled: previous ? screen.controller.previousEnabled : screen.controller.nextEnabled
                 text: previous ? screen.controller.previousLabel : screen.controller.nextLabel
                 background: Rectangle {

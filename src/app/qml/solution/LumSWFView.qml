@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QOR
@@ -7,43 +8,41 @@ import QOR
 PictureViewerView {
     id: view
     objectName: "movieViewer"
+    readonly property LumSWF movie: view.viewer as LumSWF
 
     function placeLayer() {
-        if (!view.viewer)
+        if (!view.movie)
             return
         const area = view.pictureArea
-        // The area's untransformed bounds in the window.
-        const p = area.parent.mapToItem(null, area.x, area.y)
-        view.viewer.setAreaBounds(Qt.rect(p.x, p.y, area.width, area.height))
+        // The area's untransformed bounds in the window. In full screen the viewer fills the window
+        // from its corner: the pop-up may still be growing into place, and its way there is not
+        // where the movie belongs.
+        const p = view.full ? area.parent.mapToItem(view, area.x, area.y)
+                            : area.parent.mapToItem(null, area.x, area.y)
+        view.movie.setAreaBounds(Qt.rect(p.x, p.y, area.width, area.height))
     }
 
     Connections {
         target: view.viewer
-        function onBoundsRequested() { Qt.callLater(view.placeLayer) }
-        function onFullScreenChanged() { view.placeOnNextFrame = true }
-    }
-    // In and out of full screen the view moves into or out of a pop-up, which takes its place
-    // only when the window polishes it: the layer follows in the frame after.
-    property bool placeOnNextFrame: false
-    Connections {
-        target: view.Window.window
-        enabled: view.placeOnNextFrame
-        function onAfterAnimating() {
-            view.placeOnNextFrame = false
-            view.placeLayer()
-        }
+        function onBoundsRequested() { placing.restart() }
     }
     Connections {
         target: view.pictureArea
-        function onWidthChanged() { Qt.callLater(view.placeLayer) }
-        function onHeightChanged() { Qt.callLater(view.placeLayer) }
+        function onWidthChanged() { placing.restart() }
+        function onHeightChanged() { placing.restart() }
     }
-    Component.onCompleted: Qt.callLater(view.placeLayer)
+    // Placed once the event loop has run, after the layout has settled.
+    Timer {
+        id: placing
+        interval: 0
+        onTriggered: view.placeLayer()
+    }
+    Component.onCompleted: placing.restart()
 
     Item {
         id: layer
         objectName: "movieLayer"
-        readonly property var panel: view.viewer ? view.viewer.layer : null
+        readonly property PanelSWF panel: view.movie ? view.movie.layer : null
         parent: Overlay.overlay
         z: 1000000
         visible: panel !== null && panel.placed && view.visible

@@ -1,8 +1,8 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtMultimedia
 import QOR
-import QOR.Services
 
 // The desktop's platform video player view: Qt Multimedia's player over the window's content at
 // `viewport` (points), or over the whole window in full screen, with its own playback controls.
@@ -51,14 +51,18 @@ Rectangle {
         anchors.bottomMargin: 4 + (view.fullScreen ? QORTheme.cutout.bottomZero : 0)
         anchors.rightMargin: 4 + (view.fullScreen ? QORTheme.cutout.rightZero : 0)
         spacing: 4
+        // The controls take no focus: the keys stay with the screen, whose back handling also
+        // leaves full screen.
         ToolButton {
             objectName: "nativeVideoPlay"
+            focusPolicy: Qt.NoFocus
             contentItem: QORIcon { name: player.playbackState === MediaPlayer.PlayingState ? "pause" : "play"; color: "white" }
             onClicked: player.playbackState === MediaPlayer.PlayingState ? player.pause() : player.play()
         }
         ToolButton {
             objectName: "nativeVideoFullScreen"
-            contentItem: QORIcon { name: view.fullScreen ? "fullscreen-off" : "fullscreen-on"; color: "white" }
+            focusPolicy: Qt.NoFocus
+            contentItem: QORIcon { name: view.fullScreen ? "fullscreen-on" : "fullscreen-off"; color: "white" }
             onClicked: view.fullScreen = !view.fullScreen
         }
     }

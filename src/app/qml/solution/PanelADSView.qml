@@ -1,8 +1,8 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtMultimedia
 import QOR
-import QOR.Services
 
 // The advertisement panel's view over the whole screen: the video's frames or the cached image,
 // kept in proportion; the close button in the top-right corner once the controller allows it.
@@ -10,7 +10,7 @@ import QOR.Services
 Rectangle {
     id: view
     objectName: "panelADS"
-    required property var panel
+    required property PanelADS panel
     // The screen whose size the panel takes, again on every resize.
     property Item stage: parent
     color: "black"

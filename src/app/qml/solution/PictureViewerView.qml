@@ -1,26 +1,36 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QOR
-import QOR.Services
 
 // What the movie and image viewers' views share: on white, clipped, a column of the picture area
 // (which takes the pan and zoom gestures) and the "TAM EKRAN" / "KAPAT" button; full screen as a
 // modal pop-up over the whole window. `viewer` is the PictureViewer; `picture` what the area shows.
 Rectangle {
     id: root
-    required property var viewer
+    required property PictureViewer viewer
     default property alias picture: area.data
     readonly property Item pictureArea: area
     property Item formerParent: null
-    readonly property real bottomInset: viewer && viewer.fullScreen ? QORTheme.cutout.bottom : 0
+    readonly property bool full: viewer !== null && viewer.fullScreen
+    // The zero form: where there is no cut-out the plain inset is not a number.
+    readonly property real bottomInset: full ? QORTheme.cutout.bottomZero : 0
 
     color: "white"
     clip: true
     // In full screen a pop-up, which takes its content's implicit size.
-    implicitWidth: viewer && viewer.fullScreen ? QORTheme.stageSize.width : 0
-    implicitHeight: viewer && viewer.fullScreen ? QORTheme.stageSize.height : 0
-    width: viewer && viewer.fullScreen ? implicitWidth : (parent ? parent.width : 0)
-    height: viewer && viewer.fullScreen ? implicitHeight : (parent ? parent.height : 0)
+    implicitWidth: full ? QORTheme.stageSize.width : 0
+    implicitHeight: full ? QORTheme.stageSize.height : 0
+    width: full ? implicitWidth : (parent ? parent.width : 0)
+    height: full ? implicitHeight : (parent ? parent.height : 0)
+
+    // The pop-up sizes its content and hides it when it lets it go: back in its place the viewer
+    // takes its own size again and shows.
+    function takePlace() {
+        root.width = Qt.binding(() => root.full ? root.implicitWidth : (root.parent ? root.parent.width : 0))
+        root.height = Qt.binding(() => root.full ? root.implicitHeight : (root.parent ? root.parent.height : 0))
+        root.visible = true
+    }
 
     Connections {
         target: root.viewer
@@ -30,21 +40,20 @@ Rectangle {
             root.parent = null
             root.x = 0
             root.y = 0
-            QORMain.showPopUp(root, true, false)
+            QOROverlays.showPopUp(root, true, false)
         }
         function onHidePopUpRequested() {
-            QORMain.hidePopUp(root, false)
+            QOROverlays.hidePopUp(root, false)
             if (root.formerParent) {
                 root.parent = root.formerParent
-                if (root.formerParent.children.length > 1)
-                    root.stackBefore(root.formerParent.children[0])
             }
             root.formerParent = null
             root.x = 0
             root.y = 0
+            root.takePlace()
         }
     }
-    Component.onDestruction: if (formerParent) QORMain.hidePopUp(root, false)
+    Component.onDestruction: if (formerParent) QOROverlays.hidePopUp(root, false)
 
     Item {
         id: column
@@ -108,6 +117,11 @@ Rectangle {
             anchors.bottom: parent.bottom
             height: QORTheme.minTouchSize
             flat: true
+            // Filled to its edges: the style's insets would leave white strips.
+            topInset: 0
+            bottomInset: 0
+            leftInset: 0
+            rightInset: 0
             text: root.viewer ? root.viewer.buttonLabel : ""
             font.bold: true
             font.capitalization: Font.MixedCase
