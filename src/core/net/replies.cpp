@@ -5,9 +5,10 @@
 namespace Replies {
 
 namespace {
-QString text(const QJsonObject &o, const char *key)
+// The service's messages and links count only as non-empty texts.
+QString message(const QJsonObject &o, const char *key)
 {
-    return JsonValues::text(o.value(QLatin1String(key)));
+    return JsonValues::message(o.value(QLatin1String(key)));
 }
 } // namespace
 
@@ -17,7 +18,7 @@ std::optional<SourceList> sourceList(const QJsonValue &reply)
         return std::nullopt;
     const QJsonObject o = reply.toObject();
     SourceList out;
-    out.hata = text(o, "hata");
+    out.hata = message(o, "hata");
     if (!out.hata.isEmpty())
         return out;
     if (o.contains(QLatin1String("sources"))) {
@@ -34,7 +35,7 @@ std::optional<ContentList> contentList(const QJsonValue &reply)
         return std::nullopt;
     const QJsonObject o = reply.toObject();
     ContentList out;
-    out.hata = text(o, "hata");
+    out.hata = message(o, "hata");
     if (!out.hata.isEmpty())
         return out;
     const auto contents = readRecords<QuestionRecord>(o.value(QLatin1String("contents")));
@@ -57,18 +58,19 @@ std::optional<QrRead> qrRead(const QJsonValue &reply)
         return std::nullopt;
     const QJsonObject o = reply.toObject();
     QrRead out;
-    out.error = text(o, "error");
+    out.error = message(o, "error");
     if (!out.error.isEmpty()) {
         out.outcome = QrRead::Outcome::Error;
         return out;
     }
-    out.browserLink = text(o, "browser_link");
+    out.browserLink = message(o, "browser_link");
     if (!out.browserLink.isEmpty()) {
         out.outcome = QrRead::Outcome::BrowserLink;
         return out;
     }
+    // The first field that is present and not empty decides: a null or empty node means a leaf.
     const QJsonValue node = o.value(QLatin1String("qr_object"));
-    if (!node.isUndefined()) {
+    if (JsonValues::filled(node)) {
         const auto source = SourceRecord::fromJson(node);
         if (!source)
             return std::nullopt;
@@ -109,7 +111,7 @@ std::optional<QString> comment(const QJsonValue &reply)
 {
     if (!reply.isObject())
         return std::nullopt;
-    return text(reply.toObject(), "error");
+    return message(reply.toObject(), "error");
 }
 
 std::optional<BannerRecord> banner(const QJsonValue &reply)

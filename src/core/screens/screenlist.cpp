@@ -1,5 +1,7 @@
 #include "screens/screenlist.h"
 
+#include "net/jsonvalues.h"
+
 #include "config/logger.h"
 #include "config/qoros.h"
 #include "config/server.h"
@@ -233,9 +235,9 @@ void ScreenList::levelLoaded(const QJsonValue &replyValue)
         return;
     }
     const QJsonObject reply = replyValue.toObject();
-    const QJsonValue hata = reply.value(QLatin1String("hata"));
-    if (truthy(hata)) {
-        Q_EMIT alertRequested(hata.isString() ? hata.toString() : RecordIds::text(hata));
+    const QString hata = JsonValues::message(reply.value(QLatin1String("hata")));
+    if (!hata.isEmpty()) {
+        Q_EMIT alertRequested(hata);
         return;
     }
     if (!reply.contains(QLatin1String("sources")))
