@@ -3,6 +3,7 @@
 #include "audio/audiodevice.h"
 #include "audio/audiodevicefactory.h"
 #include "config/contentscale.h"
+#include "config/imagelimits.h"
 #include "config/installfolder.h"
 #include "config/qoros.h"
 #include "config/server.h"
@@ -17,6 +18,7 @@
 #include "device/qorpushnotifications.h"
 #include "device/qorscanner.h"
 #include "device/qorstageorientation.h"
+#include "download/storagetidy.h"
 #include "overlays/overlays.h"
 #include "screens/main.h"
 #include "screens/screencode.h"
@@ -51,6 +53,7 @@ Composition::Composition(Options options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
 {
+    ImageLimits::apply();
     if (m_options.installDir.isEmpty())
         m_options.installDir = InstallFolder::path();
     if (m_options.storageDir.isEmpty())
@@ -98,6 +101,9 @@ Composition::Composition(Options options, QObject *parent)
     services.database = m_database;
     services.permission = m_permission;
     services.storageDir = m_options.storageDir;
+    services.tidyStorage = [this](std::function<void()> done) {
+        StorageTidy::run(m_database, this, [done](const StorageTidy::Outcome &) { done(); });
+    };
     services.storeFolder = m_options.storeFolder;
     services.publisherFile =
         QUrl::fromLocalFile(QDir(m_options.installDir).absoluteFilePath(QStringLiteral("publisher.json")));

@@ -134,12 +134,23 @@ QList<QJsonObject> ContentServer::received(const QString &name) const
 
 bool ContentServer::setFault(const QString &target, Fault kind, int delayMs, int times)
 {
-    static const char *names[] = {"none", "garbage", "drop", "delay", "short"};
+    return setFault(target, kind, {}, delayMs, times);
+}
+
+bool ContentServer::setFault(const QString &target, Fault kind, const QList<double> &points, int delayMs,
+                             int times)
+{
+    static const char *names[] = {"none", "garbage", "drop", "delay", "short", "cut", "stall", "change"};
     QList<QPair<QString, QString>> items{{QStringLiteral("target"), target},
                                          {QStringLiteral("kind"), QLatin1String(names[kind])},
                                          {QStringLiteral("ms"), QString::number(delayMs)}};
     if (times > 0)
         items.append({QStringLiteral("times"), QString::number(times)});
+    QStringList at;
+    for (double p : points)
+        at.append(QString::number(p));
+    if (!at.isEmpty())
+        items.append({QStringLiteral("at"), at.join(QLatin1Char(','))});
     return control(QStringLiteral("fault"), items);
 }
 

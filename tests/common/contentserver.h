@@ -26,6 +26,9 @@ public:
         Drop,    // the connection closes after the reply's headers, without a byte of the body
         Delay,   // the normal reply after delayMs
         Short,   // the full Content-Length announced, half the body sent, then the connection closes
+        Cut,     // files: the body up to the first cut point inside the reply, then the connection closes
+        Stall,   // files: the body up to the first cut point inside the reply (else half), then silence
+        Change,  // files: the file's bytes and validators change before the request is answered
     };
 
     explicit ContentServer(const QString &contentDir = sampleContentDir(),
@@ -56,6 +59,9 @@ public:
     // Fault switches at run time. target: an action ("content_list", "log"), a path prefix
     // ("/files/lessons/") or "*". times: how many requests it applies to, -1 for all.
     bool setFault(const QString &target, Fault kind, int delayMs = 0, int times = -1);
+    // Cut and Stall at points given as percentages of the whole file (30: 30 % of its bytes in).
+    bool setFault(const QString &target, Fault kind, const QList<double> &points, int delayMs = 0,
+                  int times = -1);
     // Answers an action with this body instead of the catalogue's ("{HOST}" is replaced).
     bool setReply(const QString &action, const QByteArray &body);
     bool restoreReply(const QString &action);

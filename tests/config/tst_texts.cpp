@@ -53,6 +53,10 @@ private Q_SLOTS:
                                                      "eri\xC4\x9Fi "
                                                      "indirebilirsiniz.");
         QTest::newRow("remaining count") << Texts::DOWNLOAD_DETAIL << QByteArray("Kalan soru : ");
+        QTest::newRow("waiting") << Texts::DOWNLOAD_WAITING
+                                 << QByteArray("Ba\xC4\x9Flant\xC4\xB1 bekleniyor\xE2\x80\xA6");
+        QTest::newRow("sizes") << Texts::DOWNLOADED_SIZES
+                               << QByteArray("Toplam {0} \xC2\xB7 Bo\xC5\x9F alan {1}");
     }
 
     void turkishCapitals()

@@ -128,6 +128,21 @@ QImage freshPicture(const QList<LessonAction> &parsed, double t, double tempo)
     return renderer.image();
 }
 
+// The content of every finished shape, layer by layer: equal lists let the renderer's stored
+// states serve either way of getting there.
+QList<quint64> shapeHashes(CanvasWorker &worker)
+{
+    QList<quint64> hashes;
+    worker.inspect([&](const ViewSWF &c, const CanvasRenderer &) {
+        for (const CanvasLayer *layer : {&c.layerGraphics(), &c.layerDrawing()}) {
+            for (const auto &shape : layer->shapes())
+                hashes << (shape->isFinished() ? shape->contentHash() : 0);
+            hashes << 0xFFFF;
+        }
+    });
+    return hashes;
+}
+
 // Frames of 16 ms of real time on the narration clock, as the panel fires them, up to t exactly;
 // with a speed change at switchAt to tempo2.
 void playTo(CanvasWorker &worker, QList<LessonAction> &list, const QList<LessonAction> &parsed, double t,
@@ -191,6 +206,7 @@ void TestCanvasWorker::playEqualsSeek()
     QCOMPARE(byPlay.size(), fresh.size());
     const double playShare = differing(byPlay, fresh);
     QVERIFY2(playShare < 0.005, qPrintable(QStringLiteral("played: %1 %").arg(playShare * 100)));
+    const QList<quint64> playedShapes = shapeHashes(played);
 
     // A seek on the worker that played, from elsewhere, to the same time.
     QList<LessonAction> seekList = atTempo(parsed, endTempo);
@@ -199,6 +215,7 @@ void TestCanvasWorker::playEqualsSeek()
     const QImage bySeek = played.picture();
     const double seekShare = differing(bySeek, fresh);
     QVERIFY2(seekShare < 0.005, qPrintable(QStringLiteral("seek: %1 %").arg(seekShare * 100)));
+    QCOMPARE(shapeHashes(played), playedShapes);
     // The same fires in the same order: the same shapes, whatever the way there.
     QCOMPARE(seekList.size(), list.size());
     for (qsizetype i = 0; i < list.size(); ++i)

@@ -87,6 +87,53 @@ private Q_SLOTS:
         QCOMPARE(pointAlong(pts, 1, &passed), QPointF(10, 100));
         QCOMPARE(passed, 2);
     }
+
+    void dropFlat_data()
+    {
+        QTest::addColumn<QList<QPointF>>("in");
+        QTest::addColumn<QList<QPointF>>("out");
+        QTest::newRow("straight") << QList<QPointF>{{0, 0}, {1, 0.01}, {2, 0}, {3, -0.01}, {4, 0}}
+                                  << QList<QPointF>{{0, 0}, {4, 0}};
+        // Back along the same line: the turn lies on the line but far from the segment.
+        QTest::newRow("hairpin") << QList<QPointF>{{0, 0}, {5, 0}, {10, 0}, {5, 0}, {0, 0}}
+                                 << QList<QPointF>{{0, 0}, {10, 0}, {0, 0}};
+        QTest::newRow("corner") << QList<QPointF>{{0, 0}, {5, 0}, {5, 5}}
+                                << QList<QPointF>{{0, 0}, {5, 0}, {5, 5}};
+        QTest::newRow("two points") << QList<QPointF>{{0, 0}, {1, 1}} << QList<QPointF>{{0, 0}, {1, 1}};
+    }
+
+    void dropFlat()
+    {
+        QFETCH(QList<QPointF>, in);
+        QFETCH(QList<QPointF>, out);
+        QCOMPARE(LessonGeometry::dropFlat(in, 0.05), out);
+    }
+
+    // On a smoothed stroke most samples go, and every one that goes stays within the tolerance of
+    // the polyline that is left.
+    void dropFlatKeepsTheShape()
+    {
+        const QList<QPointF> smooth =
+            LessonGeometry::smooth({{0, 0}, {40, 30}, {90, 10}, {140, 80}, {150, 200}, {60, 220}});
+        const double tolerance = 0.1 / 1.875; // a tenth of a device pixel at 1080p
+        const QList<QPointF> kept = LessonGeometry::dropFlat(smooth, tolerance);
+        QVERIFY2(kept.size() * 2 < smooth.size(),
+                 qPrintable(QStringLiteral("%1 of %2").arg(kept.size()).arg(smooth.size())));
+        for (const QPointF &p : smooth) {
+            double best = 1e9;
+            for (qsizetype i = 0; i + 1 < kept.size(); ++i) {
+                const QLineF seg(kept.at(i), kept.at(i + 1));
+                const double len2 = seg.dx() * seg.dx() + seg.dy() * seg.dy();
+                const double u =
+                    len2 > 0
+                        ? std::clamp(((p.x() - seg.x1()) * seg.dx() + (p.y() - seg.y1()) * seg.dy()) / len2,
+                                     0.0, 1.0)
+                        : 0;
+                best = std::min(best, QLineF(p, seg.pointAt(u)).length());
+            }
+            QVERIFY(best < tolerance + 1e-9);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLessonGeometry)

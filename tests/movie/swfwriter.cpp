@@ -506,6 +506,24 @@ void SwfWriter::moveTo(int depth, const QTransform &m)
     rawTag(26, b);
 }
 
+void SwfWriter::placePlain(int depth, int id)
+{
+    QByteArray b;
+    b.append(char(0x02));
+    u16(b, depth);
+    u16(b, id);
+    rawTag(26, b);
+}
+
+void SwfWriter::replace(int depth, int id)
+{
+    QByteArray b;
+    b.append(char(0x01 | 0x02));
+    u16(b, depth);
+    u16(b, id);
+    rawTag(26, b);
+}
+
 void SwfWriter::setRatio(int depth, int ratio)
 {
     QByteArray b;

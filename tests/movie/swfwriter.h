@@ -56,6 +56,10 @@ public:
     void defineLossless(int id, const QImage &image, bool withAlpha = true, int format = 5);
     void place(int depth, int id, const QTransform &m = QTransform(), int clipDepth = 0);
     void moveTo(int depth, const QTransform &m);
+    // PlaceObject2 with a character and nothing else (no matrix: the identity).
+    void placePlain(int depth, int id);
+    // PlaceObject2 that puts another character at a depth, keeping the object's properties.
+    void replace(int depth, int id);
     void setRatio(int depth, int ratio);
     void remove(int depth);
     void stopAction();

@@ -1,5 +1,6 @@
 #include "contentfixture.h"
 #include "contentserver.h"
+#include "controls/imageloaderwithcache.h"
 #include "download/filedownloader.h"
 #include "download/lessonfiles.h"
 #include "download/qordownloader.h"
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTest>
@@ -33,6 +35,13 @@ class TestFileTools : public QObject
     static QString qor(const QString &name)
     {
         return QDir(FileManager::privateStorage()).filePath(QStringLiteral("qor/") + name);
+    }
+    // The reasons of a single try; the tries and their pauses have a suite of their own.
+    static DownloadPolicy oneTry()
+    {
+        DownloadPolicy policy;
+        policy.pausesMs.clear();
+        return policy;
     }
     static QStringList folderEntries(const QString &path)
     {
@@ -70,6 +79,14 @@ private Q_SLOTS:
                              << QString();
         QTest::newRow("encoded kept as text") << "http://h/%2e%2e"
                                               << "%2e%2e";
+        // Names Qt's file layer would take as places of their own.
+        QTest::newRow("resource") << "http://h/:x" << QString();
+        QTest::newRow("resource, bare") << ":qor" << QString();
+        QTest::newRow("drive") << "http://h/c:x.xml" << QString();
+        QTest::newRow("android content") << "http://h/content:x" << QString();
+        QTest::newRow("android assets") << "http://h/assets:x" << QString();
+        QTest::newRow("colon in the query kept") << "http://h/a.mp3?t=12:30"
+                                                 << "a.mp3?t=12:30";
     }
     void storedNames()
     {
@@ -77,6 +94,17 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QCOMPARE(storedFileName(address), name);
         QCOMPARE(storedFileName(address).isNull(), name.isNull());
+        // Every accepted name is a plain file directly inside the storage folder and the cache.
+        const QString folder = QDir(FileManager::privateStorage()).filePath(QStringLiteral("qor"));
+        const QString path = QDir(folder).filePath(storedFileName(address));
+        if (!name.isNull()) {
+            QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(folder).absoluteFilePath());
+            QCOMPARE(QFileInfo(path).fileName(), name);
+            QCOMPARE(ImageLoaderWithCache::cacheFile(address),
+                     QDir(ImageLoaderWithCache::cacheFolder()).filePath(name));
+        } else {
+            QVERIFY(ImageLoaderWithCache::cacheFile(address).isEmpty());
+        }
     }
 
     void lessonFileSetOrderAndEmptyEntries()
@@ -150,6 +178,7 @@ private Q_SLOTS:
         old.write("earlier copy");
         old.close();
         QORDownloader qd(&m_network, url(m_exact), QStringLiteral("qor/exact.bin"));
+        qd.setPolicy(oneTry());
         QSignalSpy qdFailed(&qd, &QORDownloader::ioError);
         QSignalSpy qdComplete(&qd, &QORDownloader::complete);
         qd.startDownload();
@@ -190,6 +219,14 @@ private Q_SLOTS:
             << m_exact << "qor/../../x.bin" << int(ContentServer::NoFault) << DownloadError::NoFileName;
         QTest::newRow("dropped") << m_exact << "qor/dropped.bin" << int(ContentServer::Drop)
                                  << DownloadError::Connection;
+        // Only web addresses: before, a file: address copied a local file into storage.
+        QTest::newRow("local file")
+            << QUrl::fromLocalFile(QDir(m_content.dir()).filePath(QStringLiteral("files/d/exact.bin")))
+                   .toString()
+            << "qor/local.bin" << int(ContentServer::NoFault) << DownloadError::NoFileName;
+        QTest::newRow("resource") << "qrc:/qor/config/defaults.json"
+                                  << "qor/local.bin" << int(ContentServer::NoFault)
+                                  << DownloadError::NoFileName;
     }
     void qorDownloaderFailures()
     {
@@ -200,6 +237,7 @@ private Q_SLOTS:
         if (fault != ContentServer::NoFault)
             QVERIFY(m_server->setFault(QStringLiteral("/files/"), ContentServer::Fault(fault)));
         QORDownloader qd(&m_network, url(address), name);
+        qd.setPolicy(oneTry());
         QSignalSpy failed(&qd, &QORDownloader::ioError);
         QSignalSpy complete(&qd, &QORDownloader::complete);
         qd.startDownload();
@@ -210,6 +248,7 @@ private Q_SLOTS:
         QCOMPARE(qd.error(), reason);
         QVERIFY(!QFile::exists(qor(QStringLiteral("none.bin"))));
         QVERIFY(!QFile::exists(qor(QStringLiteral("dropped.bin"))));
+        QVERIFY(!QFile::exists(qor(QStringLiteral("local.bin"))));
         QVERIFY(!QFile::exists(QDir(FileManager::privateStorage()).filePath(QStringLiteral("../x.bin"))));
     }
 

@@ -53,6 +53,26 @@ private Q_SLOTS:
 
     void init() { QFile::remove(cached()); }
 
+    // Only web addresses are fetched: before, a local file was copied into the cache and shown.
+    void addressesOtherThanWebShowThePlaceholderOnly_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("file") << QUrl::fromLocalFile(m_small).toString();
+        QTest::newRow("plain path") << m_small;
+        QTest::newRow("qrc") << QStringLiteral("qrc:/qt/qml/QOR/kapak.png");
+        QTest::newRow("custom scheme") << QStringLiteral("qor://kapak.png");
+    }
+    void addressesOtherThanWebShowThePlaceholderOnly()
+    {
+        QFETCH(QString, address);
+        ImageLoaderWithCache loader(&m_network, m_placeholder);
+        loader.loadAndCheckCache(address, -1);
+        QVERIFY(!loader.downloading());
+        QVERIFY(loader.source().isEmpty());
+        QVERIFY(loader.showsPlaceholder());
+        QVERIFY(!QFile::exists(ImageLoaderWithCache::cacheFile(QStringLiteral("http://x/kapak.png"))));
+    }
+
     void emptyAddressShowsThePlaceholderOnly()
     {
         ImageLoaderWithCache loader(&m_network, m_placeholder);

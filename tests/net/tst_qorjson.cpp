@@ -92,6 +92,28 @@ private Q_SLOTS:
         QVERIFY(lines.at(1).contains(QLatin1String("\"sources\"")));
     }
 
+    // A long reply with line breaks is one capped line of the log, with its full length.
+    void replyLoggedCappedOnOneLine()
+    {
+        QByteArray body = "{\"sources\": [], \"pad\": \"";
+        while (body.size() < 20000)
+            body += "\n[QORDatabase] sahte satır ";
+        body += "\"}";
+        QVERIFY(m_server->setReply(QStringLiteral("source_list"), body));
+        QStringList lines;
+        Logger::setSink([&](const QString &l) { lines << l; });
+        const auto reply = fetch(Requests::sourceList(QStringLiteral("-1"), QString()));
+        Logger::setSink({});
+        m_server->restoreReply(QStringLiteral("source_list"));
+        QVERIFY(reply && reply->isObject()); // the reply itself is read whole
+        QCOMPARE(lines.size(), 2);
+        const QString logged = lines.at(1);
+        QVERIFY(!logged.contains(QLatin1Char('\n')));
+        QVERIFY(logged.size() < 2 * Logger::maxBodyBytes);
+        QVERIFY2(logged.endsWith(QStringLiteral("[... %1 bytes in all]").arg(body.size())),
+                 qPrintable(logged.right(80)));
+    }
+
     void brokenReplies_data()
     {
         QTest::addColumn<ContentServer::Fault>("fault");

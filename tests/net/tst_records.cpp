@@ -173,10 +173,16 @@ private Q_SLOTS:
         QVERIFY(q);
         q->status = true;
         q->treePath = QStringLiteral("[]");
-        const auto back = QuestionRecord::fromJson(q->toJson());
+        const auto back = QuestionRecord::fromAppJson(q->toJson());
         QVERIFY(back);
         QVERIFY(back->id.isDouble());
         QVERIFY(back->status);
+        // The same object as a reply: only the offline index sets the app's flags.
+        QJsonObject claimed = q->toJson();
+        claimed.insert(QStringLiteral("local"), true);
+        const auto wire = QuestionRecord::fromJson(claimed);
+        QVERIFY(wire && !wire->status && !wire->local);
+        QCOMPARE(*wire->swf, QStringLiteral("s"));
         QCOMPARE(back->treePath, QStringLiteral("[]"));
         QCOMPARE(*back->swf, QStringLiteral("s"));
     }

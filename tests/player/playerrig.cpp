@@ -28,7 +28,7 @@ QString PlayerRig::transportOf(const QString &name)
     return *text;
 }
 
-PlayerRig::PlayerRig(const QString &transport, Overlays *overlays)
+PlayerRig::PlayerRig(const QString &transport, Overlays *overlays, const QList<QByteArray> &movies)
     : m_queue(QStringLiteral("mainQueue"), &m_network, &Movie::create)
 {
     NativeEvents::init(&m_extension);
@@ -41,12 +41,21 @@ PlayerRig::PlayerRig(const QString &transport, Overlays *overlays)
         QStringLiteral("mp3"),
         QUrl::fromLocalFile(TestPaths::sourceDir() + QStringLiteral("/tests/data/player/tone12.mp3")),
         LoaderQueue::Kind::Audio);
+    QList<MovieEntry> movieList = movieListFromField(QString());
+    for (qsizetype i = 0; i < movies.size(); ++i) {
+        QFile movie(m_dir.filePath(QStringLiteral("movie-%1").arg(i)));
+        if (!movie.open(QIODevice::WriteOnly) || movie.write(movies.at(i)) < 0)
+            qFatal("cannot write a movie");
+        movie.close();
+        m_queue.append(QString::number(i), QUrl::fromLocalFile(movie.fileName()), LoaderQueue::Kind::Movie);
+        if (i > 0)
+            movieList.append(MovieEntry{});
+    }
     QSignalSpy done(&m_queue, &LoaderQueue::completed);
     m_queue.start();
     if (!m_queue.isComplete() && !done.wait(10000))
         qFatal("the lesson files did not load");
-    m_panel =
-        std::make_unique<PanelTamiroVideo>(&m_queue, movieListFromField(QString()), &m_audio, documentKey());
+    m_panel = std::make_unique<PanelTamiroVideo>(&m_queue, movieList, &m_audio, documentKey());
     m_overlays = overlays;
     if (!m_overlays) {
         m_ownOverlays = std::make_unique<Overlays>();

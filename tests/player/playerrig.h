@@ -27,9 +27,10 @@ public:
     static QString transportOf(const QString &fixture);
 
     // With overlays: the panel follows those and leaves its pop-ups to the view; without, the rig's
-    // own overlays show the panel as a pop-up in full screen.
+    // own overlays show the panel as a pop-up in full screen. movies: the bytes of background
+    // movies "0", "1", ..., loaded through the queue as files.
     explicit PlayerRig(const QString &transport = transportOf(QStringLiteral("steps.xml")),
-                       Overlays *overlays = nullptr);
+                       Overlays *overlays = nullptr, const QList<QByteArray> &movies = {});
     ~PlayerRig();
 
     PanelTamiroVideo &panel() { return *m_panel; }

@@ -465,6 +465,26 @@ private Q_SLOTS:
         m_env.server->restoreReply(QStringLiteral("banner"));
     }
 
+    // A banner link that is no web address is never handed on; before, it reached the system opener.
+    void bannerLinkOnlyWeb()
+    {
+        m_env.server->setReply(
+            QStringLiteral("banner"),
+            QJsonDocument(QJsonObject{{QStringLiteral("status"), true},
+                                      {QStringLiteral("image"), QStringLiteral("file:///etc/hostname")},
+                                      {QStringLiteral("url"), QStringLiteral("file:///etc/passwd")}})
+                .toJson());
+        auto screen = makeScreen();
+        QSignalSpy urls(screen.get(), &ScreenList::openUrlRequested);
+        QVERIFY(enter(*screen, 4));
+        QTRY_VERIFY(screen->bannerVisible());
+        screen->bannerTouched();
+        QCOMPARE(urls.count(), 0);
+        QVERIFY(!screen->bannerImage()->downloading());
+        QVERIFY(screen->bannerImage()->source().isEmpty());
+        m_env.server->restoreReply(QStringLiteral("banner"));
+    }
+
     void pullFrame_data()
     {
         QTest::addColumn<double>("ratio");

@@ -1,11 +1,14 @@
 #include "config/texts.h"
+#include "download/lessonfiles.h"
 #include "download/paneldownloader.h"
 #include "screenenv.h"
 #include "screens/extraiconregistry.h"
 #include "screens/screenquestionlist.h"
+#include "store/filemanager.h"
 
 #include <QDir>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -90,6 +93,19 @@ class TestScreenQuestionList : public QObject
         for (const QVariant &row : m_env.rows())
             out.append(row.toMap().value(QStringLiteral("id")).toString());
         return out;
+    }
+
+    // Writes the files of a lesson's set into the storage folder, as a finished download leaves them.
+    static bool storeFilesOf(const QJsonObject &lesson, const QStringList &except = {})
+    {
+        for (const QString &name : LessonFiles::storedNamesOf(lesson.toVariantMap())) {
+            if (except.contains(name))
+                continue;
+            QFile f(QDir(FileManager::privateStorage()).filePath(name));
+            if (!f.open(QIODevice::WriteOnly) || f.write("stored") != 6)
+                return false;
+        }
+        return true;
     }
 
 private Q_SLOTS:
@@ -221,6 +237,35 @@ private Q_SLOTS:
         QVERIFY(enter(*again, 7));
         QTRY_VERIFY(!again->model()->extraIcon(1, 0).isEmpty());
         QCOMPARE(fileRequests(QStringLiteral("/files/simgeler/resim.png")), 1);
+    }
+
+    // The stored flag comes from the offline index alone: a reply's "status" and "local" are not
+    // taken, with downloads on or off. Before, "status": true made the player read local files.
+    void storedFlagOnlyFromTheIndex_data()
+    {
+        QTest::addColumn<bool>("downloads");
+        QTest::newRow("downloads on") << true;
+        QTest::newRow("downloads off") << false;
+    }
+    void storedFlagOnlyFromTheIndex()
+    {
+        QFETCH(bool, downloads);
+        m_env.configure(downloads);
+        QJsonObject claimed = m_l3;
+        claimed.insert(QStringLiteral("status"), true);
+        claimed.insert(QStringLiteral("local"), true);
+        QVERIFY(m_env.server->setReply(
+            QStringLiteral("content_list"),
+            QJsonDocument(QJsonObject{{QStringLiteral("contents"), QJsonArray{claimed}}}).toJson()));
+        auto screen = makeScreen(source(444, QStringLiteral("Kaynak")));
+        const bool entered = enter(*screen, 1);
+        m_env.server->restoreReply(QStringLiteral("content_list"));
+        QVERIFY(entered);
+        const QJsonObject record = screen->model()->record(0);
+        QVERIFY(record.value(QStringLiteral("status")) != QJsonValue(true));
+        QVERIFY(!record.contains(QStringLiteral("local")));
+        QCOMPARE(screen->model()->storeButton(0),
+                 downloads ? QuestionListModel::StoreButton::Download : QuestionListModel::StoreButton::None);
     }
 
     void selection_data()
@@ -390,6 +435,7 @@ private Q_SLOTS:
     void emptyBatchCompletesAtOnce()
     {
         QVERIFY(m_env.insertRow(m_l3, m_tree));
+        QVERIFY(storeFilesOf(m_l3));
         auto screen = makeScreen(source(444, QStringLiteral("Tek")));
         QVERIFY(enter(*screen, 1));
         QCOMPARE(screen->model()->storeButton(0), QuestionListModel::StoreButton::Delete);
@@ -398,6 +444,23 @@ private Q_SLOTS:
         QVERIFY(screen->panel() == nullptr);
         QCOMPARE(alerts.count(), 1);
         QCOMPARE(alerts.at(0).at(0).toString(), Texts::DOWNLOAD_COMPLETE);
+    }
+
+    // A row whose files are not all in the storage folder (one was removed outside the app) lists
+    // its lesson as not stored, and "Tümünü İndir" fetches it again.
+    void incompleteLessonIsNotStored()
+    {
+        QVERIFY(m_env.insertRow(m_l3, m_tree));
+        QVERIFY(storeFilesOf(m_l3, {QStringLiteral("qor/l3.mp3")}));
+        auto screen = makeScreen(source(444, QStringLiteral("Tek")));
+        QVERIFY(enter(*screen, 1));
+        QTRY_COMPARE(screen->model()->storeButton(0), QuestionListModel::StoreButton::Download);
+        QSignalSpy alerts(screen.get(), &ScreenQuestionList::alertRequested);
+        const int before = fileRequests(QStringLiteral("/files/l/l3.mp3"));
+        screen->downloadAll();
+        QCOMPARE(waitForPanel(*screen, alerts), Texts::DOWNLOAD_COMPLETE);
+        QCOMPARE(fileRequests(QStringLiteral("/files/l/l3.mp3")), before + 1);
+        QTRY_COMPARE(screen->model()->storeButton(0), QuestionListModel::StoreButton::Delete);
     }
 
     void noDownloadsNoLookups()

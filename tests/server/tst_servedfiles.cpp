@@ -1,11 +1,13 @@
 #include "contentserver.h"
 #include "httpclient.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLocale>
 #include <QSet>
 #include <QTest>
 
@@ -151,6 +153,38 @@ private Q_SLOTS:
             QCOMPARE(f.header("Content-Range"), "bytes " + QByteArray::number(first) + '-' +
                                                     QByteArray::number(last) + '/' +
                                                     QByteArray::number(size));
+    }
+
+    // Validators: an ETag and Last-Modified on every file reply; a range with If-Range is served only
+    // while the file is the version named (the ETag compared strongly, the date exactly).
+    void ifRange_data()
+    {
+        QTest::addColumn<QByteArray>("ifRange"); // "etag" and "date": the file's own validators
+        QTest::addColumn<int>("status");
+        QTest::newRow("its ETag") << QByteArray("etag") << 206;
+        QTest::newRow("its date") << QByteArray("date") << 206;
+        QTest::newRow("another ETag") << QByteArray("\"1-2\"") << 200;
+        QTest::newRow("weak ETag") << QByteArray("W/etag") << 200;
+        QTest::newRow("another date") << QByteArray("Thu, 01 Jan 1970 00:00:00 GMT") << 200;
+    }
+    void ifRange()
+    {
+        QFETCH(QByteArray, ifRange);
+        QFETCH(int, status);
+        const QString path = QStringLiteral("videolar/soru-5.webm");
+        const QByteArray disk = readFile(QDir(m_files).filePath(path));
+        const Fetched plain = fetch(m_server->fileUrl(path));
+        const QByteArray etag = plain.header("ETag");
+        const QByteArray date = plain.header("Last-Modified");
+        QVERIFY(etag.startsWith('"') && etag.endsWith('"') && etag.size() > 2);
+        QVERIFY(QLocale::c()
+                    .toDateTime(QString::fromLatin1(date), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"))
+                    .isValid());
+        ifRange.replace("etag", etag).replace("date", date);
+        const Fetched f = fetch(m_server->fileUrl(path), {{"Range", "bytes=10-"}, {"If-Range", ifRange}});
+        QCOMPARE(f.status, status);
+        QVERIFY(f.body == (status == 206 ? disk.mid(10) : disk));
+        QCOMPARE(f.header("ETag"), etag);
     }
 
     void missing_data()

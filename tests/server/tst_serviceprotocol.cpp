@@ -502,7 +502,13 @@ private Q_SLOTS:
                                                    QStringLiteral("banner=drop:0:0")}
                                     << "fault";
         QTest::newRow("too many parts")
-            << sample << QStringList{QStringLiteral("--fault"), QStringLiteral("banner=drop:0:1:2")}
+            << sample << QStringList{QStringLiteral("--fault"), QStringLiteral("banner=drop:0:1:2:3")}
+            << "fault";
+        QTest::newRow("cut points no percentages")
+            << sample << QStringList{QStringLiteral("--fault"), QStringLiteral("/files/=cut:0:1:30,x")}
+            << "fault";
+        QTest::newRow("cut point above 100")
+            << sample << QStringList{QStringLiteral("--fault"), QStringLiteral("/files/=cut:0:1:130")}
             << "fault";
         QTest::newRow("port out of range")
             << sample << QStringList{QStringLiteral("--port"), QStringLiteral("70000")} << "--port";

@@ -1,6 +1,7 @@
 #include "appfixture.h"
 #include "appsuitemain.h"
 #include "composition.h"
+#include "config/texts.h"
 #include "contentserver.h"
 #include "net/qorjson.h"
 #include "net/requests.h"
@@ -25,6 +26,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -98,6 +100,10 @@ class TestSolutionUi : public QObject
     // The question list's open event for the question at row of source 111.
     void openQuestion(int row)
     {
+        openList(m_source111.value(u"contents"_s).toArray(), row, m_source111.value(u"ads"_s).toArray());
+    }
+    void openList(const QJsonArray &list, int row, const QJsonArray &ads)
+    {
         if (main()->activeScreen() == u"SCREEN_SOLUTION"_s) {
             // Through the button's own signal: after a lesson, the pop-up layer keeps taking the
             // taps above the bar (see the report).
@@ -106,9 +112,8 @@ class TestSolutionUi : public QObject
             QTRY_COMPARE_WITH_TIMEOUT(main()->activeScreen(), u"SCREEN_LIST"_s, 5000);
         }
         QTRY_VERIFY(!window()->findChild<QQuickItem *>(u"stack"_s)->property("busy").toBool());
-        QVariantMap payload{{u"list"_s, m_source111.value(u"contents"_s).toArray().toVariantList()},
-                            {u"index"_s, row},
-                            {u"ads"_s, m_source111.value(u"ads"_s).toArray().toVariantList()}};
+        QVariantMap payload{
+            {u"list"_s, list.toVariantList()}, {u"index"_s, row}, {u"ads"_s, ads.toVariantList()}};
         main()->screenOpen(u"SCREEN_QUESTION_LIST"_s, payload);
         QTRY_COMPARE(main()->activeScreen(), u"SCREEN_SOLUTION"_s);
     }
@@ -244,6 +249,62 @@ private Q_SLOTS:
         QCOMPARE(main()->activeScreen(), u"SCREEN_SOLUTION"_s);
     }
 
+    // Image solutions the app must not show: one that decodes past the picture limit (69 MB of grey)
+    // and a local file named by its address. The viewer fails, the bar comes, the area stays empty.
+    void imageSolutionsNotShown_data()
+    {
+        QTest::addColumn<bool>("local");
+        QTest::newRow("past the picture limit") << false;
+        QTest::newRow("local file") << true;
+    }
+    void imageSolutionsNotShown()
+    {
+        QFETCH(bool, local);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(u"files/buyuk"_s) && QDir(dir.path()).mkpath(u"data"_s));
+        std::unique_ptr<ContentServer> other;
+        QString url;
+        QColor ink;
+        if (local) {
+            url = QUrl::fromLocalFile(ContentServer::sampleContentDir() + u"/files/cozumler/soru-9.png"_s)
+                      .toString();
+            ink = QColor(0x2E7D9A);
+        } else {
+            QImage grey(8300, 8300, QImage::Format_Grayscale8);
+            grey.fill(QColor(128, 128, 128));
+            QVERIFY(grey.save(dir.filePath(u"files/buyuk/resim.png"_s), "PNG"));
+            const QDir sample(ContentServer::sampleContentDir() + u"/data"_s);
+            for (const QString &f : sample.entryList(QDir::Files))
+                QVERIFY(QFile::copy(sample.filePath(f), dir.filePath(u"data/"_s + f)));
+            other = std::make_unique<ContentServer>(dir.path());
+            QVERIFY2(other->isRunning(), qPrintable(other->errorString()));
+            url = other->fileUrl(u"buyuk/resim.png"_s).toString();
+            ink = QColor(128, 128, 128);
+        }
+        const QJsonObject question{
+            {u"id"_s, 9901}, {u"nm"_s, u"Soru X"_s}, {u"solved_type"_s, u"image"_s}, {u"url"_s, url}};
+        openList(QJsonArray{question}, 0, QJsonArray());
+        QTRY_VERIFY_WITH_TIMEOUT(solution()->barShown(), 20000);
+        QVERIFY(solution()->imageViewer());
+        QVERIFY(solution()->imageViewer()->hasFailed());
+        QTRY_VERIFY(!window()->findChild<QQuickItem *>(u"stack"_s)->property("busy").toBool());
+        // The viewer's failure alert, closed as the student would.
+        QTRY_VERIFY(item("alertButton"));
+        QVERIFY(QMetaObject::invokeMethod(item("alertButton"), "clicked"));
+        QTRY_VERIFY(!item("alert") || !item("alert")->isVisible());
+        QTest::qWait(400); // the alert's fade-out, for the picture only
+        const QImage shot = window()->grabWindow();
+        QVERIFY(shot.save(QDir(m_out).filePath(local ? u"solution-image-local-refused.png"_s
+                                                     : u"solution-image-too-large.png"_s)));
+        QQuickItem *area = item("pictureArea");
+        QVERIFY(area);
+        const QRectF bounds = area->mapRectToScene(QRectF(0, 0, area->width(), area->height()));
+        const qreal dpr = shot.devicePixelRatio();
+        const QImage picture = shot.copy(QRectF(bounds.topLeft() * dpr, bounds.size() * dpr).toRect());
+        QVERIFY(picture.width() > 100 && picture.height() > 100);
+        QCOMPARE(countNear(picture, ink, 6), 0);
+    }
+
     void movieOnItsLayer()
     {
         openQuestion(7);
@@ -272,6 +333,14 @@ private Q_SLOTS:
         QCOMPARE(video->width(), placeholder->width());
         QTest::qWait(1500); // some frames of the video
         QVERIFY(shoot(u"solution-video.png"_s));
+        // Its full-screen button names its state as the lesson player's does: "fullscreen-off",
+        // the glyph that offers to enter.
+        QQuickItem *full = item("nativeVideoFullScreen");
+        QVERIFY(full);
+        const QQuickItem *icon = full->property("contentItem").value<QQuickItem *>();
+        QVERIFY(icon);
+        QCOMPARE(icon->property("name").toString(), u"fullscreen-off"_s);
+        QCOMPARE(icon->property("text").toString(), QString(QChar(0xe5d0)));
         // Leaving the question takes the view away.
         QVERIFY(click(item("headerBack")));
         QTRY_VERIFY(!item("nativeVideoView"));
@@ -323,6 +392,49 @@ private Q_SLOTS:
 
     // One back key on the solution screen goes back one screen: the question list under it, active
     // by the key's release, must not close as well.
+    // A lesson whose files fail while streaming, or whose document cannot be read, closes the
+    // solution screen and leaves the error alert up over the list.
+    void failedLessonShowsTheAlert_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("fault");
+        QTest::newRow("dropped") << u"/files/lessons/"_s << int(ContentServer::Drop);
+        QTest::newRow("narration cut short") << u"/files/lessons/kisa.mp3"_s << int(ContentServer::Short);
+        QTest::newRow("document not a lesson") << u"/files/lessons/kisa.xml"_s << int(ContentServer::Garbage);
+    }
+    void failedLessonShowsTheAlert()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, fault);
+        for (int id : m_app->overlays()->alerts())
+            m_app->overlays()->alertClosed(id);
+        QTRY_VERIFY(!item("alertMessage") || !item("alertMessage")->isVisible());
+        QVERIFY(m_server->setFault(target, ContentServer::Fault(fault)));
+        openQuestion(0);
+        QTRY_COMPARE_WITH_TIMEOUT(main()->activeScreen(), u"SCREEN_LIST"_s, 20000);
+        m_server->clearFaults();
+        QTRY_VERIFY(!m_app->overlays()->alerts().isEmpty());
+        QTRY_VERIFY(item("alertMessage") && item("alertMessage")->isVisible());
+        QQuickItem *message = item("alertMessage");
+        QCOMPARE(message->property("text").toString(), Texts::ALERT_ERROR);
+        // On the screen: the message's place holds its text's dark pixels once it has faded in.
+        const QRect place = message->mapRectToScene(message->boundingRect()).toRect();
+        auto inked = [&] {
+            const QImage shot = window()->grabWindow();
+            const qreal dpr = shot.devicePixelRatio();
+            int n = 0;
+            for (int y = int(place.top() * dpr); y < int(place.bottom() * dpr); ++y)
+                for (int x = int(place.left() * dpr); x < int(place.right() * dpr); ++x)
+                    n += shot.pixelColor(x, y).value() < 110;
+            return n;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(inked() > 100, 5000);
+        QVERIFY(shoot(u"solution-failed-lesson-%1.png"_s.arg(
+            QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'))));
+        QVERIFY(click(item("alertButton")));
+        QTRY_VERIFY(m_app->overlays()->alerts().isEmpty());
+    }
+
     void backKeyGoesBackOneScreen()
     {
         auto idle = [this] {

@@ -1,6 +1,8 @@
 #include "faultswitches.h"
 
 #include <QJsonObject>
+#include <QVariantList>
+#include <algorithm>
 
 namespace {
 struct KindName
@@ -8,11 +10,10 @@ struct KindName
     FaultRule::Kind kind;
     const char *name;
 };
-constexpr KindName kindNames[] = {{FaultRule::None, "none"},
-                                  {FaultRule::Garbage, "garbage"},
-                                  {FaultRule::Drop, "drop"},
-                                  {FaultRule::Delay, "delay"},
-                                  {FaultRule::Short, "short"}};
+constexpr KindName kindNames[] = {{FaultRule::None, "none"},   {FaultRule::Garbage, "garbage"},
+                                  {FaultRule::Drop, "drop"},   {FaultRule::Delay, "delay"},
+                                  {FaultRule::Short, "short"}, {FaultRule::Cut, "cut"},
+                                  {FaultRule::Stall, "stall"}, {FaultRule::Change, "change"}};
 } // namespace
 
 bool FaultRule::kindFromName(const QString &name, Kind *kind)
@@ -39,14 +40,16 @@ bool FaultRule::parse(const QString &text, FaultRule *rule, QString *error)
 {
     const qsizetype eq = text.indexOf(QLatin1Char('='));
     const QStringList parts = text.mid(eq + 1).split(QLatin1Char(':'));
-    if (eq <= 0 || parts.size() > 3) {
-        *error = QStringLiteral("fault \"%1\": expected TARGET=KIND[:MS[:TIMES]]").arg(text);
+    if (eq <= 0 || parts.size() > 4) {
+        *error = QStringLiteral("fault \"%1\": expected TARGET=KIND[:MS[:TIMES[:AT]]]").arg(text);
         return false;
     }
     FaultRule r;
     r.target = text.left(eq);
     if (!kindFromName(parts[0], &r.kind)) {
-        *error = QStringLiteral("fault \"%1\": unknown kind (none, garbage, drop, delay, short)").arg(text);
+        *error = QStringLiteral("fault \"%1\": unknown kind (none, garbage, drop, delay, short, cut, stall, "
+                                "change)")
+                     .arg(text);
         return false;
     }
     bool ok = true;
@@ -62,7 +65,26 @@ bool FaultRule::parse(const QString &text, FaultRule *rule, QString *error)
         *error = QStringLiteral("fault \"%1\": the count is no number of requests").arg(text);
         return false;
     }
+    if (parts.size() > 3 && !parsePoints(parts[3], &r.points)) {
+        *error = QStringLiteral("fault \"%1\": the cut points are no percentages").arg(text);
+        return false;
+    }
     *rule = r;
+    return true;
+}
+
+bool FaultRule::parsePoints(const QString &text, QList<double> *points)
+{
+    QList<double> out;
+    for (const QString &part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const double p = part.trimmed().toDouble(&ok);
+        if (!ok || p < 0 || p > 100)
+            return false;
+        out.append(p);
+    }
+    std::sort(out.begin(), out.end());
+    *points = out;
     return true;
 }
 
@@ -108,10 +130,14 @@ QJsonArray FaultSwitches::describe() const
 {
     QJsonArray out;
     for (const auto &r : m_rules) {
+        QVariantList points;
+        for (double p : r.points)
+            points.append(p);
         out.append(QJsonObject{{QStringLiteral("target"), r.target},
                                {QStringLiteral("kind"), FaultRule::kindName(r.kind)},
                                {QStringLiteral("ms"), r.delayMs},
-                               {QStringLiteral("times"), r.remaining}});
+                               {QStringLiteral("times"), r.remaining},
+                               {QStringLiteral("at"), QJsonArray::fromVariantList(points)}});
     }
     return out;
 }

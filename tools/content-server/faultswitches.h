@@ -14,18 +14,26 @@ struct FaultRule
         Drop,    // the connection closes after the reply's headers, before any byte of the body
         Delay,   // the normal reply, after delayMs
         Short,   // the full Content-Length announced, half the body sent, then the connection closes
+        Cut,     // files: the body up to the first cut point inside the reply, then the connection closes
+        Stall,   // files: the body up to the first cut point inside the reply (else half), then silence
+        Change,  // files: the file's bytes and validators change before the request is answered
     };
 
     QString target; // "*" (every request), an action ("content_list", "log") or a path prefix ("/files/")
     Kind kind = None;
     int delayMs = 0;    // waited before the fault or reply; with Delay it is the whole fault
     int remaining = -1; // requests it still applies to; -1 for no limit
+    // Cut and Stall: points as percentages of the whole file, read as byte offsets (30 is 30 % in).
+    QList<double> points;
 
     static bool kindFromName(const QString &name, Kind *kind);
     static QString kindName(Kind kind);
-    // "TARGET=KIND[:MS[:TIMES]]", the form of the --fault option, e.g. "content_list=garbage",
-    // "*=delay:800", "/files/lessons/=short", "source_list=drop:0:1" (the first request only).
+    // "TARGET=KIND[:MS[:TIMES[:AT]]]", the form of the --fault option, e.g. "content_list=garbage",
+    // "*=delay:800", "/files/lessons/=short", "source_list=drop:0:1" (the first request only),
+    // "/files/big.bin=cut:0:-1:30,60,90".
     static bool parse(const QString &text, FaultRule *rule, QString *error);
+    // "30,60,90": percentages between 0 and 100.
+    static bool parsePoints(const QString &text, QList<double> *points);
 };
 
 // The faults in force, keyed by target; a new rule for a target replaces the old one.

@@ -102,6 +102,7 @@ void HttpConnection::readRequests()
 
 void HttpConnection::reply(const HttpReply &reply, const FaultRule &fault)
 {
+    m_points = fault.points;
     if (fault.delayMs > 0) {
         // The timer belongs to this connection, so it dies with it if the client goes away.
         QTimer::singleShot(fault.delayMs, this, [this, reply, kind = fault.kind] { send(reply, kind); });
@@ -118,6 +119,21 @@ void HttpConnection::send(const HttpReply &reply, FaultRule::Kind kind)
     if (m_socket->state() != QAbstractSocket::ConnectedState)
         return; // the client left while its reply was delayed
     QByteArray body = kind == FaultRule::Garbage ? QByteArray("{") : reply.body;
+    // Cut and Stall send the body up to the first point inside this reply's part of the file.
+    qsizetype cut = -1;
+    if ((kind == FaultRule::Cut || kind == FaultRule::Stall) && reply.fileSize > 0) {
+        for (double p : m_points) {
+            const qint64 at = qint64(double(reply.fileSize) * p / 100.0);
+            if (at > reply.firstByte && at < reply.firstByte + body.size()) {
+                cut = qsizetype(at - reply.firstByte);
+                break;
+            }
+        }
+        if (cut < 0 && kind == FaultRule::Stall)
+            cut = body.size() / 2;
+        if (cut < 0)
+            kind = FaultRule::None; // no point inside: the whole reply
+    }
     QByteArray head =
         "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + HttpReply::reasonPhrase(reply.status) + "\r\n";
     head +=
@@ -128,11 +144,16 @@ void HttpConnection::send(const HttpReply &reply, FaultRule::Kind kind)
     head += "Content-Length: " + QByteArray::number(announced) + "\r\n";
     for (const auto &h : reply.headers)
         head += h.first + ": " + h.second + "\r\n";
-    const bool close = !m_keepAlive || kind == FaultRule::Short || kind == FaultRule::Drop;
+    const bool close =
+        !m_keepAlive || kind == FaultRule::Short || kind == FaultRule::Drop || kind == FaultRule::Cut;
     head += close ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
     m_socket->write(head);
     if (!m_head && kind != FaultRule::Drop)
-        m_socket->write(kind == FaultRule::Short ? body.left(body.size() / 2) : body);
+        m_socket->write(kind == FaultRule::Short ? body.left(body.size() / 2)
+                        : cut >= 0               ? body.left(cut)
+                                                 : body);
+    if (kind == FaultRule::Stall)
+        return; // silence: nothing more is sent or read on this connection until the client leaves
     if (close) {
         m_socket->disconnectFromHost(); // sends what is written, then closes
         return;

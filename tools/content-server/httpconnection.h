@@ -3,6 +3,7 @@
 #include "faultswitches.h"
 #include "httpmessage.h"
 
+#include <QList>
 #include <QObject>
 #include <functional>
 
@@ -34,4 +35,5 @@ private:
     bool m_head = false;
     bool m_keepAlive = true;
     int m_serial = 0;
+    QList<double> m_points; // the cut points of the fault being played
 };

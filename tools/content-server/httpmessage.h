@@ -31,6 +31,9 @@ struct HttpReply
     QByteArray contentType = "application/json; charset=utf-8";
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    // Files: where the body starts in the file and the file's length (-1 for other replies).
+    qint64 firstByte = 0;
+    qint64 fileSize = -1;
 
     void addHeader(const QByteArray &name, const QByteArray &value)
     {

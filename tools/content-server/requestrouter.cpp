@@ -46,6 +46,8 @@ void RequestRouter::handle(HttpConnection *connection, const HttpRequest &reques
         entry.insert(QStringLiteral("action"), action);
     if (!request.header("range").isEmpty())
         entry.insert(QStringLiteral("range"), QString::fromLatin1(request.header("range")));
+    if (!request.header("if-range").isEmpty())
+        entry.insert(QStringLiteral("ifRange"), QString::fromLatin1(request.header("if-range")));
     if (!request.body.isEmpty())
         entry.insert(QStringLiteral("body"), QString::fromUtf8(request.body));
     const FaultRule fault = m_faults.take(action, path);
@@ -66,7 +68,9 @@ void RequestRouter::handle(HttpConnection *connection, const HttpRequest &reques
         else
             reply = m_actions.answer(action, query, request.body);
     } else if (request.path.startsWith("/files/")) {
-        reply = m_files.serve(request.path.mid(7), request.header("range"));
+        if (fault.kind == FaultRule::Change)
+            m_files.change(request.path.mid(7));
+        reply = m_files.serve(request.path.mid(7), request.header("range"), request.header("if-range"));
     } else {
         reply.status = 404;
         reply.contentType = "text/plain; charset=utf-8";
@@ -85,13 +89,15 @@ HttpReply RequestRouter::control(const QByteArray &command, const QByteArray &ra
                   FaultRule::kindFromName(query.value(QStringLiteral("kind")), &rule.kind);
         if (ok && query.has(QStringLiteral("ms")))
             rule.delayMs = query.value(QStringLiteral("ms")).toInt(&ok);
+        if (ok && query.has(QStringLiteral("at")))
+            ok = FaultRule::parsePoints(query.value(QStringLiteral("at")), &rule.points);
         if (ok && query.has(QStringLiteral("times"))) {
             rule.remaining = query.value(QStringLiteral("times")).toInt(&ok);
             ok = ok && rule.remaining > 0;
         }
         if (!ok || rule.delayMs < 0)
             return jsonReply(
-                {{QStringLiteral("error"), QStringLiteral("bad fault: target, kind, ms, times")}}, 400);
+                {{QStringLiteral("error"), QStringLiteral("bad fault: target, kind, ms, times, at")}}, 400);
         m_faults.set(rule);
         return state();
     }

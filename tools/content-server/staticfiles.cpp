@@ -1,8 +1,10 @@
 #include "staticfiles.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMimeDatabase>
 #include <optional>
 
@@ -85,7 +87,24 @@ QString StaticFiles::resolve(const QByteArray &relativePath) const
     return canonical;
 }
 
-HttpReply StaticFiles::serve(const QByteArray &relativePath, const QByteArray &rangeHeader) const
+bool StaticFiles::change(const QByteArray &relativePath) const
+{
+    const QString path = resolve(relativePath);
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadWrite))
+        return false;
+    const QDateTime modified = QFileInfo(file).lastModified();
+    QByteArray bytes = file.readAll();
+    for (char &c : bytes)
+        c = char(~c);
+    file.seek(0);
+    file.write(bytes);
+    file.setFileTime(modified.addSecs(2), QFileDevice::FileModificationTime);
+    return true;
+}
+
+HttpReply StaticFiles::serve(const QByteArray &relativePath, const QByteArray &rangeHeader,
+                             const QByteArray &ifRange) const
 {
     const QString path = resolve(relativePath);
     if (path.isEmpty())
@@ -94,11 +113,21 @@ HttpReply StaticFiles::serve(const QByteArray &relativePath, const QByteArray &r
     if (!file.open(QIODevice::ReadOnly))
         return textReply(404, "Not Found");
     const qint64 size = file.size();
+    const QDateTime modified = QFileInfo(file).lastModified().toUTC();
+    const QByteArray etag =
+        '"' + QByteArray::number(size, 16) + '-' + QByteArray::number(modified.toMSecsSinceEpoch(), 16) + '"';
+    const QByteArray lastModified =
+        QLocale::c().toString(modified, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'")).toLatin1();
+    // If-Range holds an entity tag (strong comparison) or a date (exact match).
+    const bool sameVersion = ifRange.isEmpty() || ifRange == etag || ifRange == lastModified;
 
     HttpReply r;
+    r.fileSize = size;
     r.contentType = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name().toUtf8();
     r.addHeader("Accept-Ranges", "bytes");
-    const auto range = rangeHeader.isEmpty() ? std::nullopt : parseRange(rangeHeader, size);
+    r.addHeader("ETag", etag);
+    r.addHeader("Last-Modified", lastModified);
+    const auto range = rangeHeader.isEmpty() || !sameVersion ? std::nullopt : parseRange(rangeHeader, size);
     if (range && range->first > range->last) {
         r = textReply(416, "Range Not Satisfiable");
         r.addHeader("Content-Range", "bytes */" + QByteArray::number(size));
@@ -109,6 +138,7 @@ HttpReply StaticFiles::serve(const QByteArray &relativePath, const QByteArray &r
         r.addHeader("Content-Range", "bytes " + QByteArray::number(range->first) + '-' +
                                          QByteArray::number(range->last) + '/' + QByteArray::number(size));
         file.seek(range->first);
+        r.firstByte = range->first;
         r.body = file.read(range->last - range->first + 1);
     } else {
         r.body = file.readAll();

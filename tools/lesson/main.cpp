@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "config/imagelimits.h"
 
 #include <QGuiApplication>
 #include <QTextStream>
@@ -34,6 +35,7 @@ int main(int argc, char *argv[])
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    ImageLimits::apply();
     QTextStream err(stderr);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())

@@ -3,6 +3,8 @@
 #include <QDebug>
 #include <QMetaObject>
 
+#include <algorithm>
+
 namespace {
 Logger::Sink &sink()
 {
@@ -13,10 +15,43 @@ Logger::Sink &sink()
 
 QString Logger::line(const QString &className, const QStringList &parts)
 {
-    QString out = QLatin1Char('[') + className + QLatin1Char(']');
-    if (!parts.isEmpty())
-        out += QLatin1Char(' ') + parts.join(QLatin1Char(' '));
+    QString out = QLatin1Char('[') + escaped(className) + QLatin1Char(']');
+    for (const QString &part : parts)
+        out += QLatin1Char(' ') + escaped(part);
     return out;
+}
+
+QString Logger::escaped(const QString &text)
+{
+    const auto special = [](char16_t u) {
+        return u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029;
+    };
+    if (std::none_of(text.begin(), text.end(), [&](QChar c) { return special(c.unicode()); }))
+        return text;
+    QString out;
+    out.reserve(text.size() + 16);
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (!special(u))
+            out += c;
+        else if (u == u'\n')
+            out += QLatin1String("\\n");
+        else if (u == u'\r')
+            out += QLatin1String("\\r");
+        else if (u == u'\t')
+            out += QLatin1String("\\t");
+        else
+            out += QStringLiteral("\\u%1").arg(uint(u), 4, 16, QLatin1Char('0'));
+    }
+    return out;
+}
+
+QString Logger::body(const QByteArray &bytes)
+{
+    if (bytes.size() <= maxBodyBytes)
+        return QString::fromUtf8(bytes);
+    return QString::fromUtf8(bytes.left(maxBodyBytes)) +
+           QStringLiteral(" [... %1 bytes in all]").arg(bytes.size());
 }
 
 QString Logger::className(const QObject *subject)

@@ -63,6 +63,10 @@ const QString Texts::DOWNLOAD_TYPE_ALERT =
     QStringLiteral("\n\nNot: Tamiro Plumora teknolojisini desteklemeyen içerikler indirilemez.");
 const QString Texts::DOWNLOAD_PANEL_TITLE = QStringLiteral("İçerik İndir / İzle");
 const QString Texts::DOWNLOAD_DETAIL = QStringLiteral("Kalan soru : ");
+const QString Texts::DOWNLOAD_WAITING = QStringLiteral("Bağlantı bekleniyor…");
+const QString Texts::DOWNLOAD_BYTES_LEFT = QStringLiteral("Kalan boyut : ");
+// {0}: the size of every stored file, {1}: the free space of the device.
+const QString Texts::DOWNLOADED_SIZES = QStringLiteral("Toplam {0} · Boş alan {1}");
 const QString Texts::DOWNLOADED_EMPTY_ALERT = QStringLiteral("İndirilmiş içerik bulunamadı.");
 const QString Texts::OFFLINE_MODE_0 = QStringLiteral(
     "İnternet bağlantınızı kontrol edin. İndirilmiş içerikleriniz varsa çevrimdışı kullanabilirsiniz.");

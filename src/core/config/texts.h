@@ -52,6 +52,9 @@ public:
     static const QString DOWNLOAD_TYPE_ALERT;
     static const QString DOWNLOAD_PANEL_TITLE;
     static const QString DOWNLOAD_DETAIL;
+    static const QString DOWNLOAD_WAITING;
+    static const QString DOWNLOAD_BYTES_LEFT;
+    static const QString DOWNLOADED_SIZES;
     static const QString DOWNLOADED_EMPTY_ALERT;
     static const QString OFFLINE_MODE_0;
     static const QString OFFLINE_MODE_1;

@@ -1,6 +1,7 @@
 #include "controls/imageloaderwithcache.h"
 
 #include "download/filedownloader.h"
+#include "net/webaddress.h"
 #include "store/storedname.h"
 
 #include <QDir>
@@ -69,8 +70,8 @@ void ImageLoaderWithCache::loadAndCheckCache(const QString &url, qint64 expected
 {
     setSource({});
     setShowsPlaceholder(true);
-    if (url.isEmpty())
-        return;
+    if (!WebAddress::isWeb(url))
+        return; // also no copy of a local file into the cache
     const QString file = cacheFile(url);
     if (file.isEmpty())
         return;

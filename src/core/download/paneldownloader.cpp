@@ -4,6 +4,7 @@
 #include "config/texts.h"
 #include "download/lessonfiles.h"
 #include "download/qordownloader.h"
+#include "download/sizetext.h"
 #include "store/filemanager.h"
 #include "store/qordatabase.h"
 
@@ -91,8 +92,12 @@ void PanelDownloader::nextEntry()
         const auto files = LessonFiles::fileSet(entry.value(QLatin1String("video")).toString(),
                                                 entry.value(QLatin1String("audio")).toString(),
                                                 entry.value(QLatin1String("swf")).toString());
-        for (const LessonFile &file : files)
-            job.downloaders.append(new QORDownloader(m_network, file.address, file.storedName, this));
+        for (const LessonFile &file : files) {
+            auto *downloader = new QORDownloader(m_network, file.address, file.storedName, this);
+            downloader->setPolicy(m_policy);
+            downloader->setVolume(m_volume);
+            job.downloaders.append(downloader);
+        }
         m_jobs.append(job);
         setProgress(0);
         startFile();
@@ -106,6 +111,10 @@ void PanelDownloader::startFile()
     m_current = job.downloaders.at(job.file);
     connect(m_current, &QORDownloader::complete, this, &PanelDownloader::fileCompleted);
     connect(m_current, &QORDownloader::ioError, this, &PanelDownloader::fileFailed);
+    connect(m_current, &QORDownloader::waitingChanged, this,
+            [this](bool waiting) { setStatus(waiting ? Texts::DOWNLOAD_WAITING : QString()); });
+    connect(m_current, &QORDownloader::bytesLeftChanged, this, &PanelDownloader::setBytesLeft);
+    setBytesLeft(-1);
     m_current->startDownload();
 }
 
@@ -116,6 +125,8 @@ void PanelDownloader::fileCompleted()
     m_current->disconnect(this);
     m_current->dispose();
     m_current = nullptr;
+    setStatus(QString());
+    setBytesLeft(-1);
     Job &job = m_jobs.last();
     if (job.file + 1 >= job.downloaders.size()) {
         setProgress(100);
@@ -148,13 +159,32 @@ void PanelDownloader::lessonStored(bool ok)
         nextEntry();
 }
 
-void PanelDownloader::fileFailed()
+void PanelDownloader::fileFailed(DownloadError reason)
 {
     if (!m_working)
         return;
-    // The alert goes out first: the opener stops listening once the panel has closed.
-    Q_EMIT alertRequested(Texts::ALERT_ERROR);
+    // The alert goes out first: the opener stops listening once the panel has closed. A full disk
+    // is not the connection's fault.
+    Q_EMIT alertRequested(reason == DownloadError::DiskFull ? Texts::ALERT_AVAILABLE_SPACE
+                                                            : Texts::ALERT_ERROR);
     stop(true);
+}
+
+void PanelDownloader::setStatus(const QString &status)
+{
+    if (status == m_status)
+        return;
+    m_status = status;
+    Q_EMIT statusChanged();
+}
+
+void PanelDownloader::setBytesLeft(qint64 bytes)
+{
+    const QString text = bytes < 0 ? QString() : Texts::DOWNLOAD_BYTES_LEFT + sizeText(bytes);
+    if (text == m_bytesLeft)
+        return;
+    m_bytesLeft = text;
+    Q_EMIT bytesLeftChanged();
 }
 
 void PanelDownloader::closeButton()
@@ -169,6 +199,7 @@ void PanelDownloader::stop(bool deleteCurrentFiles)
 {
     m_working = false;
     Q_EMIT workingChanged();
+    setStatus(QString());
     if (m_current) {
         m_current->disconnect(this);
         m_current->dispose();

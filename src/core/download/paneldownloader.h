@@ -1,5 +1,9 @@
 #pragma once
 
+#include "download/downloaderror.h"
+#include "download/downloadpolicy.h"
+#include "download/streamtofile.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -23,6 +27,10 @@ class PanelDownloader : public QObject
     Q_PROPERTY(QString detail READ detail NOTIFY labelsChanged)
     Q_PROPERTY(int progress READ progress NOTIFY progressChanged)
     Q_PROPERTY(bool working READ working NOTIFY workingChanged)
+    // "Bağlantı bekleniyor…" while a file waits for its next try, else empty.
+    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
+    // The bytes still to come for the file being fetched ("Kalan boyut : 3,2 MB"), or empty.
+    Q_PROPERTY(QString bytesLeft READ bytesLeft NOTIFY bytesLeftChanged)
 public:
     // Free bytes on the volume of the private storage; tests inject their own figure.
     using FreeSpace = std::function<qint64()>;
@@ -34,11 +42,17 @@ public:
 
     static qint64 storageFreeSpace();
 
+    // Stall timeout, tries and their timers, and the disk, for every file of the batch.
+    void setPolicy(const DownloadPolicy &policy) { m_policy = policy; }
+    void setVolume(const StorageVolume &volume) { m_volume = volume; }
+
     QString title() const;
     QString name() const { return m_name; }
     QString detail() const { return m_detail; }
     int progress() const { return m_progress; }
     bool working() const { return m_working; }
+    QString status() const { return m_status; }
+    QString bytesLeft() const { return m_bytesLeft; }
     int position() const { return m_position; }
     bool skipped() const { return m_skipped; }
 
@@ -52,6 +66,8 @@ Q_SIGNALS:
     void labelsChanged();
     void progressChanged();
     void workingChanged();
+    void statusChanged();
+    void bytesLeftChanged();
     // Every entry has been handled; skipped is true when a question of another kind was skipped.
     void complete(bool skipped);
     // Stopped before the end: closed by the user, a failed file, or too little space.
@@ -69,7 +85,9 @@ private:
     void updateLabels();
     void startFile();
     void fileCompleted();
-    void fileFailed();
+    void fileFailed(DownloadError reason);
+    void setStatus(const QString &status);
+    void setBytesLeft(qint64 bytes);
     void stop(bool deleteCurrentFiles);
     void lessonStored(bool ok);
     void setProgress(int progress);
@@ -81,6 +99,10 @@ private:
     QJsonArray m_batch;
     QJsonArray m_treePath;
     FreeSpace m_freeSpace;
+    DownloadPolicy m_policy;
+    StorageVolume m_volume;
+    QString m_status;
+    QString m_bytesLeft;
     int m_position = 0;
     QList<Job> m_jobs;
     QORDownloader *m_current = nullptr;

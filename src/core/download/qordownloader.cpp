@@ -1,7 +1,6 @@
 #include "download/qordownloader.h"
 
 #include "config/logger.h"
-#include "download/streamtofile.h"
 #include "store/filemanager.h"
 
 #include <QUrl>
@@ -22,26 +21,72 @@ QORDownloader::~QORDownloader()
 void QORDownloader::startDownload()
 {
     dispose();
-    m_stream = new StreamToFile(m_network, this);
     m_error = DownloadError::None;
+    m_tries = 0;
+    m_fetched = 0;
+    tryOnce();
+}
+
+void QORDownloader::tryOnce()
+{
+    ++m_tries;
+    m_stream = new StreamToFile(m_network, this);
+    m_stream->setStallTimeout(m_policy.stallMs, m_policy.timers);
+    m_stream->setVolume(m_volume);
+    connect(m_stream, &StreamToFile::progress, this, [this](qint64 written, qint64 total) {
+        m_have = written;
+        m_total = total;
+        Q_EMIT bytesLeftChanged(bytesLeft());
+    });
     connect(m_stream, &StreamToFile::finished, this, [this](bool ok) {
-        m_error = m_stream->error();
+        const DownloadError reason = m_stream->error();
+        m_fetched += m_stream->bytesReceived();
+        if (m_stream->resumedFrom() > 0)
+            Logger::log(this, "resumed", m_fileName, m_stream->resumedFrom());
+        releaseStream();
         if (ok) {
+            m_error = DownloadError::None;
             Logger::log(this, "complete", m_fileName);
             Q_EMIT complete();
         } else {
-            Logger::log(this, "ioError", m_fileName, downloadErrorText(m_error));
-            Q_EMIT ioError(m_error);
+            tryFailed(reason);
         }
     });
     // A name that is a folder (empty file part) or refused resolves to nothing and fails.
     QString target = FileManager::resolve(m_fileName);
     if (m_fileName.isEmpty() || m_fileName.endsWith(QLatin1Char('/')))
         target.clear();
-    m_stream->start(QUrl(m_address), target, StreamToFile::Cache::Default);
+    m_stream->startResumable(QUrl(m_address), target);
 }
 
-void QORDownloader::dispose()
+void QORDownloader::tryFailed(DownloadError reason)
+{
+    m_error = reason;
+    Logger::log(this, "ioError", m_fileName, downloadErrorText(reason), m_tries);
+    if (!downloadErrorTransient(reason) || m_tries > m_policy.pausesMs.size()) {
+        Q_EMIT ioError(reason);
+        return;
+    }
+    if (!m_pause) {
+        m_pause = makeDownloadTimer(m_policy.timers, this);
+        connect(m_pause, &DownloadTimer::timeout, this, [this] {
+            setWaiting(false);
+            tryOnce();
+        });
+    }
+    setWaiting(true);
+    m_pause->start(m_policy.pausesMs.at(m_tries - 1));
+}
+
+void QORDownloader::setWaiting(bool waiting)
+{
+    if (waiting == m_waiting)
+        return;
+    m_waiting = waiting;
+    Q_EMIT waitingChanged(waiting);
+}
+
+void QORDownloader::releaseStream()
 {
     if (!m_stream)
         return;
@@ -49,4 +94,12 @@ void QORDownloader::dispose()
     m_stream->abort();
     m_stream->deleteLater();
     m_stream = nullptr;
+}
+
+void QORDownloader::dispose()
+{
+    if (m_pause)
+        m_pause->stop();
+    setWaiting(false);
+    releaseStream();
 }

@@ -41,6 +41,10 @@ struct CanvasRenderer::LayerCache
         int count = 0;
         quint64 chain = 0;
         std::vector<QByteArray> tiles; // compressed pixels; empty: fully transparent
+        // The shapes it holds, bottom to top: a scene that has lost some of them since (deletes)
+        // can start from it and repair their area.
+        std::vector<quint64> hashes;
+        std::vector<QRect> rects;
     };
 
     QImage work;    // the finished shapes [0, committed) of the layer
@@ -113,6 +117,8 @@ struct CanvasRenderer::LayerCache
         Checkpoint cp;
         cp.count = committed();
         cp.chain = chain.back();
+        cp.hashes = hashes;
+        cp.rects = rects;
         cp.tiles = baseTiles;
         for (size_t i = 0; i < dirtyTiles.size(); ++i) {
             if (dirtyTiles[i])
@@ -129,7 +135,7 @@ struct CanvasRenderer::LayerCache
         bytesCache = -1;
     }
 
-    void restore(const Checkpoint *cp)
+    void restoreTiles(const Checkpoint *cp)
     {
         for (int i = 0; i < cols * rows; ++i) {
             const QByteArray target = cp ? cp->tiles[size_t(i)] : QByteArray();
@@ -139,15 +145,60 @@ struct CanvasRenderer::LayerCache
                 continue;
             unpackTile(target, i, tileRect(i));
         }
-        if (cp) {
+        if (cp)
             baseTiles = cp->tiles;
-            adoptScenePrefix(cp->count);
-        } else {
+        else
             baseTiles.assign(baseTiles.size(), QByteArray());
-            adoptScenePrefix(0);
-        }
         std::fill(dirtyTiles.begin(), dirtyTiles.end(), 0);
         costSince = 0;
+    }
+
+    void restore(const Checkpoint *cp)
+    {
+        restoreTiles(cp);
+        adoptScenePrefix(cp ? cp->count : 0);
+    }
+
+    // Work takes the state of cp, shapes and all, whatever the scene is.
+    void restoreHeld(const Checkpoint &cp)
+    {
+        restoreTiles(&cp);
+        hashes = cp.hashes;
+        rects = cp.rects;
+        chain.assign(1, kChainSeed);
+        for (const quint64 h : hashes)
+            chain.push_back(chainNext(chain.back(), h));
+    }
+
+    // How the scene's finished shapes follow from held (hashes, bottom to top): the scene
+    // shapes matched in order, the device area of the held shapes the scene has lost, and how
+    // many those are. matched is -1 when held has shapes after a scene shape it lacks.
+    struct Match
+    {
+        int prefix = 0;  // shapes equal from the bottom
+        int matched = 0; // scene shapes held, in order
+        int removed = 0;
+        QRect region;
+    };
+    Match match(const std::vector<quint64> &held, const std::vector<QRect> &heldRects) const
+    {
+        Match m;
+        const int have = int(held.size());
+        const int finished = int(sceneHashes.size());
+        while (m.prefix < have && m.prefix < finished &&
+               held[size_t(m.prefix)] == sceneHashes[size_t(m.prefix)])
+            ++m.prefix;
+        int j = m.prefix;
+        for (int i = m.prefix; i < have; ++i) {
+            if (j < finished && held[size_t(i)] == sceneHashes[size_t(j)]) {
+                ++j;
+            } else {
+                m.region |= heldRects[size_t(i)];
+                ++m.removed;
+            }
+        }
+        m.matched = j;
+        return m;
     }
 
     // A tile of work, run-length coded: per row, runs of transparent pixels and runs of pixels
@@ -504,6 +555,35 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
     if (start < 0)
         start = repairRemoved(c, shapes, dirty);
     const LayerCache::Checkpoint *best = c.bestCheckpoint(finished);
+    // A fuller state that holds shapes the scene has lost since (deletes) beats a prefix state
+    // far back: restore it and repair the area of those shapes.
+    {
+        const int floor = std::max(start, best ? best->count : 0) + kRestoreShapes;
+        const qint64 imageArea = qint64(m_image.width()) * m_image.height();
+        const LayerCache::Checkpoint *fuller = nullptr;
+        for (auto it = c.checkpoints.rbegin(); it != c.checkpoints.rend(); ++it) {
+            if (it->count <= floor)
+                break;
+            const LayerCache::Match m = c.match(it->hashes, it->rects);
+            if (m.removed > 0 && m.matched > floor &&
+                qint64(m.region.width()) * m.region.height() * 3 <= imageArea) {
+                fuller = &*it;
+                break;
+            }
+        }
+        if (fuller) {
+            c.restoreHeld(*fuller);
+            dirty = m_image.rect();
+            const int repaired = repairRemoved(c, shapes, dirty);
+            if (repaired >= 0) {
+                start = repaired;
+                m_stats.restoredShapes = std::max(m_stats.restoredShapes, fuller->count);
+                best = nullptr;
+            } else {
+                start = -1;
+            }
+        }
+    }
     if (best && (start < 0 || best->count > start + kRestoreShapes)) {
         c.restore(best);
         m_stats.restoredShapes = std::max(m_stats.restoredShapes, best->count);

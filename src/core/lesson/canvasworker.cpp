@@ -144,8 +144,12 @@ void CanvasWorker::run()
             else
                 batch.time = m_time;
         }
-        if (rescale)
+        if (rescale) {
             m_renderer->setDeviceScale(scale);
+            // A tenth of a device pixel: leaving out samples nearer than that changes no pixel
+            // that matters and saves most of the stroking of free-hand lines.
+            m_canvas->setFlatness(0.1 / m_renderer->deviceScale());
+        }
         process(batch);
     }
     m_renderer.reset();

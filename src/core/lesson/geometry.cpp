@@ -1,6 +1,7 @@
 #include "geometry.h"
 
 #include <QLineF>
+#include <algorithm>
 #include <cmath>
 
 namespace LessonGeometry {
@@ -15,6 +16,18 @@ double distanceToChord(const QPointF &p, const QPointF &a, const QPointF &b)
     if (len == 0)
         return std::hypot(p.x() - a.x(), p.y() - a.y());
     return std::abs(dy * (p.x() - a.x()) - dx * (p.y() - a.y())) / len;
+}
+
+// Distance from p to the segment from a to b (not the line through them: a point beyond an end,
+// as at the turn of a hairpin, is far from it).
+double distanceToSegment(const QPointF &p, const QPointF &a, const QPointF &b)
+{
+    const double dx = b.x() - a.x();
+    const double dy = b.y() - a.y();
+    const double len2 = dx * dx + dy * dy;
+    double u = len2 > 0 ? ((p.x() - a.x()) * dx + (p.y() - a.y()) * dy) / len2 : 0;
+    u = std::clamp(u, 0.0, 1.0);
+    return std::hypot(p.x() - (a.x() + u * dx), p.y() - (a.y() + u * dy));
 }
 
 QPointF catmullRom(const QPointF &p0, const QPointF &p1, const QPointF &p2, const QPointF &p3, double t)
@@ -99,6 +112,33 @@ QList<QPointF> smooth(const QList<QPointF> &points)
     if (points.size() <= 2)
         return points;
     return catmullRomSample(langSimplify(points, 2, 2), 1);
+}
+
+QList<QPointF> dropFlat(const QList<QPointF> &points, double tolerance)
+{
+    const qsizetype n = points.size();
+    if (n <= 2 || !(tolerance > 0))
+        return points;
+    // The run of points since the last one kept must all lie near the chord from it to the
+    // next candidate; a run is cut short so that the check stays cheap.
+    constexpr qsizetype maxRun = 32;
+    QList<QPointF> out;
+    out.reserve(n);
+    out.append(points.first());
+    qsizetype key = 0;
+    for (qsizetype i = 1; i + 1 < n; ++i) {
+        const QPointF &a = points.at(key);
+        const QPointF &b = points.at(i + 1);
+        bool flat = i + 1 - key <= maxRun;
+        for (qsizetype k = key + 1; k <= i && flat; ++k)
+            flat = distanceToSegment(points.at(k), a, b) < tolerance;
+        if (!flat) {
+            out.append(points.at(i));
+            key = i;
+        }
+    }
+    out.append(points.last());
+    return out;
 }
 
 QPointF pointAlong(const QList<QPointF> &points, double u, int *passed)

@@ -26,6 +26,11 @@ QList<QPointF> smooth(const QList<QPointF> &points);
 // reached.
 QPointF pointAlong(const QList<QPointF> &points, double u, int *passed = nullptr);
 
+// Drops the points of a polyline that lie closer than tolerance to the line through the points
+// kept before and after them, so that every dropped point stays within tolerance of the result.
+// First and last stay.
+QList<QPointF> dropFlat(const QList<QPointF> &points, double tolerance);
+
 inline constexpr int maxSamples = 1 << 18;
 
 } // namespace LessonGeometry

@@ -4,6 +4,8 @@
 #include "config/texts.h"
 #include "lessondocument.h"
 #include "net/records.h"
+#include "net/webaddress.h"
+#include "store/storedname.h"
 
 #include <QDir>
 
@@ -61,24 +63,11 @@ void LumTamiroVideoPlayer::dispose()
         e.swf = nullptr;
 }
 
-QString LumTamiroVideoPlayer::storedFileName(const QString &address)
-{
-    const QString name = address.mid(address.lastIndexOf(u'/') + 1);
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(u'\\') ||
-        name.contains(QChar(0)))
-        return {};
-    return name;
-}
-
 QUrl LumTamiroVideoPlayer::sourceFor(const QString &address, bool stored) const
 {
     if (!stored) {
         // Only web addresses: an address of the service must not make the app read its own files.
-        const QUrl url(address);
-        const QString scheme = url.scheme(); // QUrl keeps schemes in lower case
-        if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-            return {};
-        return url;
+        return WebAddress::from(address);
     }
     const QString name = storedFileName(address);
     if (name.isEmpty() || m_storageFolder.isEmpty())
@@ -111,8 +100,9 @@ void LumTamiroVideoPlayer::onFailed(const QString &name, const QString &error)
         e.swf = nullptr;
     // The queue has released what it loaded already.
     setLoading(false);
-    Q_EMIT close();
+    // The alert first: whoever follows close() may tear this player and its signals down at once.
     Q_EMIT alert(Texts::ALERT_ERROR);
+    Q_EMIT close();
 }
 
 void LumTamiroVideoPlayer::setProgress(double p)

@@ -55,9 +55,6 @@ public:
     // address when stored, else the address, which must be an http or https address. An invalid
     // URL when no safe name can be made or the address is no web address.
     QUrl sourceFor(const QString &address, bool stored) const;
-    // The text after the last "/" of an address, when it is a plain file name: not empty, not
-    // "." or "..", without "\" or NUL. Empty otherwise.
-    static QString storedFileName(const QString &address);
     // Sets each movie entry's swf to the movie loaded under its position.
     static void fillMovies(QList<MovieEntry> &movies, const LoaderQueue &queue);
 

@@ -80,6 +80,7 @@ void ViewSWF::newProcess(LessonAction &a, bool atOnce, LessonAction *addTarget)
         advanceTo(a.startTime);
     clearTimeline();
     m_startedAt = a.startTime;
+    m_startedSpan = a.duration * m_tempo;
     if (atOnce && drawCached(a)) {
         Q_EMIT changed();
         return;
@@ -152,18 +153,19 @@ void ViewSWF::fire(LessonAction &a, bool atOnce, LessonAction *addTarget, double
 {
     // An animation known to run to its end before anything cuts it leaves the shape that drawing
     // at once gives, which seeks can then take from the cache.
-    if (!atOnce && m_clocked && completesAtOnce(a)) {
-        double ms = animationMs(a.duration);
-        if (a.kind == LessonAction::Kind::Triangle || a.kind == LessonAction::Kind::Rectangle) {
-            // Each edge lasts its rounded share.
-            const int edges = a.kind == LessonAction::Kind::Triangle ? 3 : 4;
-            const int moves = std::max(0, std::min<int>(edges, int(a.points.size()) - 1));
-            ms = std::max(1.0, std::round(ms / edges)) * moves;
-        }
-        if (a.startTime + ms / 1000 * m_tempo <= uncutUntil)
-            atOnce = true;
-    }
+    if (!atOnce && m_clocked && completesAtOnce(a) &&
+        a.startTime + a.duration * m_tempo * spanShare(a) <= uncutUntil)
+        atOnce = true;
     newProcess(a, atOnce, addTarget);
+}
+
+double ViewSWF::spanShare(const LessonAction &a)
+{
+    // A triangle or rectangle with corners missing ends early: each edge keeps its share.
+    if (a.kind != LessonAction::Kind::Triangle && a.kind != LessonAction::Kind::Rectangle)
+        return 1;
+    const int edges = a.kind == LessonAction::Kind::Triangle ? 3 : 4;
+    return double(std::clamp<int>(int(a.points.size()) - 1, 0, edges)) / edges;
 }
 
 void ViewSWF::setClocked(double tempo)
@@ -182,26 +184,31 @@ void ViewSWF::advanceTo(double narrationTime)
     ClockedTimeline *t = m_clockedTimeline.get();
     if (!t || !std::isfinite(narrationTime))
         return;
-    // The running animation's share of its span, in its own milliseconds; never backwards.
-    const double elapsed = std::max(t->reached, (narrationTime - t->start) / t->span * t->totalMs);
-    t->reached = elapsed;
+    // The share of the animation done, never backwards, on a fixed grid: the same narration time
+    // gives the very same pen positions at every speed, so the shapes are the same too.
+    constexpr double grid = 1 << 24;
+    double f = std::clamp((narrationTime - t->start) / t->span, 0.0, 1.0);
+    f = std::max(t->reached, std::round(f * grid) / grid);
+    t->reached = f;
     double begin = 0;
     for (int i = 0; i < t->index; ++i)
-        begin += t->durations.at(i);
+        begin += t->durations.at(i) / t->totalMs;
     while (t->index < t->durations.size()) {
-        const double d = t->durations.at(t->index);
-        if (elapsed < begin + d) {
-            t->updates.at(t->index)(std::max(0.0, (elapsed - begin) / d));
+        const double share = t->durations.at(t->index) / t->totalMs;
+        if (f < 1 && f < begin + share) {
+            t->updates.at(t->index)(std::clamp((f - begin) / share, 0.0, 1.0));
             Q_EMIT changed();
             return;
         }
         t->updates.at(t->index)(1.0);
-        begin += d;
+        begin += share;
         ++t->index;
     }
-    // Done: it completes as on Qt's timer.
+    // Done: it completes as on Qt's timer, and ends as the shape drawn at once.
     std::unique_ptr<ClockedTimeline> done = std::move(m_clockedTimeline);
     done->complete();
+    if (done->asAtOnce)
+        done->asAtOnce();
     if (_shape)
         finishShape(_shape);
     Q_EMIT changed();
@@ -318,17 +325,19 @@ void ViewSWF::clearTimeline()
 }
 
 void ViewSWF::startTimeline(const QList<int> &durations, const QList<Update> &updates,
-                            std::function<void()> complete)
+                            std::function<void()> complete, std::function<void()> asAtOnce, double share)
 {
     if (m_clocked) {
         auto t = std::make_unique<ClockedTimeline>();
         t->durations = durations;
         t->updates = updates;
         t->complete = std::move(complete);
+        t->asAtOnce = std::move(asAtOnce);
         t->start = m_startedAt;
         for (const int ms : durations)
             t->totalMs += ms;
-        t->span = std::max(1e-9, t->totalMs / 1000 * m_tempo);
+        t->totalMs = std::max(1.0, t->totalMs);
+        t->span = std::max(1e-9, m_startedSpan * share);
         m_clockedTimeline = std::move(t);
         // Where an animation starts: at its first update, as the timer's first tick shows it.
         advanceTo(m_startedAt);
@@ -367,6 +376,7 @@ std::shared_ptr<CanvasShape> ViewSWF::newShape(const QString &name, CanvasShape:
 {
     auto shape = std::make_shared<CanvasShape>(name, blend);
     shape->setTally(m_elements);
+    shape->setClip(QRectF(QPointF(), _size));
     _shape = shape;
     layer.add(shape);
     return shape;
@@ -402,6 +412,7 @@ void ViewSWF::addLine(LessonAction &a, bool atOnce)
     const double alpha = a.highlight == kTrue ? 0.5 : 1;
     auto shape = std::make_shared<CanvasShape>(a.id);
     shape->setTally(m_elements);
+    shape->setClip(QRectF(QPointF(), _size));
     shape->lineStyle(a.size, a.color, alpha, Qt::RoundCap, Qt::RoundJoin);
     shape->moveTo(_drawer);
     _shape = shape;
@@ -420,11 +431,11 @@ void ViewSWF::addLine(LessonAction &a, bool atOnce)
             *passed = std::max(*passed, reached);
             shape->lineTo(_drawer);
         };
-        auto completeLine = [shape, path, thickness = a.size, color = a.color, alpha] {
+        auto completeLine = [this, shape, path, thickness = a.size, color = a.color, alpha] {
             shape->clear();
             shape->lineStyle(thickness, color, alpha, Qt::RoundCap, Qt::RoundJoin);
             shape->moveTo(path.first());
-            for (const QPointF &p : path)
+            for (const QPointF &p : flattened(path))
                 shape->lineTo(p);
         };
         startTimeline({ms}, {update}, completeLine);
@@ -435,11 +446,22 @@ void ViewSWF::addLine(LessonAction &a, bool atOnce)
         a.points << QPointF(p.x() - 1, p.y()) << QPointF(p.x(), p.y() - 1) << QPointF(p.x() + 1, p.y())
                  << QPointF(p.x(), p.y() + 1);
     }
-    for (const QPointF &p : smoothed(a.points)) {
-        _drawer = p;
+    const QList<QPointF> path = flattened(smoothed(a.points));
+    for (const QPointF &p : path)
         shape->lineTo(p);
-    }
+    if (!path.isEmpty())
+        _drawer = path.last();
     finishShape(shape);
+}
+
+QList<QPointF> ViewSWF::flattened(const QList<QPointF> &path) const
+{
+    return m_flatness > 0 ? LessonGeometry::dropFlat(path, m_flatness) : path;
+}
+
+void ViewSWF::setFlatness(double canvasUnits)
+{
+    m_flatness = std::isfinite(canvasUnits) && canvasUnits > 0 ? canvasUnits : 0;
 }
 
 void ViewSWF::addLineDashed(LessonAction &a, bool atOnce)
@@ -535,6 +557,7 @@ void ViewSWF::addEraser(LessonAction &a, bool atOnce)
     _drawer = a.points.isEmpty() ? QPointF() : a.points.first();
     auto shape = std::make_shared<CanvasShape>(a.id, CanvasShape::Blend::Erase);
     shape->setTally(m_elements);
+    shape->setClip(QRectF(QPointF(), _size));
     shape->lineStyle(a.size, a.color, 1, Qt::SquareCap, Qt::MiterJoin);
     shape->moveTo(_drawer);
     _shape = shape;
@@ -551,7 +574,15 @@ void ViewSWF::addEraser(LessonAction &a, bool atOnce)
             *passed = std::max(*passed, reached);
             shape->lineTo(_drawer);
         };
-        startTimeline({ms}, {update}, [] {});
+        auto asAtOnce = [shape, path, size = a.size, color = a.color] {
+            shape->clear();
+            shape->lineStyle(size, color, 1, Qt::SquareCap, Qt::MiterJoin);
+            shape->moveTo(path.first());
+            for (const QPointF &p : path)
+                shape->lineTo(p);
+        };
+        startTimeline(
+            {ms}, {update}, [] {}, asAtOnce);
         return;
     }
     for (const QPointF &p : std::as_const(a.points)) {
@@ -578,7 +609,12 @@ void ViewSWF::addArrow(LessonAction &a, bool atOnce)
             _drawer = start + (tip - start) * u;
             drawArrow(act, start, *shape);
         };
-        startTimeline({ms}, {update}, [] {});
+        auto asAtOnce = [this, shape, start, tip, act = a] {
+            _drawer = tip;
+            drawArrow(act, start, *shape);
+        };
+        startTimeline(
+            {ms}, {update}, [] {}, asAtOnce);
         return;
     }
     _drawer = tip;
@@ -607,6 +643,7 @@ void ViewSWF::addPolygon(LessonAction &a, bool atOnce, int edges)
     _drawer = a.points.isEmpty() ? QPointF() : a.points.first();
     auto shape = std::make_shared<CanvasShape>(a.id);
     shape->setTally(m_elements);
+    shape->setClip(QRectF(QPointF(), _size));
     if (a.fill == kTrue)
         shape->beginFill(a.color);
     else
@@ -631,7 +668,23 @@ void ViewSWF::addPolygon(LessonAction &a, bool atOnce, int edges)
                 shape->lineTo(_drawer);
             };
         }
-        startTimeline(durations, updates, [] {});
+        std::function<void()> asAtOnce;
+        if (a.points.size() <= edges + 1) {
+            asAtOnce = [this, shape, points = a.points, fill = a.fill == kTrue, size = a.size,
+                        color = a.color] {
+                shape->clear();
+                if (fill)
+                    shape->beginFill(color);
+                else
+                    shape->lineStyle(size, color, 1, Qt::RoundCap, Qt::RoundJoin);
+                shape->moveTo(points.first());
+                for (qsizetype i = 1; i < points.size(); ++i)
+                    shape->lineTo(points.at(i));
+                _drawer = points.last();
+            };
+        }
+        startTimeline(
+            durations, updates, [] {}, asAtOnce, spanShare(a));
         return;
     }
     for (qsizetype i = 1; i < a.points.size(); ++i) {
@@ -653,7 +706,13 @@ void ViewSWF::addCircle(LessonAction &a, bool atOnce)
             _circleH = act.rectangle.height() * u;
             drawCircle(act, *shape);
         };
-        startTimeline({ms}, {update}, [] {});
+        auto asAtOnce = [this, shape, act = a] {
+            _circleW = act.rectangle.width();
+            _circleH = act.rectangle.height();
+            drawCircle(act, *shape);
+        };
+        startTimeline(
+            {ms}, {update}, [] {}, asAtOnce);
         return;
     }
     _circleW = a.rectangle.width();

@@ -2,6 +2,8 @@
 
 #include "movieclock.h"
 
+#include "config/imagelimits.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
@@ -26,25 +28,43 @@ bool ImageMovie::load(const QByteArray &bytes)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (!reader.canRead() || !size.isValid()) {
+    const QSize announced = reader.size();
+    if (!reader.canRead() || !announced.isValid()) {
         setErrorString(QStringLiteral("not a readable image or movie"));
         return false;
     }
-    const qint64 pixels = qint64(size.width()) * size.height();
-    qint64 budget = maxTotalPixels;
-    if (pixels <= 0 || pixels > budget) {
-        setErrorString(
-            QStringLiteral("image of %1 x %2 pixels exceeds the limit").arg(size.width()).arg(size.height()));
+    if (!ImageLimits::fits(announced) || qint64(announced.width()) * announced.height() > maxTotalPixels) {
+        setErrorString(QStringLiteral("image of %1 x %2 pixels exceeds the limit")
+                           .arg(announced.width())
+                           .arg(announced.height()));
         return false;
     }
     m_loopCount = reader.supportsAnimation() ? reader.loopCount() : 0;
-    while (budget >= pixels && m_frames.size() < maxFrames) {
+    qint64 budget = maxTotalPixels;
+    while (m_frames.size() < maxFrames) {
         QImage frame = reader.read();
         if (frame.isNull())
             break;
+        // What the decoder made is charged, not what the header said: a GIF's frames can be far
+        // wider than its announced size.
+        if (frame.width() > announced.width() || frame.height() > announced.height()) {
+            const QString why =
+                QStringLiteral("frame %1 is %2 x %3 pixels, larger than the announced %4 x %5")
+                    .arg(m_frames.size() + 1)
+                    .arg(frame.width())
+                    .arg(frame.height())
+                    .arg(announced.width())
+                    .arg(announced.height());
+            m_frames.clear();
+            m_delays.clear();
+            setErrorString(why);
+            return false;
+        }
+        const qint64 pixels = qint64(frame.width()) * frame.height();
+        if (pixels > budget)
+            break; // a long animation keeps the frames that fit
         budget -= pixels;
-        m_frames.append(frame.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        m_frames.append(std::move(frame).convertToFormat(QImage::Format_ARGB32_Premultiplied));
         // Browsers show frames with no or a tiny delay for a tenth of a second.
         const int delay = reader.nextImageDelay();
         m_delays.append(delay < 20 ? 100 : delay);

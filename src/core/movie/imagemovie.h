@@ -30,8 +30,8 @@ public:
 
     QImage currentImage() const;
 
-    // Decoded pixels of all frames together may not exceed this.
-    static constexpr qint64 maxTotalPixels = 64 * 1024 * 1024;
+    // Decoded pixels of all frames together (128 MB at 32 bits a pixel) may not exceed this.
+    static constexpr qint64 maxTotalPixels = 32 * 1024 * 1024;
     static constexpr int maxFrames = 2000;
 
 private:

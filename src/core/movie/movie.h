@@ -11,6 +11,18 @@ class QPainter;
 // A movie as the lesson canvas and the movie viewer see it: an SWF movie, a plain image or an
 // animated image. It plays by its own timeline once started and draws its current frame in its
 // own stage coordinates (0,0)-(frameSize) through whatever transform the painter carries.
+//
+// Frames: play() runs the timeline on Qt's animation clock at frameRate(); each frame due moves
+// every timeline on by one (the movie's, and each placed sprite's on its own), and after a stall
+// at most a few frames are run to catch up. advance() does the same steps by hand. A timeline
+// loops at its end unless a frame's script stopped it; once nothing can change any more the
+// clock rests though isPlaying() stays true.
+//
+// Unchanged frames: frameChanged() is emitted when what the movie shows changes. An SWF movie
+// compares what its display lists hold (objects, their characters and properties, down through
+// the sprites): a frame that places the same things again (a loop of equal frames, a move to
+// where the object already is, a stopped timeline) emits nothing, and paint() then draws its
+// kept picture instead of rendering anew. An animated image changes with each of its frames.
 class Movie : public QObject
 {
     Q_OBJECT

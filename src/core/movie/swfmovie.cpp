@@ -55,6 +55,7 @@ bool SwfMovie::load(const QByteArray &bytes)
     m_context->dictionary = &m_parser->dictionary();
     m_root = std::make_unique<SwfPlayhead>(m_parser->timeline());
     m_root->start(*m_context);
+    m_contentKey = m_root->contentKey();
     if (m_context->overflowed) {
         // Sprites that multiply past the object cap on the first frame: refuse the movie rather
         // than show a part of it.
@@ -150,9 +151,15 @@ void SwfMovie::advance(int frames)
         ++m_context->tick;
         changed |= m_root->advance(*m_context);
     }
+    // A frame that places the same things again (a loop of equal frames, a move to where the
+    // object already is) is no change: the picture stays and nobody redraws.
     if (changed) {
-        ++m_generation;
-        Q_EMIT frameChanged();
+        const quint64 key = m_root->contentKey();
+        if (key != m_contentKey) {
+            m_contentKey = key;
+            ++m_generation;
+            Q_EMIT frameChanged();
+        }
     }
 }
 

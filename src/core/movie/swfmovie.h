@@ -71,5 +71,6 @@ private:
     QTransform m_cacheTransform;
     quint64 m_cacheGeneration = ~quint64(0);
     quint64 m_generation = 0; // counts content changes
+    quint64 m_contentKey = 0; // digest of the display lists as last shown
     int m_renderCount = 0;
 };

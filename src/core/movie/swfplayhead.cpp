@@ -2,7 +2,25 @@
 
 #include "swftimeline.h"
 
+#include <cstring>
 #include <vector>
+
+namespace {
+// 64-bit FNV-1a over the bytes of each field.
+struct KeyHasher
+{
+    quint64 h = 0xcbf29ce484222325ull;
+    template <typename T> void add(const T &v)
+    {
+        unsigned char bytes[sizeof(T)];
+        std::memcpy(bytes, &v, sizeof(T));
+        for (unsigned char b : bytes) {
+            h ^= b;
+            h *= 0x100000001b3ull;
+        }
+    }
+};
+} // namespace
 
 SwfPlayhead::SwfPlayhead(const SwfTimeline &timeline)
     : m_timeline(timeline)
@@ -52,8 +70,18 @@ bool SwfPlayhead::advance(SwfPlayContext &context)
                     auto it = old.find(c.depth);
                     if (it != old.end() && it->second.characterId == c.characterId && it->second.sprite) {
                         ++context.liveObjects;
-                        m_list.objects()[c.depth] = std::move(it->second);
+                        SwfDisplayObject &kept = m_list.objects()[c.depth];
+                        kept = std::move(it->second);
                         old.erase(it);
+                        // The instance goes on, but with the first frame's placement: whatever
+                        // later frames moved or recoloured starts over from the defaults.
+                        kept.matrix = QTransform();
+                        kept.colorTransform = SwfColorTransform();
+                        kept.ratio = 0;
+                        kept.clipDepth = 0;
+                        kept.blendMode = 0;
+                        kept.hasBlur = false;
+                        kept.visible = true;
                         SwfPlaceCommand modify = c;
                         modify.move = true;
                         m_list.apply(modify, context);
@@ -83,6 +111,33 @@ bool SwfPlayhead::advance(SwfPlayContext &context)
         }
     }
     return changed;
+}
+
+quint64 SwfPlayhead::contentKey() const
+{
+    KeyHasher k;
+    for (const auto &[depth, o] : m_list.objects()) {
+        k.add(depth);
+        k.add(o.characterId);
+        const qreal m[6] = {o.matrix.m11(), o.matrix.m12(), o.matrix.m21(),
+                            o.matrix.m22(), o.matrix.dx(),  o.matrix.dy()};
+        k.add(m);
+        k.add(o.colorTransform.mult);
+        k.add(o.colorTransform.add);
+        k.add(o.ratio);
+        k.add(o.clipDepth);
+        k.add(o.blendMode);
+        k.add(o.hasBlur);
+        if (o.hasBlur) {
+            k.add(o.blurX);
+            k.add(o.blurY);
+            k.add(o.blurPasses);
+        }
+        k.add(o.visible);
+        if (o.sprite)
+            k.add(o.sprite->contentKey());
+    }
+    return k.h;
 }
 
 bool SwfPlayhead::isAnimating() const

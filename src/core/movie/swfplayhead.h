@@ -35,6 +35,10 @@ public:
     int currentFrame() const { return m_frame; }
     int frameCount() const;
     bool isPlaying() const { return m_playing; }
+    // A digest of everything drawn: the objects of this list and of the sprites below, with
+    // their characters, depths and properties. Equal digests mean equal pictures; a frame that
+    // places the same things again leaves it as it was.
+    quint64 contentKey() const;
     const SwfDisplayList &displayList() const { return m_list; }
 
 private:

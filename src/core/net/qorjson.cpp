@@ -65,7 +65,7 @@ void QORJSON::finished()
         return;
     reply->deleteLater();
     const QByteArray body = reply->readAll();
-    Logger::log(this, QString::fromUtf8(body));
+    Logger::log(this, Logger::body(body));
 
     // The HTTP status is not read: an error page that holds JSON is a reply like any other. A
     // transport failure (no reply, or a body cut short) is a failure.

@@ -96,11 +96,21 @@ std::optional<QuestionRecord> QuestionRecord::fromJson(const QJsonValue &v)
         const QJsonObject bo = b.toObject();
         r.buttons.append({text(bo, "icon"), text(bo, "type"), text(bo, "content")});
     }
-    r.status = o.value(QLatin1String("status")).toBool(false);
-    r.local = o.value(QLatin1String("local")).toBool(false);
+    // "status" and "local" are the app's own flags: a reply never sets them.
     r.pid = o.value(QLatin1String("pid"));
     r.orderNo = optNumber(o, "order_no");
     r.treePath = text(o, "tree_path");
+    return r;
+}
+
+std::optional<QuestionRecord> QuestionRecord::fromAppJson(const QJsonValue &v)
+{
+    std::optional<QuestionRecord> r = fromJson(v);
+    if (r) {
+        const QJsonObject o = v.toObject();
+        r->status = o.value(QLatin1String("status")).toBool(false);
+        r->local = o.value(QLatin1String("local")).toBool(false);
+    }
     return r;
 }
 

@@ -66,7 +66,11 @@ struct QuestionRecord
     bool hasLessonFiles() const { return video && audio && swf; }
     QStringList movieAddresses() const;
 
+    // A record as the service sent it: the app-side flags stay false, whatever the reply says.
     static std::optional<QuestionRecord> fromJson(const QJsonValue &v);
+    // A record the app built itself (toJson(), the offline table, a list after its index check):
+    // the flags are read too.
+    static std::optional<QuestionRecord> fromAppJson(const QJsonValue &v);
     QJsonObject toJson() const;
 };
 

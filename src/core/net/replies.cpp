@@ -1,6 +1,7 @@
 #include "replies.h"
 
 #include "net/jsonvalues.h"
+#include "net/webaddress.h"
 
 namespace Replies {
 
@@ -63,7 +64,8 @@ std::optional<QrRead> qrRead(const QJsonValue &reply)
         out.outcome = QrRead::Outcome::Error;
         return out;
     }
-    out.browserLink = message(o, "browser_link");
+    // A link that is no web address counts as none.
+    out.browserLink = WebAddress::filter(message(o, "browser_link"));
     if (!out.browserLink.isEmpty()) {
         out.outcome = QrRead::Outcome::BrowserLink;
         return out;

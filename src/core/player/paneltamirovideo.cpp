@@ -1,6 +1,6 @@
 #include "paneltamirovideo.h"
 
-#include "audio/mp3source.h"
+#include "audio/mp3source.h" // the queue's narration converts to its base
 #include "audio/qorsound.h"
 #include "config/logger.h"
 #include "device/nativeevents.h"
@@ -8,6 +8,7 @@
 #include "lesson/lessondocument.h"
 #include "lesson/lessonreplay.h"
 #include "lesson/loaderqueue.h"
+#include "movie/movie.h"
 #include "overlays/overlays.h"
 
 #include <QTimer>
@@ -145,7 +146,7 @@ bool PanelTamiroVideo::parse()
     // change divides the parsed durations by the new speed (t2 / 1000 / speed, as a parse at that
     // speed gives) without reading 5,000 actions again.
     if (!m_document) {
-        const QString received = m_queue ? m_queue->text(QStringLiteral("xml")) : QString();
+        const QByteArray received = m_queue ? m_queue->bytes(QStringLiteral("xml")) : QByteArray();
         m_document =
             std::make_unique<LessonDocument>(LessonDocument::fromTransport(received, m_documentKey, 1));
         if (!m_document->isValid())
@@ -178,22 +179,26 @@ void PanelTamiroVideo::start(bool playNow)
         return;
     m_started = true;
     Logger::log(this, "start", m_tempo);
-    if (!m_narration && m_queue) {
-        QString error;
-        m_narration = Mp3Source::load(m_queue->bytes(QStringLiteral("mp3")), &error);
-        if (!m_narration)
-            Logger::log(this, "narration", error);
-    }
+    // The queue opened the narration (and scanned its frames) while loading: every start uses it.
+    if (!m_narration && m_queue)
+        m_narration = m_queue->narration(QStringLiteral("mp3"));
     if (!parse() || !m_narration) {
-        // Nothing that can be played (no document or no narration that reads): no canvas, no
-        // clock, the panel stays black.
+        // Nothing that can be played: the owner shows the error and closes, as for a failed load.
+        const QString reason = !m_document || !m_document->isValid()
+                                   ? (m_document ? m_document->error : QStringLiteral("no document"))
+                               : !m_info.hasUsableSize() ? QStringLiteral("no usable canvas size")
+                                                         : QStringLiteral("no narration");
+        Logger::log(this, "cannot play", reason);
         m_mainArray.clear();
+        Q_EMIT failed(reason);
         return;
     }
 
     m_swf = std::make_unique<CanvasWorker>(m_mainArray, m_info, m_mobile, int(m_swfList.size()), m_tempo);
     m_swf->setMovies(m_swfList);
     connect(m_swf.get(), &CanvasWorker::seekShown, this, &PanelTamiroVideo::onSeekShown);
+    // A movie switch shows with the picture that has it.
+    connect(m_swf.get(), &CanvasWorker::pictureReady, this, &PanelTamiroVideo::followMovie);
     m_renderScale = 0;
     updateRenderScale();
     Q_EMIT canvasChanged();
@@ -216,6 +221,7 @@ void PanelTamiroVideo::start(bool playNow)
     // A rebuild seeks at once: its clock starts there, instead of here and again there.
     if (playNow)
         m_qorSound->play();
+    followMovie();
     Q_EMIT started();
 }
 
@@ -228,6 +234,9 @@ void PanelTamiroVideo::clear()
         m_qorSound->dispose();
         m_qorSound.reset();
     }
+    if (m_runningMovie)
+        m_runningMovie->stop();
+    m_runningMovie = nullptr;
     if (m_swf) {
         m_swf.reset();
         Q_EMIT canvasChanged();
@@ -306,6 +315,19 @@ void PanelTamiroVideo::playStatus()
         m_qorSound->pause();
     else if (!m_waitingSeek)
         m_qorSound->play();
+    followMovie();
+}
+
+void PanelTamiroVideo::followMovie()
+{
+    // The background movie under the picture runs by its own timeline while the lesson plays and
+    // stands while it is paused. The movies are the GUI thread's, as the view that paints them.
+    Movie *movie = m_swf && !m_paused && !m_disposed ? m_swf->movie(m_swf->pictureMovie()) : nullptr;
+    if (m_runningMovie && m_runningMovie != movie)
+        m_runningMovie->stop();
+    m_runningMovie = movie;
+    if (movie && !movie->isPlaying())
+        movie->play();
 }
 
 void PanelTamiroVideo::progressOnHit(qreal x)

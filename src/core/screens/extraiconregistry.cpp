@@ -1,7 +1,9 @@
 #include "screens/extraiconregistry.h"
 
+#include "config/imagelimits.h"
 #include "controls/imageloaderwithcache.h"
 #include "download/filedownloader.h"
+#include "net/webaddress.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,7 +31,7 @@ void ExtraIconRegistry::request(const QString &url, Show show)
     entry.waiting.append(std::move(show));
     if (entry.state != State::None)
         return;
-    const QString file = ImageLoaderWithCache::cacheFile(url);
+    const QString file = WebAddress::isWeb(url) ? ImageLoaderWithCache::cacheFile(url) : QString();
     if (file.isEmpty()) {
         entry.state = State::Failed;
         entry.waiting.clear();
@@ -65,7 +67,8 @@ void ExtraIconRegistry::load(const QString &url, const QString &file)
 {
     Entry &entry = m_entries[url];
     QImageReader reader(file);
-    if (!reader.canRead() || !reader.size().isValid()) {
+    // An icon that would decode past the picture limit is refused before any view decodes it.
+    if (!reader.canRead() || !ImageLimits::fits(reader.size())) {
         entry.state = State::Failed;
         entry.waiting.clear();
         return;

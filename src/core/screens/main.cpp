@@ -205,7 +205,14 @@ void Main::onDatabaseReady()
     hideLoading();
     if (!m_services.storageDir.isEmpty())
         QDir(m_services.storageDir).mkpath(Server::FOLDER);
-    setFirstScreen();
+    if (!m_services.tidyStorage) {
+        setFirstScreen();
+        return;
+    }
+    m_services.tidyStorage([this, alive = QPointer<Main>(this)] {
+        if (alive && !m_firstScreenSet)
+            setFirstScreen();
+    });
 }
 
 void Main::setFirstScreen()

@@ -3,13 +3,16 @@
 #include "config/logger.h"
 #include "config/texts.h"
 #include "download/lessonfiles.h"
+#include "download/sizetext.h"
 #include "screens/recordids.h"
 #include "screens/screendownloadedquestionlist.h"
 #include "store/filemanager.h"
 #include "store/qordatabase.h"
 
 #include <QDir>
+#include <QFutureWatcher>
 #include <QJsonDocument>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
 namespace {
@@ -61,6 +64,11 @@ void ScreenDownloadedList::reset()
     m_path = {};
     setBackVisible(false);
     m_current = topNode();
+    m_sizesKnown = false;
+    if (!m_sizesText.isEmpty()) {
+        m_sizesText.clear();
+        Q_EMIT sizesChanged();
+    }
 }
 
 void ScreenDownloadedList::load()
@@ -105,6 +113,39 @@ void ScreenDownloadedList::rowsRead(const QVariantList &rows)
         return;
     }
     showLevel();
+    measureSizes();
+}
+
+// The files are measured on a worker; a result for an earlier read is dropped.
+void ScreenDownloadedList::measureSizes()
+{
+    const quint64 load = m_load;
+    auto *watcher = new QFutureWatcher<StoredSizes>(this);
+    connect(watcher, &QFutureWatcher<StoredSizes>::finished, this, [this, watcher, load] {
+        watcher->deleteLater();
+        if (!m_loaded || load != m_load)
+            return;
+        m_sizes = watcher->result();
+        if (m_freeSpace)
+            m_sizes.free = m_freeSpace();
+        m_sizesKnown = true;
+        m_sizesText = QString(Texts::DOWNLOADED_SIZES)
+                          .replace(QLatin1String("{0}"), sizeText(m_sizes.total))
+                          .replace(QLatin1String("{1}"), sizeText(qMax<qint64>(0, m_sizes.free)));
+        Q_EMIT sizesChanged();
+        showSizes();
+    });
+    watcher->setFuture(QtConcurrent::run([rows = m_rows] { return StoredSizes::measure(rows); }));
+}
+
+void ScreenDownloadedList::showSizes()
+{
+    if (!m_sizesKnown)
+        return;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const QString id = RecordIds::text(m_model->node(row).value(ID));
+        m_model->setDetail(row, sizeText(m_sizes.byNode.value(id)));
+    }
 }
 
 QJsonArray ScreenDownloadedList::levelNodes() const
@@ -128,6 +169,7 @@ void ScreenDownloadedList::showLevel()
     m_search->setText(QString());
     const QJsonArray nodes = levelNodes();
     m_model->setNodes(nodes);
+    showSizes();
     m_search->setSource(m_model->names());
     const bool top = RecordIds::text(m_current.value(ID)) == TOP_ID;
     setBackVisible(!top);

@@ -11,6 +11,7 @@
 #include "download/outdatedlessons.h"
 #include "net/replies.h"
 #include "net/requests.h"
+#include "net/webaddress.h"
 #include "screens/recordids.h"
 #include "screens/screenqr.h"
 #include "screens/screenrequest.h"
@@ -383,7 +384,7 @@ void ScreenList::requestBanner()
             if (!truthy(reply.value(QLatin1String("status"))))
                 return;
             m_bannerVisible = true;
-            m_bannerUrl = reply.value(QLatin1String("url")).toString();
+            m_bannerUrl = WebAddress::filter(reply.value(QLatin1String("url")).toString());
             m_bannerImage->loadAndCheckCache(
                 reply.value(QLatin1String("image")).toString(),
                 ImageLoaderWithCache::expectedSize(reply.value(QLatin1String("image_size")).toVariant()));

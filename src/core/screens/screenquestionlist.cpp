@@ -8,6 +8,8 @@
 #include "download/lessonfiles.h"
 #include "download/paneldownloader.h"
 #include "net/requests.h"
+#include "net/richtextfilter.h"
+#include "net/webaddress.h"
 #include "screens/extraiconregistry.h"
 #include "screens/questionlistmodel.h"
 #include "screens/recordids.h"
@@ -130,7 +132,15 @@ void ScreenQuestionList::listLoaded(const QJsonValue &value)
         Q_EMIT alertRequested(hata);
         return;
     }
-    m_model->setRecords(reply.value(QLatin1String("contents")).toArray());
+    // The stored flag is the offline index's alone (read anew for each build of the rows).
+    QJsonArray contents;
+    for (const QJsonValue &v : reply.value(QLatin1String("contents")).toArray()) {
+        QJsonObject record = v.toObject();
+        record.remove(QLatin1String("status"));
+        record.remove(QLatin1String("local"));
+        contents.append(v.isObject() ? QJsonValue(record) : v);
+    }
+    m_model->setRecords(contents);
     m_ads = reply.value(QLatin1String("ads"));
     buildRows();
 }
@@ -148,12 +158,15 @@ void ScreenQuestionList::buildRows()
         const QJsonObject record = records.at(row).toObject();
         names.append(JsonValues::text(record.value(QLatin1String("nm"))));
         if (isLesson(record) && Server::STATUS_DOWNLOAD) {
-            m_services.db->check_data(QORDatabase::wholeNumber(record.value(QLatin1String("id"))), this,
-                                      [this, build, row](const QORDatabase::Result &r) {
-                                          if (build != m_build)
-                                              return;
-                                          m_model->setStored(row, !r.failed() && !r.list().isEmpty());
-                                      });
+            m_services.db->check_data(
+                QORDatabase::wholeNumber(record.value(QLatin1String("id"))), this,
+                [this, build, row](const QORDatabase::Result &r) {
+                    if (build != m_build)
+                        return;
+                    // A row whose files are not all there names no stored lesson.
+                    m_model->setStored(row, !r.failed() && !r.list().isEmpty() &&
+                                                LessonFiles::isComplete(r.list().constFirst().toMap()));
+                });
         }
         const QJsonArray buttons = record.value(QLatin1String("buttons")).toArray();
         for (int b = 0; b < buttons.size(); ++b) {
@@ -316,8 +329,15 @@ void ScreenQuestionList::openExtra(int row, int button)
     if (button < 0 || button >= buttons.size())
         return;
     const QJsonObject b = buttons.at(button).toObject();
-    Q_EMIT extraPanelRequested(b.value(QLatin1String("type")).toString(),
-                               b.value(QLatin1String("content")).toString());
+    const QString type = b.value(QLatin1String("type")).toString();
+    const QString content = b.value(QLatin1String("content")).toString();
+    // The panel's image and the text's images and links load only from web addresses.
+    if (type == QLatin1String("image"))
+        Q_EMIT extraPanelRequested(type, WebAddress::filter(content));
+    else if (type == QLatin1String("text"))
+        Q_EMIT extraPanelRequested(type, RichTextFilter::webOnly(content));
+    else
+        Q_EMIT extraPanelRequested(type, content);
 }
 
 void ScreenQuestionList::openInfo()

@@ -8,6 +8,7 @@
 #include "net/jsonvalues.h"
 #include "net/qorjson.h"
 #include "net/requests.h"
+#include "net/webaddress.h"
 #include "overlays/overlays.h"
 #include "solution/browser.h"
 #include "solution/lumimageloader.h"
@@ -52,7 +53,7 @@ void ScreenSolution::setData(const QVariantMap &data)
     m_list.clear();
     for (const QJsonValue &v : input.value(QLatin1String("list")).toArray()) {
         // An entry that is no record keeps its place, so the index still names the same question.
-        m_list << QuestionRecord::fromJson(v).value_or(QuestionRecord{});
+        m_list << QuestionRecord::fromAppJson(v).value_or(QuestionRecord{});
     }
     const QJsonValue ads = input.value(QLatin1String("ads"));
     m_hasAds = ads.isArray();
@@ -274,9 +275,9 @@ SolutionViewer *ScreenSolution::makePicture(const QString &kind, const QuestionR
     const qreal scale = m_services.contentScale ? m_services.contentScale() : 1;
     PictureViewer *viewer = nullptr;
     if (kind == QLatin1String("swf"))
-        viewer = new LumSWF(QUrl(record.url), m_services.network, scale, this);
+        viewer = new LumSWF(WebAddress::from(record.url), m_services.network, scale, this);
     else
-        viewer = new LumImageLoader(QUrl(record.url), scale, this);
+        viewer = new LumImageLoader(WebAddress::from(record.url), scale, this);
     connect(viewer, &PictureViewer::failed, this, [this, viewer] {
         if (viewer != m_viewer)
             return;

@@ -27,6 +27,8 @@ QVariant SourceListModel::data(const QModelIndex &index, int role) const
         return ImageLoaderWithCache::expectedSize(node.value(QLatin1String("cover_filesize")).toVariant());
     case NodeRole:
         return node.toVariantMap();
+    case DetailRole:
+        return m_details.value(index.row());
     default:
         return {};
     }
@@ -34,7 +36,11 @@ QVariant SourceListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> SourceListModel::roleNames() const
 {
-    return {{NameRole, "nm"}, {CoverRole, "cover"}, {CoverSizeRole, "coverSize"}, {NodeRole, "node"}};
+    return {{NameRole, "nm"},
+            {CoverRole, "cover"},
+            {CoverSizeRole, "coverSize"},
+            {NodeRole, "node"},
+            {DetailRole, "detail"}};
 }
 
 void SourceListModel::setNodes(const QJsonArray &nodes)
@@ -42,12 +48,26 @@ void SourceListModel::setNodes(const QJsonArray &nodes)
     const int before = int(m_nodes.size());
     beginResetModel();
     m_nodes.clear();
+    m_details.clear();
     m_nodes.reserve(nodes.size());
     for (const QJsonValue &v : nodes)
         m_nodes.append(v.toObject());
     endResetModel();
     if (before != m_nodes.size())
         Q_EMIT countChanged();
+}
+
+void SourceListModel::setDetail(int row, const QString &text)
+{
+    if (row < 0 || row >= m_nodes.size())
+        return;
+    while (m_details.size() < m_nodes.size())
+        m_details.append(QString());
+    if (m_details.at(row) == text)
+        return;
+    m_details[row] = text;
+    const QModelIndex at = index(row);
+    Q_EMIT dataChanged(at, at, {DetailRole});
 }
 
 QJsonObject SourceListModel::node(int row) const

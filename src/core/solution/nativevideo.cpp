@@ -2,6 +2,7 @@
 
 #include "config/logger.h"
 #include "config/texts.h"
+#include "net/webaddress.h"
 #include "solution/browser.h"
 #include "solution/videoplayerextension.h"
 
@@ -63,8 +64,10 @@ void NativeVideo::start()
     if (!m_record)
         return;
     if (linkMode()) {
-        const QUrl url(m_record->url);
+        const QUrl url = WebAddress::from(m_record->url);
         Logger::log(this, "open link", m_record->url);
+        if (url.isEmpty())
+            return; // no web address: nothing to open
         if (m_browser)
             m_browser->openUrl(url);
         Q_EMIT linkOpened(url);
@@ -83,7 +86,7 @@ void NativeVideo::start()
     m_view = view;
     connect(view, &VideoPlayerView::enteredFullScreen, this, [this] { setFullScreenFlag(true); });
     connect(view, &VideoPlayerView::leftFullScreen, this, [this] { setFullScreenFlag(false); });
-    view->load(QUrl(m_record->url));
+    view->load(WebAddress::from(m_record->url));
     Q_EMIT viewCreated();
 }
 

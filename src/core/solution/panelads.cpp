@@ -152,7 +152,7 @@ void PanelADS::touchEnded()
 {
     if (!m_active || !hasRedirect() || !m_services.browser)
         return;
-    const QUrl link(*m_record.redirect);
+    const QUrl link = WebAddress::from(*m_record.redirect);
     m_services.browser->openUrl(link);
     Q_EMIT redirectOpened(link);
 }

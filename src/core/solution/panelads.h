@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/records.h"
+#include "net/webaddress.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -55,8 +56,8 @@ public:
     ~PanelADS() override;
 
     bool isVideo() const { return m_record.isVideo(); }
-    QUrl url() const { return QUrl(m_record.url); }
-    bool hasRedirect() const { return m_record.redirect && !m_record.redirect->isEmpty(); }
+    QUrl url() const { return WebAddress::from(m_record.url); }
+    bool hasRedirect() const { return m_record.redirect && WebAddress::isWeb(*m_record.redirect); }
     bool closeButton() const { return m_closeButton; }
     bool isReady() const { return m_ready; }
     bool isActive() const { return m_active; }

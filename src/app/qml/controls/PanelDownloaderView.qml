@@ -1,10 +1,12 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import QOR
 
 // The download panel: title and close button, the spinner with the lesson's name, a thin bar from
-// 0 to 100, and "Kalan soru : N". 70 % as wide as the smaller side of the screen.
+// 0 to 100, "Kalan soru : N" with the bytes left of the file, and "Bağlantı bekleniyor…" while a
+// file waits for its next try. 70 % as wide as the smaller side of the screen.
 Rectangle {
     id: view
     property PanelDownloader panel: null
@@ -56,12 +58,33 @@ Rectangle {
             to: 100
             value: view.panel ? view.panel.progress : 0
         }
-        Label {
-            objectName: "downloadPanelDetail"
+        RowLayout {
+            Layout.fillWidth: true
             Layout.leftMargin: QORTheme.VAL_SPACE_2
+            Layout.rightMargin: QORTheme.VAL_SPACE_2
+            Layout.bottomMargin: view.panel && view.panel.status !== "" ? 0 : QORTheme.VAL_SPACE_2
+            Label {
+                objectName: "downloadPanelDetail"
+                Layout.fillWidth: true
+                text: view.panel ? view.panel.detail : ""
+                color: QORTheme.blackLight
+            }
+            Label {
+                objectName: "downloadPanelBytesLeft"
+                text: view.panel ? view.panel.bytesLeft : ""
+                color: QORTheme.blackLight
+            }
+        }
+        Label {
+            objectName: "downloadPanelStatus"
+            Layout.fillWidth: true
+            Layout.leftMargin: QORTheme.VAL_SPACE_2
+            Layout.rightMargin: QORTheme.VAL_SPACE_2
             Layout.bottomMargin: QORTheme.VAL_SPACE_2
-            text: view.panel ? view.panel.detail : ""
-            color: QORTheme.blackLight
+            visible: text !== ""
+            text: view.panel ? view.panel.status : ""
+            wrapMode: Text.Wrap
+            color: QORTheme.primary
         }
     }
 }

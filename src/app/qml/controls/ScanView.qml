@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
@@ -40,7 +41,7 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         height: heading.implicitHeight + message.implicitHeight + 3 * QORTheme.VAL_SPACE_2
-        color: QORTheme.packedColor(view.scanner.color)
+        color: view.scanner.color
         Label {
             id: heading
             anchors.top: parent.top
@@ -50,7 +51,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             text: view.scanner.heading
             font.bold: true
-            color: QORTheme.packedColor(view.scanner.textColor)
+            color: view.scanner.textColor
         }
         Label {
             id: message
@@ -61,7 +62,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: view.scanner.message
-            color: QORTheme.packedColor(view.scanner.textColor)
+            color: view.scanner.textColor
         }
     }
 

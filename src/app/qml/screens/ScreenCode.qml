@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QOR
@@ -17,7 +18,7 @@ QORScreen {
     Connections {
         target: screen.controller
         function onOpen() { screen.open(undefined) }
-        function onOpenUrlRequested(url) { Qt.openUrlExternally(url) }
+        function onOpenUrlRequested(url: url) { Qt.openUrlExternally(url) }
     }
 
     EntryBand {

@@ -1,3 +1,4 @@
+// Not bound (ComponentBehavior): Qt 6.4's ListView cannot instantiate a bound header.
 import QtQuick
 import QtQuick.Controls
 import QOR
@@ -22,7 +23,7 @@ QORScreen {
 
     Connections {
         target: screen.controller
-        function onOpen(source) { screen.open(source) }
+        function onOpen(source: var) { screen.open(source) }
         function onOpenDownloadedContents() { screen.screenEvent("OPEN_DOWNLOADED_CONTENTS", undefined) }
         function onComplete() {
             screen.close()
@@ -30,11 +31,11 @@ QORScreen {
             if (QORMain.activeScreen === screen.screenId)
                 screen.controller.showing()
         }
-        function onOpenUrlRequested(url) { Qt.openUrlExternally(url) }
+        function onOpenUrlRequested(url: url) { Qt.openUrlExternally(url) }
         function onQuitRequested() { Qt.quit() }
         function onSelectionCleared() { list.currentIndex = -1 }
         function onCodeEntryRequested() {
-            const entry = codeEntryComponent.createObject(null)
+            const entry = codeEntryComponent.createObject(null) as CodeEntryBox
             entry.entered.connect(text => screen.controller.enterCode(text))
             entry.closeRequested.connect(() => screen.closeCodeEntry())
             screen.codeEntry = entry
@@ -147,14 +148,16 @@ QORScreen {
             }
             delegate: ItemDelegate {
                 id: row
+                required property var model
+                required property int index
                 width: list.width
                 padding: QORTheme.VAL_SPACE_1
-                onClicked: { list.currentIndex = index; screen.controller.select(index) }
+                onClicked: { list.currentIndex = row.index; screen.controller.select(row.index) }
                 property var coverLoader: null
                 Component.onCompleted: {
-                    if (model.cover !== "") {
+                    if (row.model.cover !== "") {
                         coverLoader = screen.controller.createImageLoader()
-                        coverLoader.loadAndCheckCache(model.cover, model.coverSize)
+                        coverLoader.loadAndCheckCache(row.model.cover, row.model.coverSize)
                     }
                 }
                 contentItem: Item {
@@ -174,7 +177,7 @@ QORScreen {
                         anchors.leftMargin: cover.visible ? QORTheme.VAL_SPACE_1 : 0
                         anchors.right: arrow.left
                         anchors.verticalCenter: parent.verticalCenter
-                        text: model.nm
+                        text: row.model.nm
                         wrapMode: Text.Wrap
                         color: QORTheme.black
                     }
@@ -184,7 +187,7 @@ QORScreen {
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
                         contentItem: QORIcon { name: "navigate-next"; size: 36; color: QORTheme.blackLight }
-                        onClicked: screen.controller.select(index)
+                        onClicked: screen.controller.select(row.index)
                     }
                 }
             }

@@ -1,3 +1,4 @@
+// Not bound (ComponentBehavior): Qt 6.4's Loader cannot instantiate a bound component.
 import QtQuick
 import QtQuick.Controls
 import QOR
@@ -70,7 +71,7 @@ QORScreen {
     Connections {
         target: screen.controller
         function onComplete() { screen.close() }
-        function onOpenComment(id) { screen.screenEvent("OPEN_COMMENT", id) }
+        function onOpenComment(id: string) { screen.screenEvent("OPEN_COMMENT", id) }
         function onAdChanged() {
             if (screen.adView) {
                 const old = screen.adView

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtMultimedia
@@ -58,7 +59,7 @@ Rectangle {
         ToolButton {
             objectName: "nativeVideoFullScreen"
             focusPolicy: Qt.NoFocus
-            contentItem: QORIcon { name: view.fullScreen ? "fullscreen-off" : "fullscreen-on"; color: "white" }
+            contentItem: QORIcon { name: view.fullScreen ? "fullscreen-on" : "fullscreen-off"; color: "white" }
             onClicked: view.fullScreen = !view.fullScreen
         }
     }
