@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 
@@ -41,12 +42,13 @@ struct Lesson
     double end = 0;
 };
 
-std::unique_ptr<CanvasWorker> freshWorker(const Lesson &l, double tempo = 1)
+std::unique_ptr<CanvasWorker> freshWorker(const Lesson &l, bool warmUp, double tempo = 1)
 {
     QList<LessonAction> list = l.doc.actions;
     for (LessonAction &a : list)
         a.duration /= tempo;
     auto w = std::make_unique<CanvasWorker>(list, l.doc.info, l.doc.mobile, 0, tempo);
+    w->setWarmUp(warmUp);
     w->setDeviceScale(l.scale);
     w->waitIdle();
     return w;
@@ -126,13 +128,17 @@ int main(int argc, char *argv[])
 
     const double naive = naiveStroke(l);
     {
-        auto w = freshWorker(l);
+        auto w = freshWorker(l, false);
         ratio("cold seek to the end / naive stroke", seekTime(*w, l, l.end), naive);
     }
     {
-        // Thirty seeded random seeks on one worker, after one to the end.
-        auto w = freshWorker(l);
-        seekTime(*w, l, l.end);
+        // Thirty seeded random seeks on one worker, after its warm-up.
+        auto w = freshWorker(l, true);
+        QElapsedTimer warm;
+        warm.start();
+        while (!w->isWarm())
+            QThread::msleep(20);
+        ratio("warm-up (wall, in the background) / naive stroke", seconds(warm), naive);
         QRandomGenerator rng(30);
         QList<double> times;
         for (int i = 0; i < 30; ++i)
@@ -142,7 +148,7 @@ int main(int argc, char *argv[])
     }
     for (const double share : {0.25, 0.5, 0.9}) {
         // Speed 2 in place against a seek to the same place from 10 s away, on the same worker.
-        auto w = freshWorker(l);
+        auto w = freshWorker(l, false);
         const double place = share * l.end;
         seekTime(*w, l, place - 10);
         const double plain = seekTime(*w, l, place);

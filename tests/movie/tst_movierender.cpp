@@ -156,6 +156,8 @@ private Q_SLOTS:
         QTest::newRow("three pixels") << 50.6 << 3.0 << 49 << 3;
         QTest::newRow("1.4 pixels rounds to one") << 20.45 << 1.4 << 20 << 1;
         QTest::newRow("hairline") << 30.7 << 0.0 << 30 << 1;
+        QTest::newRow("one pixel, on a pixel's edge") << 50.0 << 1.0 << 50 << 1;
+        QTest::newRow("two pixels, centred on a pixel") << 40.5 << 2.0 << 40 << 2;
     }
 
     // Hinted strokes put their anchors on the pixel grid: even antialiased, the stroke covers
@@ -173,10 +175,16 @@ private Q_SLOTS:
             w.showFrame();
             return w.finish();
         };
-        const QImage hinted = render(movie(true), 1, true);
-        for (int px = 0; px < hinted.width(); ++px) {
-            const bool inside = px >= first && px < first + count;
-            QCOMPARE(hinted.pixel(px, 20), inside ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+        for (bool antialiased : {true, false}) {
+            const QImage hinted = render(movie(true), 1, antialiased);
+            for (int px = 0; px < hinted.width(); ++px) {
+                const bool inside = px >= first && px < first + count;
+                QVERIFY2(
+                    hinted.pixel(px, 20) == (inside ? qRgb(0, 0, 0) : qRgb(255, 255, 255)),
+                    qPrintable(QStringLiteral("x %1, %2")
+                                   .arg(px)
+                                   .arg(antialiased ? QStringLiteral("smooth") : QStringLiteral("hard"))));
+            }
         }
         // Without hinting the same stroke straddles pixels where its edges fall.
         const Ink plain = inkOfRow(render(movie(false), 1, true), 20);

@@ -6,6 +6,7 @@
 #include "lesson/lessondocument.h"
 #include "lesson/viewswf.h"
 #include "movie/movie.h"
+#include "swfwriter.h"
 #include "testpaths.h"
 
 #include <QFile>
@@ -26,6 +27,21 @@ QString PlayerRig::transportOf(const QString &name)
     if (!text)
         qFatal("cannot scramble %s", qPrintable(name));
     return *text;
+}
+
+QByteArray PlayerRig::colourCycleMovie()
+{
+    SwfWriter swf(QSizeF(800, 600), 10);
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
+    for (int i = 0; i < 3; ++i)
+        swf.defineRect(i + 1, QRectF(0, 0, 800, 600), colours[i]);
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0)
+            swf.remove(1);
+        swf.place(1, i + 1);
+        swf.showFrame();
+    }
+    return swf.finish();
 }
 
 PlayerRig::PlayerRig(const QString &transport, Overlays *overlays, const QList<QByteArray> &movies)

@@ -25,6 +25,9 @@ public:
     static QString documentKey() { return QStringLiteral("13|29|K|M"); }
     // The transport form of a readable lesson file under tests/data/player.
     static QString transportOf(const QString &fixture);
+    // A looping SWF movie of three frames at 10 fps, each filling an 800 x 600 stage with one
+    // colour: red, green, blue.
+    static QByteArray colourCycleMovie();
 
     // With overlays: the panel follows those and leaves its pop-ups to the view; without, the rig's
     // own overlays show the panel as a pop-up in full screen. movies: the bytes of background

@@ -7,7 +7,6 @@
 #include "movie/movie.h"
 #include "player/paneltamirovideo.h"
 #include "playerrig.h"
-#include "swfwriter.h"
 
 #include <QPainter>
 #include <QPointer>
@@ -536,25 +535,9 @@ void TestPanelTamiroVideo::narrationIsTheQueues()
     QCOMPARE(panel.sound()->narration(), loaded.get());
 }
 
-// A looping movie of three frames at 10 fps, each filling the 800 x 600 stage with one colour.
-static QByteArray colourCycleMovie()
-{
-    SwfWriter swf(QSizeF(800, 600), 10);
-    const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
-    for (int i = 0; i < 3; ++i)
-        swf.defineRect(i + 1, QRectF(0, 0, 800, 600), colours[i]);
-    for (int i = 0; i < 3; ++i) {
-        if (i > 0)
-            swf.remove(1);
-        swf.place(1, i + 1);
-        swf.showFrame();
-    }
-    return swf.finish();
-}
-
 void TestPanelTamiroVideo::backgroundMovieFollowsTheLesson()
 {
-    PlayerRig rig(PlayerRig::transportOf(u"steps.xml"_s), nullptr, {colourCycleMovie()});
+    PlayerRig rig(PlayerRig::transportOf(u"steps.xml"_s), nullptr, {PlayerRig::colourCycleMovie()});
     rig.layOut();
     PanelTamiroVideo &panel = rig.panel();
     QVERIFY(panel.canvas());

@@ -134,7 +134,7 @@ void PanelDownloader::fileCompleted()
         ++m_position;
         m_insertPending = true;
         m_db->insert_data(entry, m_treePath, this,
-                          [this](const QORDatabase::Result &result) { lessonStored(!result.failed()); });
+                          [this](const QORDatabase::Result &result) { lessonStored(result); });
         return;
     }
     ++job.file;
@@ -142,17 +142,20 @@ void PanelDownloader::fileCompleted()
     startFile();
 }
 
-void PanelDownloader::lessonStored(bool ok)
+void PanelDownloader::lessonStored(const QORDatabase::Result &result)
 {
     if (!m_insertPending)
         return;
     m_insertPending = false;
-    if (!ok) {
+    if (result.failed()) {
         // Without its row the lesson is not stored: its files go (unless a stored lesson shares
-        // them) and the batch goes on with the next entry.
+        // them), the batch stops and the student is told, by the space alert when the index has no
+        // room. The lessons stored before stay.
         const QJsonObject entry = m_batch.at(m_position - 1).toObject();
-        Logger::log(this, "insert failed", entry.value(QLatin1String("nm")).toString());
-        LessonFiles::removeUnshared(m_db, currentLessonFiles(), QVariant());
+        Logger::log(this, "insert failed", entry.value(QLatin1String("nm")).toString(), result.error);
+        Q_EMIT alertRequested(result.noSpace() ? Texts::ALERT_AVAILABLE_SPACE : Texts::ALERT_ERROR);
+        stop(true);
+        return;
     }
     releaseJob(m_jobs.last());
     if (m_working)

@@ -3,6 +3,7 @@
 #include "download/downloaderror.h"
 #include "download/downloadpolicy.h"
 #include "download/streamtofile.h"
+#include "store/qordatabase.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -12,7 +13,6 @@
 #include <functional>
 
 class QNetworkAccessManager;
-class QORDatabase;
 class QORDownloader;
 
 // Downloads a batch of drawn lessons for offline use, one lesson after the other and one file after
@@ -89,7 +89,7 @@ private:
     void setStatus(const QString &status);
     void setBytesLeft(qint64 bytes);
     void stop(bool deleteCurrentFiles);
-    void lessonStored(bool ok);
+    void lessonStored(const QORDatabase::Result &result);
     void setProgress(int progress);
     void releaseJob(Job &job);
     QStringList currentLessonFiles() const;

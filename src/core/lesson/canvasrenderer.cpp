@@ -17,7 +17,8 @@ constexpr quint64 kChainSeed = 0x84222325cbf29ce4ULL;
 // Drawing cost of a shape, in path elements; a checkpoint is taken every so much cost.
 constexpr double kShapeCost = 64;
 constexpr double kInterval = 8192;
-constexpr int kMaxCheckpoints = 32;
+// States kept per layer, with those handed over by a warm-up; the bytes budget thins them first.
+constexpr int kMaxStates = 96;
 // Restoring a checkpoint costs about as much as drawing this many shapes.
 constexpr int kRestoreShapes = 16;
 
@@ -454,6 +455,16 @@ QRect CanvasRenderer::render()
         return {};
     }
 
+    enforceBudget();
+
+    dirty &= m_image.rect();
+    if (!dirty.isEmpty())
+        compose(dirty);
+    return dirty;
+}
+
+void CanvasRenderer::enforceBudget()
+{
     // Keep the checkpoints of both layers within the budget.
     for (;;) {
         const qsizetype bytes = m_graphics->checkpointBytes() + m_drawing->checkpointBytes();
@@ -470,11 +481,33 @@ QRect CanvasRenderer::render()
             break;
         fat->dropOne();
     }
+}
 
-    dirty &= m_image.rect();
-    if (!dirty.isEmpty())
-        compose(dirty);
-    return dirty;
+int CanvasRenderer::adoptCheckpoints(const CanvasRenderer &other)
+{
+    if (other.m_image.size() != m_image.size() || other.m_scale != m_scale)
+        return 0;
+    int adopted = 0;
+    for (auto [mine, theirs] : {std::pair{m_graphics.get(), other.m_graphics.get()},
+                                std::pair{m_drawing.get(), other.m_drawing.get()}}) {
+        for (const LayerCache::Checkpoint &cp : theirs->checkpoints) {
+            const bool have = std::any_of(
+                mine->checkpoints.begin(), mine->checkpoints.end(),
+                [&](const LayerCache::Checkpoint &c) { return c.count == cp.count && c.chain == cp.chain; });
+            if (have)
+                continue;
+            const auto at =
+                std::upper_bound(mine->checkpoints.begin(), mine->checkpoints.end(), cp.count,
+                                 [](int n, const LayerCache::Checkpoint &c) { return n < c.count; });
+            mine->checkpoints.insert(at, cp);
+            mine->bytesCache = -1;
+            ++adopted;
+        }
+        while (mine->checkpoints.size() > size_t(kMaxStates))
+            mine->dropOne();
+    }
+    enforceBudget();
+    return adopted;
 }
 
 int CanvasRenderer::repairRemoved(LayerCache &c, const std::vector<std::shared_ptr<CanvasShape>> &shapes,
@@ -602,7 +635,7 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
         p.scale(m_scale, m_scale);
         double batchCost = 0;
         for (int i = start; i < finished; ++i) {
-            if (m_interrupt && (i - start) % 8 == 0 && m_interrupt()) {
+            if (m_interrupt && (i - start) % 2 == 0 && m_interrupt()) {
                 m_interrupted = true;
                 break;
             }
@@ -621,7 +654,7 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
             if (c.costSince >= c.interval) {
                 p.end();
                 c.takeCheckpoint();
-                if (c.checkpoints.size() > size_t(kMaxCheckpoints))
+                if (c.checkpoints.size() > size_t(kMaxStates))
                     c.dropOne();
                 p.begin(&c.work);
                 p.setRenderHint(QPainter::Antialiasing);

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QOR
@@ -16,8 +15,13 @@ QORScreen {
     // The controller's complete() and the view's close run once whichever side started it.
     property bool closing: false
 
-    searchField: search
-    function deviceBack() { screen.controller.close() }
+    focus: true
+    Keys.onReleased: event => {
+        if (event.key === Qt.Key_Back || event.key === Qt.Key_Escape) {
+            event.accepted = true
+            screen.controller.close()
+        }
+    }
     StackView.onActivating: controller.showing()
     // Off the stack without its own close (the navigator went below it); not when it is back on top.
     StackView.onRemoved: if (StackView.status === StackView.Inactive) controller.forget()
@@ -31,11 +35,11 @@ QORScreen {
             screen.close()
             screen.closing = false
         }
-        function onOpenQuestionList(list: var, parent: var) {
+        function onOpenQuestionList(list, parent) {
             screen.screenEvent("OPEN_DOWNLOADED_QUESTION_LIST", { list: list, parent: parent })
         }
         function onSelectionCleared() { list.currentIndex = -1 }
-        function onConfirmRequested(message: string) {
+        function onConfirmRequested(message) {
             screen.confirmView = confirmComponent.createObject(null, { message: message })
             QOROverlays.showPopUp(screen.confirmView)
         }
@@ -104,21 +108,26 @@ QORScreen {
     }
 
     // What the downloads take, with the free space of the device.
-    Label {
+    Item {
         id: sizesLine
-        objectName: "downloadedSizes"
         anchors.top: search.bottom
         anchors.left: parent.left
         anchors.right: parent.right
-        leftPadding: QORTheme.VAL_SPACE_2
-        rightPadding: QORTheme.VAL_SPACE_2
-        topPadding: text === "" ? 0 : QORTheme.VAL_SPACE_1
-        bottomPadding: topPadding
-        height: text === "" ? 0 : implicitHeight
-        text: screen.controller.sizes
-        wrapMode: Text.Wrap
-        font.pixelSize: QORTheme.fontSize(QORTheme.FONT_SIZE_SMALL)
-        color: QORTheme.blackLight
+        height: sizesLabel.text === "" ? 0 : sizesLabel.implicitHeight
+        Label {
+            id: sizesLabel
+            objectName: "downloadedSizes"
+            width: parent.width
+            visible: text !== ""
+            leftPadding: QORTheme.VAL_SPACE_2
+            rightPadding: QORTheme.VAL_SPACE_2
+            topPadding: QORTheme.VAL_SPACE_1
+            bottomPadding: QORTheme.VAL_SPACE_1
+            text: screen.controller.sizes
+            wrapMode: Text.Wrap
+            font.pixelSize: QORTheme.fontSize(QORTheme.FONT_SIZE_SMALL)
+            color: QORTheme.blackLight
+        }
     }
 
     ListView {
@@ -132,12 +141,9 @@ QORScreen {
         model: screen.controller.model
         currentIndex: -1
         delegate: ItemDelegate {
-            id: row
-            required property var model
-            required property int index
             width: list.width
             padding: QORTheme.VAL_SPACE_1
-            onClicked: { list.currentIndex = row.index; screen.controller.select(row.index) }
+            onClicked: { list.currentIndex = index; screen.controller.select(index) }
             contentItem: Item {
                 implicitHeight: Math.max(label.implicitHeight, QORTheme.minTouchSize)
                 Label {
@@ -145,7 +151,7 @@ QORScreen {
                     anchors.left: parent.left
                     anchors.right: sizeLabel.left
                     anchors.verticalCenter: parent.verticalCenter
-                    text: row.model.nm
+                    text: model.nm
                     wrapMode: Text.Wrap
                     color: QORTheme.black
                 }
