@@ -353,6 +353,31 @@ private Q_SLOTS:
         QVERIFY(!offline->busy());
     }
 
+    // A reply without "contents" (or with a malformed one) lists no questions and leaves the screen
+    // open; a "hata" that is no text is no message.
+    void repliesWithoutQuestions_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("no contents") << QByteArray(R"({"ads":[]})");
+        QTest::newRow("contents no list") << QByteArray(R"({"contents":{"id":1}})");
+        QTest::newRow("hata false") << QByteArray(R"({"hata":false})");
+    }
+    void repliesWithoutQuestions()
+    {
+        QFETCH(QByteArray, reply);
+        QVERIFY(m_env.server->setReply(QStringLiteral("content_list"), reply));
+        auto screen = makeScreen(source(111, QStringLiteral("Deneme Kitabı")));
+        QSignalSpy alerts(screen.get(), &ScreenQuestionList::alertRequested);
+        QSignalSpy completed(screen.get(), &ScreenQuestionList::complete);
+        screen->showing();
+        screen->entranceFinished();
+        QTRY_VERIFY(!screen->busy());
+        m_env.server->restoreReply(QStringLiteral("content_list"));
+        QCOMPARE(screen->model()->rowCount(), 0);
+        QCOMPARE(alerts.count(), 0);
+        QCOMPARE(completed.count(), 0);
+    }
+
     // "Tümünü İndir" on a video question between two drawn lessons that share a movie.
     void downloadAllSkipsOtherKinds()
     {

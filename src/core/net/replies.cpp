@@ -13,6 +13,16 @@ QString message(const QJsonObject &o, const char *key)
 }
 } // namespace
 
+QJsonArray SourceList::nodes() const
+{
+    QJsonArray out;
+    if (sources) {
+        for (const SourceRecord &r : *sources)
+            out.append(r.raw);
+    }
+    return out;
+}
+
 std::optional<SourceList> sourceList(const QJsonValue &reply)
 {
     if (!reply.isObject())
@@ -22,11 +32,10 @@ std::optional<SourceList> sourceList(const QJsonValue &reply)
     out.hata = message(o, "hata");
     if (!out.hata.isEmpty())
         return out;
-    if (o.contains(QLatin1String("sources"))) {
+    out.hasSources = o.contains(QLatin1String("sources"));
+    // A "sources" that is no list leaves the rows as they are.
+    if (out.hasSources)
         out.sources = readRecords<SourceRecord>(o.value(QLatin1String("sources")));
-        if (!out.sources)
-            return std::nullopt;
-    }
     return out;
 }
 
@@ -39,16 +48,20 @@ std::optional<ContentList> contentList(const QJsonValue &reply)
     out.hata = message(o, "hata");
     if (!out.hata.isEmpty())
         return out;
-    const auto contents = readRecords<QuestionRecord>(o.value(QLatin1String("contents")));
-    if (!contents)
-        return std::nullopt;
-    out.contents = *contents;
+    for (const QJsonValue &entry : o.value(QLatin1String("contents")).toArray()) {
+        if (auto record = QuestionRecord::fromJson(entry)) {
+            out.contents.append(std::move(*record));
+            // The stored and offline flags are the app's own: a reply never sets them.
+            QJsonObject object = entry.toObject();
+            object.remove(QLatin1String("status"));
+            object.remove(QLatin1String("local"));
+            out.contentObjects.append(object);
+        }
+    }
     const QJsonValue ads = o.value(QLatin1String("ads"));
-    if (!ads.isUndefined() && !ads.isNull()) {
-        const auto list = readRecords<AdRecord>(ads);
-        if (!list)
-            return std::nullopt;
-        out.ads = *list;
+    if (ads.isArray()) {
+        out.adsJson = ads.toArray();
+        out.ads = readRecords<AdRecord>(ads).value_or(QList<AdRecord>());
     }
     return out;
 }

@@ -7,12 +7,13 @@
 #include "config/texts.h"
 #include "download/lessonfiles.h"
 #include "download/paneldownloader.h"
+#include "net/jsonvalues.h"
+#include "net/replies.h"
 #include "net/requests.h"
 #include "net/richtextfilter.h"
 #include "net/webaddress.h"
 #include "screens/extraiconregistry.h"
 #include "screens/questionlistmodel.h"
-#include "screens/recordids.h"
 #include "screens/screenrequest.h"
 #include "search/qorautocomplete.h"
 #include "store/qordatabase.h"
@@ -109,7 +110,7 @@ void ScreenQuestionList::load()
     }
     setRefreshing(true);
     m_request->start(
-        Requests::contentList(RecordIds::text(m_source.value(QLatin1String("id")))),
+        Requests::contentList(JsonValues::text(m_source.value(QLatin1String("id")))),
         [this](const QJsonValue &reply) { listLoaded(reply); },
         [this]() {
             setRefreshing(false);
@@ -121,27 +122,18 @@ void ScreenQuestionList::load()
 void ScreenQuestionList::listLoaded(const QJsonValue &value)
 {
     setRefreshing(false);
-    if (!value.isObject()) {
+    const std::optional<Replies::ContentList> read = Replies::contentList(value);
+    if (!read) {
         Q_EMIT alertRequested(Texts::ALERT_ERROR);
         back();
         return;
     }
-    const QJsonObject reply = value.toObject();
-    const QString hata = JsonValues::message(reply.value(QLatin1String("hata")));
-    if (!hata.isEmpty()) {
-        Q_EMIT alertRequested(hata);
+    if (!read->hata.isEmpty()) {
+        Q_EMIT alertRequested(read->hata);
         return;
     }
-    // The stored flag is the offline index's alone (read anew for each build of the rows).
-    QJsonArray contents;
-    for (const QJsonValue &v : reply.value(QLatin1String("contents")).toArray()) {
-        QJsonObject record = v.toObject();
-        record.remove(QLatin1String("status"));
-        record.remove(QLatin1String("local"));
-        contents.append(v.isObject() ? QJsonValue(record) : v);
-    }
-    m_model->setRecords(contents);
-    m_ads = reply.value(QLatin1String("ads"));
+    m_model->setRecords(read->contentObjects);
+    m_ads = read->adsJson ? QJsonValue(*read->adsJson) : QJsonValue();
     buildRows();
 }
 

@@ -162,7 +162,7 @@ QORScreen {
                     anchors.right: arrow.left
                     anchors.verticalCenter: parent.verticalCenter
                     rightPadding: QORTheme.VAL_SPACE_1
-                    text: model.detail
+                    text: row.model.detail
                     font.pixelSize: QORTheme.fontSize(QORTheme.FONT_SIZE_SMALL)
                     color: QORTheme.blackLight
                 }
