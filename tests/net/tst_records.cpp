@@ -277,7 +277,6 @@ private Q_SLOTS:
         QTest::newRow("null link, leaf") << q("{'browser_link': null, 'id': 9, 'nm': 'B'}") << int(O::Leaf);
     }
 
-
     // A name given as a number is a name all the same: in the records and in the rows.
     void numericNames()
     {
