@@ -1,4 +1,5 @@
 #include "composition.h"
+#include "qttranslations.h"
 
 #include "audio/audiodevice.h"
 #include "audio/audiodevicefactory.h"
@@ -18,6 +19,7 @@
 #include "device/qorpushnotifications.h"
 #include "device/qorscanner.h"
 #include "device/qorstageorientation.h"
+#include "download/storagetidy.h"
 #include "overlays/overlays.h"
 #include "screens/main.h"
 #include "screens/screencode.h"
@@ -52,6 +54,7 @@ Composition::Composition(Options options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
 {
+    QtTranslations::install(QCoreApplication::instance());
     ImageLimits::apply();
     if (m_options.installDir.isEmpty())
         m_options.installDir = InstallFolder::path();
@@ -100,6 +103,9 @@ Composition::Composition(Options options, QObject *parent)
     services.database = m_database;
     services.permission = m_permission;
     services.storageDir = m_options.storageDir;
+    services.tidyStorage = [this](std::function<void()> done) {
+        StorageTidy::run(m_database, this, [done](const StorageTidy::Outcome &) { done(); });
+    };
     services.storeFolder = m_options.storeFolder;
     services.publisherFile =
         QUrl::fromLocalFile(QDir(m_options.installDir).absoluteFilePath(QStringLiteral("publisher.json")));
@@ -161,6 +167,10 @@ Composition::Composition(Options options, QObject *parent)
     solution.audio = []() { return AudioDeviceFactory::create(); };
     solution.contentScale = []() { return ContentScale::factor(); };
     solution.videoScale = [player = m_videoPlayer]() { return player->devicePixelRatio(); };
+    solution.cutout = [theme = m_theme]() {
+        const Cutout c = theme->cutout();
+        return QMarginsF(c.leftZero, c.topZero, c.rightZero, c.bottomZero);
+    };
     m_solution = new ScreenSolution(solution, this);
     m_startAd = new StartAdvertisement(PanelADS::Services{m_network, m_browser, true}, this);
     connect(m_main, &Main::startAdvertisementChanged, m_startAd,

@@ -2,6 +2,7 @@
 
 #include "controls/imageloaderwithcache.h"
 #include "download/paneldownloader.h"
+#include "lesson/canvasworker.h"
 #include "lesson/lumtamirovideoplayer.h"
 #include "lesson/viewswf.h"
 #include "movie/movie.h"
@@ -119,6 +120,14 @@ struct QORAutoCompleteForeign
     Q_GADGET
     QML_FOREIGN(QORAutoComplete)
     QML_NAMED_ELEMENT(QORAutoComplete)
+    QML_UNCREATABLE("made by its controller")
+};
+
+struct CanvasWorkerForeign
+{
+    Q_GADGET
+    QML_FOREIGN(CanvasWorker)
+    QML_NAMED_ELEMENT(CanvasWorker)
     QML_UNCREATABLE("made by its controller")
 };
 

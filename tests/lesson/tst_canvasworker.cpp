@@ -24,6 +24,7 @@ private Q_SLOTS:
     void newerSeekSupersedes();
     void addOfLaterActionDrawnOnce();
     void newScaleRendersInBackground();
+    void warmUpServesLaterSeeks();
 };
 
 namespace {
@@ -33,7 +34,7 @@ constexpr double kScale = 1.5;
 
 // Starts on a 10 ms grid over about 20 s; durations up to 3 s, so most actions are cut by the
 // next one.
-QList<LessonAction> randomLesson(quint32 seed)
+QList<LessonAction> randomLesson(quint32 seed, int count = 48)
 {
     QRandomGenerator rng(seed);
     QList<LessonAction> list;
@@ -42,7 +43,7 @@ QList<LessonAction> randomLesson(quint32 seed)
                             QStringLiteral("arrow"),  QStringLiteral("triangle"), QStringLiteral("rectangle"),
                             QStringLiteral("circle"), QStringLiteral("delete"),   QStringLiteral("add")};
     auto point = [&] { return QPointF(rng.bounded(800.0), rng.bounded(450.0)); };
-    for (int i = 0; i < 48; ++i) {
+    for (int i = 0; i < count; ++i) {
         LessonAction a;
         a.setType(kinds.at(int(rng.bounded(int(kinds.size())))));
         a.id = QStringLiteral("s%1").arg(i);
@@ -82,7 +83,7 @@ QList<LessonAction> randomLesson(quint32 seed)
         case LessonAction::Kind::Delete:
         case LessonAction::Kind::Add:
             // Of any action, earlier or later.
-            a.objectID = QStringLiteral("s%1").arg(rng.bounded(48));
+            a.objectID = QStringLiteral("s%1").arg(rng.bounded(count));
             break;
         default:
             break;
@@ -126,6 +127,21 @@ QImage freshPicture(const QList<LessonAction> &parsed, double t, double tempo)
     renderer.setBackground(false);
     renderer.render();
     return renderer.image();
+}
+
+// The content of every finished shape, layer by layer: equal lists let the renderer's stored
+// states serve either way of getting there.
+QList<quint64> shapeHashes(CanvasWorker &worker)
+{
+    QList<quint64> hashes;
+    worker.inspect([&](const ViewSWF &c, const CanvasRenderer &) {
+        for (const CanvasLayer *layer : {&c.layerGraphics(), &c.layerDrawing()}) {
+            for (const auto &shape : layer->shapes())
+                hashes << (shape->isFinished() ? shape->contentHash() : 0);
+            hashes << 0xFFFF;
+        }
+    });
+    return hashes;
 }
 
 // Frames of 16 ms of real time on the narration clock, as the panel fires them, up to t exactly;
@@ -191,6 +207,7 @@ void TestCanvasWorker::playEqualsSeek()
     QCOMPARE(byPlay.size(), fresh.size());
     const double playShare = differing(byPlay, fresh);
     QVERIFY2(playShare < 0.005, qPrintable(QStringLiteral("played: %1 %").arg(playShare * 100)));
+    const QList<quint64> playedShapes = shapeHashes(played);
 
     // A seek on the worker that played, from elsewhere, to the same time.
     QList<LessonAction> seekList = atTempo(parsed, endTempo);
@@ -199,6 +216,7 @@ void TestCanvasWorker::playEqualsSeek()
     const QImage bySeek = played.picture();
     const double seekShare = differing(bySeek, fresh);
     QVERIFY2(seekShare < 0.005, qPrintable(QStringLiteral("seek: %1 %").arg(seekShare * 100)));
+    QCOMPARE(shapeHashes(played), playedShapes);
     // The same fires in the same order: the same shapes, whatever the way there.
     QCOMPARE(seekList.size(), list.size());
     for (qsizetype i = 0; i < list.size(); ++i)
@@ -275,6 +293,29 @@ void TestCanvasWorker::newScaleRendersInBackground()
     QVERIFY(differing(worker.picture(), freshPicture(parsed, 10, 1)) < 0.005);
     // The whole picture is new.
     QCOMPARE(worker.takeChanges(), QRect(0, 0, 1200, 675));
+}
+
+void TestCanvasWorker::warmUpServesLaterSeeks()
+{
+    // Long enough for the renderer to keep many states of it.
+    const QList<LessonAction> parsed = randomLesson(11, 700);
+    QList<LessonAction> list = parsed;
+    CanvasWorker worker(list, kInfo, false, 0, 1);
+    worker.setDeviceScale(kScale);
+    // Idle, it draws the lesson ahead by itself.
+    QTRY_VERIFY_WITH_TIMEOUT(worker.isWarm(), 60000);
+    int states = 0;
+    worker.inspect([&](const ViewSWF &, const CanvasRenderer &r) { states = r.stats().checkpoints; });
+    QVERIFY2(states > 4, qPrintable(QString::number(states)));
+    // A seek far into the lesson, never drawn on this canvas, starts from one of those states.
+    const double t = 0.8 * list.last().startTime;
+    worker.seek(LessonReplay::firesBefore(list, t), t);
+    worker.waitIdle();
+    CanvasRenderer::Stats stats;
+    worker.inspect([&](const ViewSWF &, const CanvasRenderer &r) { stats = r.stats(); });
+    QVERIFY2(stats.restoredShapes > 0, qPrintable(QString::number(stats.restoredShapes)));
+    const double share = differing(worker.picture(), freshPicture(parsed, t, 1));
+    QVERIFY2(share < 0.005, qPrintable(QString::number(share)));
 }
 
 QTEST_GUILESS_MAIN(TestCanvasWorker)

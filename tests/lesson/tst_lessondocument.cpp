@@ -96,10 +96,69 @@ private Q_SLOTS:
 
     void hugeDocumentIsRefusedUnread()
     {
-        QString received(50 * 1024 * 1024, u'A');
+        const QByteArray received(LessonDocument::maxTransportSize + 1, 'A');
         const LessonDocument d = LessonDocument::fromTransport(received, kKey);
         QVERIFY(!d.isValid());
         QVERIFY(d.error.contains(QLatin1String("larger")));
+    }
+
+    void denseRecordedLessonOverThirtyTwoMebibytesParses()
+    {
+        // Strokes of 350 points at two decimals, as a dense recording has them: 40 MiB in transport.
+        QByteArray obj = "<obj t1=\"5\" t2=\"300\" act=\"line\" name=\"s\" color=\"255\" thc=\"3\">";
+        for (int i = 0; i < 350; ++i)
+            obj += "<po>" + QByteArray::number(100 + i % 800) + ",25|" + QByteArray::number(50 + i % 500) +
+                   ",75</po>";
+        obj += "</obj>";
+        const qsizetype count = 30 * 1024 * 1024 / obj.size() + 1;
+        QByteArray xml = "<lesson><info>1024|576|1</info>";
+        xml.reserve(count * obj.size() + 64);
+        for (qsizetype i = 0; i < count; ++i)
+            xml += obj;
+        xml += "</lesson>";
+        const std::optional<QString> packed = stringToBase64(QString::fromLatin1(xml), kKey);
+        QVERIFY(packed);
+        const QByteArray received = packed->toLatin1();
+        QVERIFY(received.size() > 40 * 1024 * 1024);
+        const LessonDocument d = LessonDocument::fromTransport(received, kKey);
+        QVERIFY2(d.isValid(), qPrintable(d.error));
+        QCOMPARE(d.actions.size(), count);
+        QCOMPARE(d.actions.last().points.size(), qsizetype(350));
+        QCOMPARE(d.actions.last().points.at(1), QPointF(101.25, 51.75));
+    }
+
+    void bytesAndTextReadTheSame_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("received");
+        const QString xml = QStringLiteral("<r><info>10|10</info><obj t1=\"1,5\" act=\"line\"/>ğüş</r>");
+        const QString plain = QString::fromLatin1(xml.toUtf8().toBase64());
+        QTest::newRow("packed") << kKey << *stringToBase64(xml, kKey);
+        // Positions at or beyond the end remove nothing; what is left must still read.
+        QTest::newRow("P1 beyond the end")
+            << QStringLiteral("99|03|a|b") << plain.left(3) + u'*' + plain.mid(3);
+        QTest::newRow("both beyond the end") << QStringLiteral("98|99|a|b") << plain;
+        QTest::newRow("P2 at the end") << QStringLiteral("00|%1|a|b").arg(plain.size()) << u'*' + plain;
+        QTest::newRow("an extra character outside ASCII")
+            << QStringLiteral("02|42|a|b") << plain.left(2) + u'ş' + plain.mid(2, 40) + u'ğ' + plain.mid(42);
+        QTest::newRow("outside ASCII left in") << kKey << *stringToBase64(xml, kKey) + u'ç';
+    }
+    void bytesAndTextReadTheSame()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, received);
+        // The text form as the Part's steps read it, against the lean bytes form the player uses.
+        const std::optional<QString> xml = base64ToString(received, key);
+        const LessonDocument byText = xml ? LessonDocument::fromXml(*xml) : LessonDocument{};
+        QByteArray bytes;
+        for (QChar c : received)
+            bytes += c.unicode() < 0x80 ? char(c.unicode()) : char(0xC3); // any byte outside ASCII
+        const LessonDocument byBytes = LessonDocument::fromTransport(bytes, key);
+        QCOMPARE(byBytes.isValid(), xml.has_value() && byText.isValid());
+        QCOMPARE(LessonDocument::fromTransport(received, key).isValid(), byBytes.isValid());
+        QCOMPARE(byBytes.actions.size(), byText.actions.size());
+        if (byBytes.isValid())
+            QCOMPARE(byBytes.actions.first().startTime, 0.0015);
     }
 
     void largeValidDocumentParses()

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -220,6 +221,44 @@ private Q_SLOTS:
         QVERIFY(image.pixelColor(20, 15).lightness() > 245);
     }
 
+    // Every player measure of any lesson, each with its ratio and goal.
+    void benchMeasuresAGivenLesson()
+    {
+        const QString player = QDir(TestPaths::sourceDir()).filePath(QStringLiteral("tests/data/player/"));
+        const Run packed = lesson(
+            {QStringLiteral("pack"), player + QStringLiteral("steps.xml"), QStringLiteral("--key"), kKey});
+        QCOMPARE(packed.exitCode, 0);
+        const QString doc = m_tmp.filePath(QStringLiteral("steps.txt"));
+        QFile f(doc);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(packed.out);
+        f.close();
+        const Run r = lesson({QStringLiteral("bench"), doc, QStringLiteral("--key"), kKey,
+                              QStringLiteral("--audio"), player + QStringLiteral("tone12.mp3")});
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        const QStringList lines = QString::fromUtf8(r.out).split(u'\n', Qt::SkipEmptyParts);
+        const QStringList measures{QStringLiteral("cold seek to the end"),
+                                   QStringLiteral("playback at 1x"),
+                                   QStringLiteral("random seeks"),
+                                   QStringLiteral("speed change to 1.5x at 25 %"),
+                                   QStringLiteral("speed change to 1.5x at 50 %"),
+                                   QStringLiteral("speed change to 1.5x at 90 %"),
+                                   QStringLiteral("peak resident memory")};
+        for (const QString &m : measures) {
+            const QStringList found = lines.filter(m);
+            QVERIFY2(found.size() == 1, qPrintable(m));
+            QVERIFY2(found.first().startsWith(QStringLiteral("[steps] ")), qPrintable(found.first()));
+            QVERIFY2(found.first().contains(QStringLiteral("goal")), qPrintable(found.first()));
+        }
+        // Ratios are figures, not placeholders.
+        const QRegularExpression cold(QStringLiteral("cold seek.*: ([0-9.]+) ms CPU.*ratio ([0-9.]+)"));
+        const QRegularExpressionMatch m = cold.match(lines.filter(QStringLiteral("cold seek")).first());
+        QVERIFY(m.hasMatch());
+        QVERIFY(m.captured(1).toDouble() > 0);
+        QVERIFY(m.captured(2).toDouble() > 0);
+        QVERIFY(!r.out.contains("[PanelTamiroVideo]"));
+    }
+
     void errorsGoToStderr_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -253,6 +292,19 @@ private Q_SLOTS:
                            QStringLiteral("--movie"), xml}
             << 1;
         QTest::newRow("unknown command") << QStringList{QStringLiteral("frobnicate")} << 2;
+        QTest::newRow("bench without a narration")
+            << QStringList{QStringLiteral("bench"), fixture(QStringLiteral("fields.txt")),
+                           QStringLiteral("--key"), kKey}
+            << 2;
+        QTest::newRow("bench of no lesson")
+            << QStringList{QStringLiteral("bench"),
+                           xml,
+                           QStringLiteral("--key"),
+                           kKey,
+                           QStringLiteral("--audio"),
+                           QDir(TestPaths::sourceDir())
+                               .filePath(QStringLiteral("tests/data/player/tone12.mp3"))}
+            << 1;
     }
     void errorsGoToStderr()
     {

@@ -3,11 +3,13 @@
 #include "lesson/lessonreplay.h"
 #include "picturemovies.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
 
 using namespace CanvasProbe;
+using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(LessonAction)
 
@@ -340,8 +342,10 @@ private Q_SLOTS:
         QVERIFY(s.shapesDrawn < 880 - 600);
         s = seekAndCompare(100);
         QVERIFY(s.shapesDrawn >= 0 && s.shapesDrawn <= 100);
-        s = seekAndCompare(1000); // the delete of w3 leaves no later state valid
-        QVERIFY(s.shapesDrawn >= 0 && s.restoredShapes <= 3);
+        // The delete of w3 leaves no later state a prefix of the scene, but one that still holds
+        // w3 serves, repaired where w3 was.
+        s = seekAndCompare(1000);
+        QVERIFY2(s.shapesDrawn >= 0 && s.restoredShapes > 600, qPrintable(QString::number(s.restoredShapes)));
         s = seekAndCompare(1000); // but its own end state is kept for the next time
         QVERIFY(s.shapesDrawn >= 0 && s.shapesDrawn < 100);
 
@@ -471,6 +475,69 @@ private Q_SLOTS:
         QVERIFY(isWhite(at(renderer.image(), 4, {50, 50})));
     }
 
+    // Geometry millions of units off the canvas, or strokes wider than it, paint what the same
+    // shapes at sane sizes paint where the canvas shows them: no wedge, no wrap-around.
+    void absurdGeometryPaintsAsItsSaneTwin_data()
+    {
+        QTest::addColumn<LessonAction>("absurd");
+        QTest::addColumn<LessonAction>("sane");
+        const QPointF from(50, 50);
+        const QPointF far(1e16, 3e15);
+        const QPointF dir = (far - from) / std::hypot(far.x() - from.x(), far.y() - from.y());
+        QTest::newRow("line to far away") << action(u"line"_s, {from, far}, 4, 0x2040C0)
+                                          << action(u"line"_s, {from, from + 2000 * dir}, 4, 0x2040C0);
+        QTest::newRow("line across from far to far")
+            << action(u"line"_s, {{-1e16, 150}, {1e16, 160}}, 6, 0xC02020)
+            << action(u"line"_s, {{-2000, 155}, {2400, 155}}, 6, 0xC02020);
+        QTest::newRow("filled triangle with far corners")
+            << styled(action(u"triangle"_s, {{50, 50}, {1e16, 50}, {50, 1e16}, {50, 50}}, 2, 0x20A040),
+                      u"fill"_s, kTrue)
+            << styled(action(u"triangle"_s, {{50, 50}, {1e4, 50}, {50, 1e4}, {50, 50}}, 2, 0x20A040),
+                      u"fill"_s, kTrue);
+        QTest::newRow("rectangle outline far out")
+            << action(u"rectangle"_s, {{100, 100}, {1e16, 100}, {1e16, 200}, {100, 200}, {100, 100}}, 3)
+            << action(u"rectangle"_s, {{100, 100}, {1e4, 100}, {1e4, 200}, {100, 200}, {100, 100}}, 3);
+        QTest::newRow("arrow to far away") << action(u"arrow"_s, {{30, 250}, {-1e16, -1e16}}, 3)
+                                           << action(u"arrow"_s, {{30, 250}, {-1e3, 250 - 1030}}, 3);
+        // Wider than the canvas: it covers all of it, as a filled rectangle over it does.
+        QTest::newRow("thickness far over the canvas")
+            << action(u"line"_s, {{100, 100}, {300, 200}}, 1e16, 0x808000)
+            << styled(action(u"rectangle"_s, {{-10, -10}, {410, -10}, {410, 310}, {-10, 310}, {-10, -10}}, 1,
+                             0x808000),
+                      u"fill"_s, kTrue);
+        QTest::newRow("ellipse around the canvas far out")
+            << circle(QRectF(-1e15, -1e15, 2e15 + 400, 2e15 + 300), 5) << action(u"unknown"_s);
+        QTest::newRow("filled ellipse around the canvas")
+            << styled(circle(QRectF(-1e15, -1e15, 2e15 + 400, 2e15 + 300), 5, 0x4060A0), u"fill"_s, kTrue)
+            << styled(action(u"rectangle"_s, {{-10, -10}, {410, -10}, {410, 310}, {-10, 310}, {-10, -10}}, 1,
+                             0x4060A0),
+                      u"fill"_s, kTrue);
+        // Its top is all the canvas shows of it: a straight line there, and below it its inside.
+        QTest::newRow("ellipse crossing the canvas")
+            << circle(QRectF(200 - 1e7, 150, 2e7, 2e7), 4) << action(u"line"_s, {{-500, 150}, {900, 150}}, 4);
+        QTest::newRow("filled ellipse crossing the canvas")
+            << styled(circle(QRectF(200 - 1e7, 150, 2e7, 2e7), 4, 0x4060A0), u"fill"_s, kTrue)
+            << styled(action(u"rectangle"_s, {{-10, 150}, {410, 150}, {410, 310}, {-10, 310}, {-10, 150}}, 1,
+                             0x4060A0),
+                      u"fill"_s, kTrue);
+    }
+    void absurdGeometryPaintsAsItsSaneTwin()
+    {
+        QFETCH(LessonAction, absurd);
+        QFETCH(LessonAction, sane);
+        auto paint = [](LessonAction a) {
+            ViewSWF canvas({}, info(400, 300), false);
+            canvas.newProcess(a, true);
+            CanvasRenderer renderer(&canvas, 2);
+            renderer.render();
+            return renderer.image();
+        };
+        const QImage seen = paint(absurd);
+        QVERIFY(seen.save(QDir::temp().filePath(
+            u"qor-absurd-%1.png"_s.arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-')))));
+        QVERIFY2(differingShare(seen, paint(sane)) < 0.002, QTest::currentDataTag());
+    }
+
     void absurdStrokesKeepMemoryBounded()
     {
         ViewSWF canvas({}, info(400, 300), false);
@@ -481,8 +548,9 @@ private Q_SLOTS:
             canvas.newProcess(a, true);
         QCOMPARE(canvas.layerDrawing().shapes().size(), size_t(300));
         QVERIFY(canvas.elementCount() <= ViewSWF::elementBudget + (1 << 18) + 1000);
-        // The first ones were smoothed, the rest keep their recorded points.
-        QVERIFY(canvas.layerDrawing().shapes().front()->elementCount() > 1000);
+        // What is kept of them lies on the canvas or just beside it: the far samples are cut off.
+        for (const auto &shape : canvas.layerDrawing().shapes())
+            QVERIFY(QRectF(-20, -20, 440, 340).contains(shape->path().controlPointRect()));
         QVERIFY(canvas.layerDrawing().shapes().back()->elementCount() <= 5);
         CanvasRenderer renderer(&canvas);
         renderer.render();

@@ -16,13 +16,25 @@ int channelDistance(QRgb a, QRgb b)
                 qMax(qAbs(qBlue(a) - qBlue(b)), qAbs(qAlpha(a) - qAlpha(b))));
 }
 
+// QOR_MOVIE_DUMP names a folder that receives every rendering, to look at.
 QImage render(const QByteArray &swf, qreal scale, bool antialiased)
 {
     SwfMovie movie;
     if (!movie.load(swf))
         return QImage();
     movie.setAntialiased(antialiased);
-    return movie.renderFrame(scale).convertToFormat(QImage::Format_ARGB32);
+    const QImage image = movie.renderFrame(scale).convertToFormat(QImage::Format_ARGB32);
+    const QString dump = qEnvironmentVariable("QOR_MOVIE_DUMP");
+    if (!dump.isEmpty()) {
+        static int n = 0;
+        const QString name =
+            QStringLiteral("%1-%2-%3.png")
+                .arg(QString::fromLatin1(QTest::currentTestFunction()),
+                     QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')))
+                .arg(n++);
+        image.save(dump + QLatin1Char('/') + name);
+    }
+    return image;
 }
 
 // How much ink (0..1 per pixel, black on white) a row holds, and its first and last inked pixel.
@@ -60,7 +72,6 @@ QColor mixed(const QColor &a, const QColor &b, qreal t)
 } // namespace
 
 Q_DECLARE_METATYPE(SwfWriter::LineFlags)
-Q_DECLARE_METATYPE(QTransform)
 Q_DECLARE_METATYPE(Stops)
 
 class TestMovieRender : public QObject
@@ -145,6 +156,8 @@ private Q_SLOTS:
         QTest::newRow("three pixels") << 50.6 << 3.0 << 49 << 3;
         QTest::newRow("1.4 pixels rounds to one") << 20.45 << 1.4 << 20 << 1;
         QTest::newRow("hairline") << 30.7 << 0.0 << 30 << 1;
+        QTest::newRow("one pixel, on a pixel's edge") << 50.0 << 1.0 << 50 << 1;
+        QTest::newRow("two pixels, centred on a pixel") << 40.5 << 2.0 << 40 << 2;
     }
 
     // Hinted strokes put their anchors on the pixel grid: even antialiased, the stroke covers
@@ -162,14 +175,88 @@ private Q_SLOTS:
             w.showFrame();
             return w.finish();
         };
-        const QImage hinted = render(movie(true), 1, true);
-        for (int px = 0; px < hinted.width(); ++px) {
-            const bool inside = px >= first && px < first + count;
-            QCOMPARE(hinted.pixel(px, 20), inside ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+        for (bool antialiased : {true, false}) {
+            const QImage hinted = render(movie(true), 1, antialiased);
+            for (int px = 0; px < hinted.width(); ++px) {
+                const bool inside = px >= first && px < first + count;
+                QVERIFY2(
+                    hinted.pixel(px, 20) == (inside ? qRgb(0, 0, 0) : qRgb(255, 255, 255)),
+                    qPrintable(QStringLiteral("x %1, %2")
+                                   .arg(px)
+                                   .arg(antialiased ? QStringLiteral("smooth") : QStringLiteral("hard"))));
+            }
         }
         // Without hinting the same stroke straddles pixels where its edges fall.
         const Ink plain = inkOfRow(render(movie(false), 1, true), 20);
         QVERIFY(plain.last - plain.first + 1 > count);
+    }
+
+    void placementsFarFromOne_data()
+    {
+        QTest::addColumn<QRectF>("shape"); // in shape pixels
+        QTest::addColumn<QTransform>("placement");
+        QTest::addColumn<QRect>("covered"); // the device pixels it covers, hard-edged
+        QTest::newRow("a twentieth of a pixel, placed at 2000")
+            << QRectF(0, 0, 0.05, 0.05) << QTransform(2000, 0, 0, 2000, 10, 20) << QRect(10, 20, 100, 100);
+        QTest::newRow("a pixel, placed at 117")
+            << QRectF(0, 0, 1, 1) << QTransform(117, 0, 0, 117, 3, 5) << QRect(3, 5, 117, 117);
+        QTest::newRow("3000 pixels, placed at 0.03")
+            << QRectF(0, 0, 3000, 1500) << QTransform(0.03, 0, 0, 0.03, 7, 9) << QRect(7, 9, 90, 45);
+        QTest::newRow("far off, brought back")
+            << QRectF(-200000, -150000, 40, 30) << QTransform(1, 0, 0, 1, 200010, 150020)
+            << QRect(10, 20, 40, 30);
+        QTest::newRow("mirrored and enlarged")
+            << QRectF(0, 0, 2, 1) << QTransform(-40, 0, 0, 50, 150, 10) << QRect(70, 10, 80, 50);
+    }
+
+    // Solid shapes keep their place and size, to the pixel, whatever the placement's scale.
+    void placementsFarFromOne()
+    {
+        QFETCH(QRectF, shape);
+        QFETCH(QTransform, placement);
+        QFETCH(QRect, covered);
+        SwfWriter w(QSizeF(160, 140));
+        w.defineRect(1, shape, Qt::blue);
+        w.place(1, 1, placement);
+        w.showFrame();
+        const QImage hard = render(w.finish(), 1, false);
+        QVERIFY(!hard.isNull());
+        for (int y = 0; y < hard.height(); ++y) {
+            for (int x = 0; x < hard.width(); ++x) {
+                const QRgb want = covered.contains(x, y) ? qRgb(0, 0, 255) : qRgb(255, 255, 255);
+                QVERIFY2(hard.pixel(x, y) == want,
+                         qPrintable(
+                             QStringLiteral("(%1, %2): %3").arg(x).arg(y).arg(hard.pixelColor(x, y).name())));
+            }
+        }
+    }
+
+    // A clipped bitmap enlarged far beyond the stage still extends its edge pixels over the rest
+    // of its shape.
+    void enlargedBitmapEdges()
+    {
+        QImage picture(2, 2, QImage::Format_RGB32);
+        picture.setPixel(0, 0, qRgb(255, 0, 0));
+        picture.setPixel(1, 0, qRgb(0, 255, 0));
+        picture.setPixel(0, 1, qRgb(0, 0, 255));
+        picture.setPixel(1, 1, qRgb(255, 255, 0));
+        SwfWriter w(QSizeF(100, 100));
+        w.defineLossless(1, picture, false);
+        // Bitmap pixels of 5 px in a shape of 20 x 20 px, the shape placed at 400: the bitmap's
+        // corner pixels meet at (60, 60) on the stage, its edges extend over the rest.
+        w.defineBitmapFill(2, 1, QRectF(-10, -10, 20, 20), QTransform(5, 0, 0, 5, -5, -5), false, false);
+        w.place(1, 2, QTransform(400, 0, 0, 400, 60, 60));
+        w.showFrame();
+        const QImage hard = render(w.finish(), 1, false);
+        QVERIFY(!hard.isNull());
+        for (int y = 0; y < 100; ++y) {
+            for (int x = 0; x < 100; ++x) {
+                const QRgb want = picture.pixel(x < 60 ? 0 : 1, y < 60 ? 0 : 1);
+                QVERIFY2(hard.pixel(x, y) == want,
+                         qPrintable(
+                             QStringLiteral("(%1, %2): %3").arg(x).arg(y).arg(hard.pixelColor(x, y).name())));
+            }
+        }
     }
 
     void gradientStops_data()
@@ -230,6 +317,68 @@ private Q_SLOTS:
             t[100] = green;
             QTest::newRow("repeated, then back")
                 << Stops{{0, red}, {100, green}, {100, blue}, {60, white}, {255, red}} << t;
+        }
+    }
+
+    void bitmapsAtAFraction_data()
+    {
+        QTest::addColumn<qreal>("scale"); // shown size over the bitmap's own
+        QTest::addColumn<bool>("repeat");
+        // Scales at which no pixel centre falls on a bitmap pixel's edge.
+        QTest::newRow("0.32, clipped") << 0.32 << false;
+        QTest::newRow("0.32, repeating") << 0.32 << true;
+        QTest::newRow("0.16, clipped") << 0.16 << false;
+        QTest::newRow("0.56, repeating") << 0.56 << true;
+        QTest::newRow("3.6, clipped") << 3.6 << false;
+    }
+
+    // Unsmoothed, each pixel shows the bitmap pixel under its centre; smoothed, a picture of fine
+    // detail shown small averages to its mean instead of picking single pixels.
+    void bitmapsAtAFraction()
+    {
+        QFETCH(qreal, scale);
+        QFETCH(bool, repeat);
+        QImage unique(64, 64, QImage::Format_RGB32);
+        QImage checks(64, 64, QImage::Format_RGB32);
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                unique.setPixel(x, y, qRgb(x * 4, y * 4, 128));
+                checks.setPixel(x, y, (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+            }
+        }
+        const qreal side = 64 * scale;
+        auto movie = [&](const QImage &picture, bool smooth) {
+            SwfWriter w(QSizeF(qMin<qreal>(side, 200), qMin<qreal>(side, 200)));
+            w.defineLossless(1, picture, false);
+            w.defineBitmapFill(2, 1, QRectF(0, 0, side, side), QTransform::fromScale(scale, scale), repeat,
+                               smooth);
+            w.place(1, 2);
+            w.showFrame();
+            return w.finish();
+        };
+        const QImage hard = render(movie(unique, false), 1, false);
+        QVERIFY(!hard.isNull());
+        for (int y = 0; y < hard.height() - 1; ++y) {
+            for (int x = 0; x < hard.width() - 1; ++x) {
+                const int u = qMin(63, int((x + 0.5) / scale)), v = qMin(63, int((y + 0.5) / scale));
+                QVERIFY2(hard.pixel(x, y) == unique.pixel(u, v),
+                         qPrintable(QStringLiteral("(%1, %2): %3, expected bitmap pixel (%4, %5)")
+                                        .arg(x)
+                                        .arg(y)
+                                        .arg(hard.pixelColor(x, y).name())
+                                        .arg(u)
+                                        .arg(v)));
+            }
+        }
+        if (scale > 0.6)
+            return; // nearer full size a checkerboard beats into stripes under any filter
+        const QImage smooth = render(movie(checks, true), 1, true);
+        for (int y = 1; y < smooth.height() - 1; ++y) {
+            for (int x = 1; x < smooth.width() - 1; ++x)
+                QVERIFY2(
+                    qAbs(qGreen(smooth.pixel(x, y)) - 128) <= 40,
+                    qPrintable(
+                        QStringLiteral("(%1, %2): %3").arg(x).arg(y).arg(smooth.pixelColor(x, y).name())));
         }
     }
 

@@ -71,9 +71,19 @@ private Q_SLOTS:
         QCOMPARE(movie.renderCount(), 1);
     }
 
+    void aMoveIsAChange_data()
+    {
+        QTest::addColumn<bool>("background");
+        QTest::newRow("over the scene") << false;
+        QTest::newRow("on its own background") << true;
+    }
+
+    // Each changed frame is drawn anew into the kept picture, with nothing left of the last.
     void aMoveIsAChange()
     {
+        QFETCH(bool, background);
         SwfWriter w(QSizeF(60, 20));
+        w.setBackground(QColor(255, 255, 255));
         w.defineRect(1, QRectF(0, 0, 20, 20), Qt::red);
         w.place(1, 1);
         w.showFrame();
@@ -81,6 +91,7 @@ private Q_SLOTS:
         w.showFrame();
         SwfMovie movie;
         QVERIFY(movie.load(w.finish()));
+        movie.setPaintsBackground(background);
         QSignalSpy changed(&movie, &Movie::frameChanged);
         colourAt(movie, QPoint(0, 0));
         movie.advance();

@@ -6,6 +6,7 @@
 #include "lesson/lessondocument.h"
 #include "lesson/viewswf.h"
 #include "movie/movie.h"
+#include "swfwriter.h"
 #include "testpaths.h"
 
 #include <QFile>
@@ -28,7 +29,22 @@ QString PlayerRig::transportOf(const QString &name)
     return *text;
 }
 
-PlayerRig::PlayerRig(const QString &transport, Overlays *overlays)
+QByteArray PlayerRig::colourCycleMovie()
+{
+    SwfWriter swf(QSizeF(800, 600), 10);
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
+    for (int i = 0; i < 3; ++i)
+        swf.defineRect(i + 1, QRectF(0, 0, 800, 600), colours[i]);
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0)
+            swf.remove(1);
+        swf.place(1, i + 1);
+        swf.showFrame();
+    }
+    return swf.finish();
+}
+
+PlayerRig::PlayerRig(const QString &transport, Overlays *overlays, const QList<QByteArray> &movies)
     : m_queue(QStringLiteral("mainQueue"), &m_network, &Movie::create)
 {
     NativeEvents::init(&m_extension);
@@ -41,12 +57,21 @@ PlayerRig::PlayerRig(const QString &transport, Overlays *overlays)
         QStringLiteral("mp3"),
         QUrl::fromLocalFile(TestPaths::sourceDir() + QStringLiteral("/tests/data/player/tone12.mp3")),
         LoaderQueue::Kind::Audio);
+    QList<MovieEntry> movieList = movieListFromField(QString());
+    for (qsizetype i = 0; i < movies.size(); ++i) {
+        QFile movie(m_dir.filePath(QStringLiteral("movie-%1").arg(i)));
+        if (!movie.open(QIODevice::WriteOnly) || movie.write(movies.at(i)) < 0)
+            qFatal("cannot write a movie");
+        movie.close();
+        m_queue.append(QString::number(i), QUrl::fromLocalFile(movie.fileName()), LoaderQueue::Kind::Movie);
+        if (i > 0)
+            movieList.append(MovieEntry{});
+    }
     QSignalSpy done(&m_queue, &LoaderQueue::completed);
     m_queue.start();
     if (!m_queue.isComplete() && !done.wait(10000))
         qFatal("the lesson files did not load");
-    m_panel =
-        std::make_unique<PanelTamiroVideo>(&m_queue, movieListFromField(QString()), &m_audio, documentKey());
+    m_panel = std::make_unique<PanelTamiroVideo>(&m_queue, movieList, &m_audio, documentKey());
     m_overlays = overlays;
     if (!m_overlays) {
         m_ownOverlays = std::make_unique<Overlays>();

@@ -25,11 +25,15 @@ public:
     static QString documentKey() { return QStringLiteral("13|29|K|M"); }
     // The transport form of a readable lesson file under tests/data/player.
     static QString transportOf(const QString &fixture);
+    // A looping SWF movie of three frames at 10 fps, each filling an 800 x 600 stage with one
+    // colour: red, green, blue.
+    static QByteArray colourCycleMovie();
 
     // With overlays: the panel follows those and leaves its pop-ups to the view; without, the rig's
-    // own overlays show the panel as a pop-up in full screen.
+    // own overlays show the panel as a pop-up in full screen. movies: the bytes of background
+    // movies "0", "1", ..., loaded through the queue as files.
     explicit PlayerRig(const QString &transport = transportOf(QStringLiteral("steps.xml")),
-                       Overlays *overlays = nullptr);
+                       Overlays *overlays = nullptr, const QList<QByteArray> &movies = {});
     ~PlayerRig();
 
     PanelTamiroVideo &panel() { return *m_panel; }

@@ -1,12 +1,19 @@
+#include "audio/mp3source.h"
 #include "audio/virtualaudiodevice.h"
+#include "lesson/canvasrenderer.h"
 #include "lesson/canvasworker.h"
+#include "lesson/lessondocument.h"
 #include "lesson/viewswf.h"
+#include "movie/movie.h"
 #include "player/paneltamirovideo.h"
 #include "playerrig.h"
 
+#include <QPainter>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+
+using namespace Qt::StringLiterals;
 
 // The lesson player panel on the stepped animation driver and a hand-stepped virtual sound card:
 // every frame moves the narration on by exactly one frame's time.
@@ -35,7 +42,10 @@ private Q_SLOTS:
     void controlBarTapsInFullScreen();
     void gestureResetByPlacement();
     void resizeInFullScreenLaysOutAgain();
+    void unreadableDocumentPlaysNothing_data();
     void unreadableDocumentPlaysNothing();
+    void narrationIsTheQueues();
+    void backgroundMovieFollowsTheLesson();
     void disposeInFullScreenLeavesNoPopUp();
 };
 
@@ -468,11 +478,34 @@ void TestPanelTamiroVideo::resizeInFullScreenLaysOutAgain()
     QCOMPARE(panel.panelSize(), QSizeF(800, 900));
 }
 
+void TestPanelTamiroVideo::unreadableDocumentPlaysNothing_data()
+{
+    QTest::addColumn<QString>("transport");
+    QTest::addColumn<QString>("reason");
+    auto packed = [](const char *xml) {
+        return *stringToBase64(QString::fromUtf8(xml), PlayerRig::documentKey());
+    };
+    QTest::addRow("no Base64") << u"not a lesson"_s << u"no Base64"_s;
+    QTest::addRow("no XML") << packed("<lesson><info>800|600</info><obj t1=\"1\"") << u"no XML"_s;
+    QTest::addRow("canvas of no size")
+        << packed("<lesson><info>0|600|1</info><obj t1=\"1\" act=\"line\"/></lesson>") << u"canvas size"_s;
+    QTest::addRow("canvas of no number")
+        << packed("<lesson><info>genis|600|1</info><obj t1=\"1\" act=\"line\"/></lesson>")
+        << u"canvas size"_s;
+}
+
 void TestPanelTamiroVideo::unreadableDocumentPlaysNothing()
 {
-    PlayerRig rig(QStringLiteral("not a lesson"));
-    rig.layOut();
+    QFETCH(QString, transport);
+    QFETCH(QString, reason);
+    PlayerRig rig(transport);
     PanelTamiroVideo &panel = rig.panel();
+    QSignalSpy failed(&panel, &PanelTamiroVideo::failed);
+    rig.layOut();
+    // The owner hears of it, to show the error and close.
+    QCOMPARE(failed.count(), 1);
+    QVERIFY2(failed.first().first().toString().contains(reason),
+             qPrintable(failed.first().first().toString()));
     QVERIFY(panel.isStarted());
     QVERIFY(!panel.canvas());
     QVERIFY(!panel.sound());
@@ -484,6 +517,80 @@ void TestPanelTamiroVideo::unreadableDocumentPlaysNothing()
     panel.systemStatus();
     panel.onGesture(1, 1, 2, 0, QPointF());
     QCOMPARE(panel.timeText(), QStringLiteral("00:00"));
+}
+
+void TestPanelTamiroVideo::narrationIsTheQueues()
+{
+    // The queue opened the MP3 and indexed its frames while loading; a second opening would scan
+    // the whole file again.
+    PlayerRig rig;
+    rig.layOut();
+    PanelTamiroVideo &panel = rig.panel();
+    const std::shared_ptr<Mp3Source> loaded = rig.queue().narration(u"mp3"_s);
+    QVERIFY(loaded);
+    QVERIFY(panel.sound());
+    QCOMPARE(panel.sound()->narration(), loaded.get());
+    // Every start (a speed change) plays the same one.
+    panel.button_tempo(6);
+    QCOMPARE(panel.sound()->narration(), loaded.get());
+}
+
+void TestPanelTamiroVideo::backgroundMovieFollowsTheLesson()
+{
+    PlayerRig rig(PlayerRig::transportOf(u"steps.xml"_s), nullptr, {PlayerRig::colourCycleMovie()});
+    rig.layOut();
+    PanelTamiroVideo &panel = rig.panel();
+    QVERIFY(panel.canvas());
+    panel.canvas()->waitIdle();
+    QCoreApplication::processEvents();
+    Movie *movie = panel.canvas()->movie(panel.canvas()->pictureMovie());
+    QVERIFY(movie);
+    QCOMPARE(movie->frameCount(), 3);
+    // What the view paints under the strokes: the movie's current frame.
+    auto seen = [&] {
+        QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        movie->paint(&p);
+        return image.pixelColor(700, 500);
+    };
+    QVERIFY(movie->isPlaying());
+    QCOMPARE(seen(), QColor(Qt::red));
+    rig.listen(0.15); // past the first frame's 100 ms
+    QCOMPARE(seen(), QColor(Qt::green));
+    rig.listen(0.1);
+    QCOMPARE(seen(), QColor(Qt::blue));
+
+    // Paused with the lesson: the same picture however long the pause.
+    panel.togglePlayPause();
+    QVERIFY(!movie->isPlaying());
+    const int frame = movie->currentFrame();
+    const QColor still = seen();
+    rig.listen(1);
+    QCOMPARE(movie->currentFrame(), frame);
+    QCOMPARE(seen(), still);
+    panel.togglePlayPause();
+    rig.listen(0.15);
+    QVERIFY(movie->currentFrame() != frame);
+    QVERIFY(seen() != still);
+
+    // A speed change keeps it running at its own rate.
+    panel.button_tempo(6);
+    QTRY_VERIFY(movie->isPlaying());
+    const QColor before = seen();
+    rig.listen(0.15);
+    QVERIFY(seen() != before);
+
+    // The end of the narration stops it; the replay starts it again.
+    panel.seekFraction(1);
+    for (int i = 0; i < 200 && !panel.completed(); ++i) {
+        rig.frames(1);
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(panel.completed());
+    QVERIFY(!movie->isPlaying());
+    panel.togglePlayPause();
+    QTRY_VERIFY(movie->isPlaying());
 }
 
 void TestPanelTamiroVideo::disposeInFullScreenLeavesNoPopUp()

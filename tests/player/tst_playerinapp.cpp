@@ -1,6 +1,7 @@
 #include "appfixture.h"
 #include "appsuitemain.h"
 #include "composition.h"
+#include "glyphprobe.h"
 #include "overlays/overlays.h"
 #include "playerrig.h"
 #include "screens/main.h"
@@ -118,6 +119,17 @@ void TestPlayerInApp::fullScreenAsPopUpAndAlerts()
     QQuickItem *tempo = find("buttonTempo");
     QVERIFY(tempo);
     QCOMPARE(tempo->property("icon").toString(), QStringLiteral("tempo2"));
+    // Outside full screen the full-screen button offers to enter it: the "fullscreen" glyph, not
+    // the "fullscreen_exit" one.
+    QORTheme *theme = m_app->theme();
+    auto fullGlyph = [&] {
+        QQuickItem *icon = find("buttonFull")->childItems().value(0);
+        return icon ? GlyphProbe::nearer(window, icon, theme->property("iconFontFamily").toString(), 24,
+                                         QChar(0xe5d0), QChar(0xe5d1),
+                                         theme->property("black").value<QColor>(), QColor(0xFA, 0xFA, 0xFA))
+                    : 0;
+    };
+    QCOMPARE(fullGlyph(), 1);
 
     // An alert hides the canvas outside full screen.
     QQuickItem *canvas = find("canvas");
@@ -146,6 +158,8 @@ void TestPlayerInApp::fullScreenAsPopUpAndAlerts()
     QCOMPARE(panelView->height(), qreal(window->height()));
     QCOMPARE(panelView->mapToScene(QPointF(0, 0)), QPointF(0, 0));
     QVERIFY(canvas->isVisible());
+    // In full screen it offers to leave.
+    QCOMPARE(fullGlyph(), -1);
     // A tap on the canvas hides the bar, the next shows it.
     QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(window->width() / 2, window->height() / 3));
     QVERIFY(!panel.controlBarShown());

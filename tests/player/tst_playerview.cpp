@@ -7,7 +7,9 @@
 #include "lesson/viewswf.h"
 #include "player/lessonplayerbinding.h"
 #include "playerrig.h"
+#include "testpaths.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QPointingDevice>
 #include <QQmlEngine>
@@ -35,6 +37,7 @@ private Q_SLOTS:
     void picturesEqualAFreshRender();
     void loadsFromTheContentServer();
     void failedLoadCloses();
+    void backgroundMovieRunsOnScreen();
 
 private:
     struct Shown
@@ -389,6 +392,37 @@ void TestPlayerView::failedLoadCloses()
     QCOMPARE(alerts.count(), 1);
     QCOMPARE(alerts.first().first().toString(), Texts::ALERT_ERROR);
     QVERIFY(!binding.panel());
+}
+
+void TestPlayerView::backgroundMovieRunsOnScreen()
+{
+    PlayerRig rig(PlayerRig::transportOf(QStringLiteral("steps.xml")), nullptr,
+                  {PlayerRig::colourCycleMovie()});
+    Shown s = show(&rig);
+    QQuickItem *canvas = item(s, "canvas");
+    QVERIFY(canvas);
+    // A place of the canvas that no stroke of the lesson covers.
+    const QPoint at = canvas->mapToScene(QPointF(700, 500)).toPoint();
+    auto seen = [&] {
+        const QImage shot = s.view->grabWindow();
+        return shot.pixelColor(at * shot.devicePixelRatio());
+    };
+    auto near = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <
+               40;
+    };
+    QTRY_VERIFY(near(seen(), Qt::red));
+    rig.listen(0.15);
+    QTRY_VERIFY(near(seen(), Qt::green));
+    // Paused with the lesson: the picture stands.
+    rig.panel().togglePlayPause();
+    rig.listen(0.5);
+    QVERIFY(near(seen(), Qt::green));
+    rig.panel().togglePlayPause();
+    rig.listen(0.15);
+    QTRY_VERIFY(near(seen(), Qt::blue));
+    QVERIFY(s.view->grabWindow().save(
+        QDir(TestPaths::binDir()).filePath(QStringLiteral("../screenshots/player-movie.png"))));
 }
 
 int main(int argc, char *argv[])

@@ -13,12 +13,14 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QJsonArray>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 
 using namespace QuickTree;
 
@@ -177,6 +179,103 @@ private Q_SLOTS:
         QVERIFY(!app.overlays()->loadingShown());
         QVERIFY(QDir(qor).exists());
         QVERIFY(QDir(qor).isEmpty());
+    }
+
+    // Each book's size on disk beside its name, and the total with the device's free space, in
+    // Turkish number format: looked for in the picture, not only in the properties.
+    void sizesOnTheDownloadedScreen()
+    {
+        ContentServer server;
+        QVERIFY2(server.isRunning(), qPrintable(server.errorString()));
+        AppFixture fixture(QJsonObject{{QStringLiteral("BASE"), server.serviceBase()}});
+        QVERIFY(fixture.isValid());
+        Composition app(
+            {fixture.installDir(), fixture.storageDir(), fixture.storeFolder(), nullptr, nullptr, true});
+        QVERIFY(app.load());
+        QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+        Main *main = app.main();
+        QTRY_COMPARE_WITH_TIMEOUT(main->activeScreen(), QStringLiteral("SCREEN_LIST"), 10000);
+        QVERIFY(settled(app));
+        const QString qor = QDir(fixture.storageDir()).filePath(QStringLiteral("qor"));
+        // Sparse files: the lengths are what counts.
+        const QList<QPair<QString, qint64>> files{{QStringLiteral("a.xml"), 1200000},
+                                                  {QStringLiteral("a.mp3"), 28800000},
+                                                  {QStringLiteral("b.xml"), 800000},
+                                                  {QStringLiteral("b.mp3"), 17500000}};
+        for (const auto &[name, size] : files) {
+            QFile f(QDir(qor).filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(size));
+        }
+        const QString host = server.baseUrl().toString() + QStringLiteral("files/");
+        auto book = [](int id, const QString &nm) {
+            return QJsonArray{QJsonObject{{QStringLiteral("id"), id},
+                                          {QStringLiteral("pid"), QStringLiteral("-1")},
+                                          {QStringLiteral("nm"), nm},
+                                          {QStringLiteral("status"), true}}};
+        };
+        auto lesson = [&](int id, const QString &stem) {
+            return QJsonObject{{QStringLiteral("id"), id},
+                               {QStringLiteral("nm"), QStringLiteral("Soru %1").arg(id)},
+                               {QStringLiteral("order"), 1},
+                               {QStringLiteral("video"), host + stem + QStringLiteral(".xml")},
+                               {QStringLiteral("audio"), host + stem + QStringLiteral(".mp3")},
+                               {QStringLiteral("swf"), host + stem + QStringLiteral(".xml")}};
+        };
+        QVERIFY(store(app.database(), lesson(700, QStringLiteral("a")), book(70, QStringLiteral("Kitap A"))));
+        QVERIFY(store(app.database(), lesson(701, QStringLiteral("b")), book(71, QStringLiteral("Kitap B"))));
+        app.downloadedList()->setFreeSpace([] { return qint64(2100000000); });
+
+        main->screenEvent(QStringLiteral("SCREEN_LIST"), QStringLiteral("OPEN_DOWNLOADED_CONTENTS"));
+        QTRY_COMPARE(main->activeScreen(), QStringLiteral("SCREEN_DOWNLOADED_LIST"));
+        const QString total = QStringLiteral("Toplam 48,3 MB · Boş alan 2,1 GB");
+        QTRY_COMPARE(app.downloadedList()->sizes(), total);
+        QVERIFY(settled(app));
+        QTRY_VERIFY(texts(current(app)).contains(QStringLiteral("30,0 MB")));
+        QVERIFY(texts(current(app)).contains(QStringLiteral("18,3 MB")));
+        QVERIFY(texts(current(app)).contains(total));
+
+        const QImage shot = app.window()->grabWindow();
+        QVERIFY(shot.save(QDir(m_out).filePath(QStringLiteral("downloaded-sizes.png"))));
+        const qreal dpr = shot.devicePixelRatio();
+        // Ink: pixels clearly darker than the light background, inside an item's own rectangle.
+        auto inkIn = [&](QQuickItem *item) {
+            const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            int ink = 0;
+            for (int y = int(r.top() * dpr); y < int(r.bottom() * dpr); ++y) {
+                for (int x = int(r.left() * dpr); x < int(r.right() * dpr); ++x) {
+                    if (x >= 0 && y >= 0 && x < shot.width() && y < shot.height() &&
+                        qGray(shot.pixel(x, y)) < 190)
+                        ++ink;
+                }
+            }
+            return ink;
+        };
+        QQuickItem *sizes = named(app, QStringLiteral("downloadedSizes"));
+        QVERIFY(sizes && sizes->isVisible() && sizes->height() > 0);
+        QVERIFY2(inkIn(sizes) > 100, "the total line is not drawn");
+        QQuickItem *list = named(app, QStringLiteral("downloadedNodes"));
+        QVERIFY(list);
+        QVERIFY(sizes->mapToScene(QPointF(0, sizes->height())).y() <=
+                list->mapToScene(QPointF(0, 0)).y() + 1);
+        int drawn = 0;
+        QList<QQuickItem *> items;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *at) {
+            items.append(at);
+            for (QQuickItem *child : at->childItems())
+                walk(child);
+        };
+        walk(list);
+        for (QQuickItem *item : items) {
+            if (item->objectName() != QLatin1String("downloadedNodeSize") || !item->isVisible())
+                continue;
+            QVERIFY(!item->property("text").toString().isEmpty());
+            QVERIFY2(inkIn(item) > 40, qPrintable(item->property("text").toString()));
+            // Beside the name, at the right of the row.
+            QVERIFY(item->mapToScene(QPointF(0, 0)).x() >
+                    list->mapToScene(QPointF(list->width() / 2, 0)).x());
+            ++drawn;
+        }
+        QCOMPARE(drawn, 2);
     }
 };
 

@@ -1,11 +1,17 @@
+#include "config/server.h"
 #include "config/texts.h"
 #include "download/paneldownloader.h"
+#include "download/partialfiles.h"
+#include "lesson/lessondocument.h"
 #include "screenenv.h"
+#include "steppedtimers.h"
 
 #include <QDir>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTest>
+
+using namespace Qt::StringLiterals;
 
 // The download panel on its own: progress in whole files, labels, closing, and a database that
 // refuses the rows.
@@ -29,7 +35,7 @@ class TestPanelDownloader : public QObject
             {QStringLiteral("solved_type"), QStringLiteral("tamiro")},
             {QStringLiteral("order"), QStringLiteral("7")},
             {QStringLiteral("video"),
-             c.writeFile(prefix + QStringLiteral(".xml"), ContentFixture::pattern(4000))},
+             c.writeFile(prefix + QStringLiteral(".xml"), ContentFixture::lessonDocument(4000))},
             {QStringLiteral("audio"),
              c.writeFile(prefix + QStringLiteral(".mp3"), ContentFixture::pattern(9000))},
             {QStringLiteral("swf"),
@@ -96,7 +102,7 @@ private Q_SLOTS:
         QSignalSpy alerts(&panel, &PanelDownloader::alertRequested);
         panel.start();
         QTRY_VERIFY(m_env.stored(QStringLiteral("diger.xml")));
-        QCOMPARE(panel.progress(), 25);
+        QTRY_COMPARE(panel.progress(), 25); // once the document has read as a lesson
         panel.closeButton();
         QCOMPARE(closed.count(), 1);
         QCOMPARE(alerts.count(), 0);
@@ -120,9 +126,9 @@ private Q_SLOTS:
         QVERIFY(m_env.rows().isEmpty());
     }
 
-    // The table refuses the rows: each finished lesson's files go, except those a stored lesson
-    // names, and the batch goes on to its end.
-    void refusedInsertGoesOnAndRemovesTheFiles()
+    // The table refuses the row: the lesson's files go, except those a stored lesson names, and the
+    // student is told it failed, not that it completed.
+    void refusedInsertFailsAndRemovesTheFiles()
     {
         QVERIFY(m_env.insertRow(served(m_other), m_tree)); // stored before: keeps its files
         const QString trigger = QStringLiteral(
@@ -135,8 +141,13 @@ private Q_SLOTS:
         PanelDownloader panel(&m_env.network, m_env.db.get(), QJsonArray{sharing}, m_tree,
                               [] { return qint64(200000000); });
         QSignalSpy complete(&panel, &PanelDownloader::complete);
+        QSignalSpy closed(&panel, &PanelDownloader::close);
+        QSignalSpy alerts(&panel, &PanelDownloader::alertRequested);
         panel.start();
-        QVERIFY(complete.wait(15000));
+        QVERIFY(closed.wait(15000));
+        QCOMPARE(complete.count(), 0);
+        QCOMPARE(alerts.count(), 1);
+        QCOMPARE(alerts.at(0).at(0).toString(), Texts::ALERT_ERROR); // refused, not for want of space
         QTRY_VERIFY(!m_env.stored(QStringLiteral("dort.xml")));
         QVERIFY(!m_env.stored(QStringLiteral("dort-1.swf")));
         QVERIFY(m_env.stored(QStringLiteral("diger.mp3"))); // named by the stored lesson
@@ -147,7 +158,166 @@ private Q_SLOTS:
         QTRY_VERIFY(done);
     }
 
-    // A database that cannot be read either: the batch still ends.
+    // A file whose connection breaks waits for its next try: the panel says so, shows the bytes left
+    // of the file, and the lesson completes from the kept bytes.
+    void waitingForTheNextTry()
+    {
+        QVERIFY(m_env.server->setFault(QStringLiteral("/files/p/diger.mp3"), ContentServer::Cut,
+                                       QList<double>{50.0}, 0, 1));
+        SteppedTimers timers;
+        DownloadPolicy policy;
+        policy.timers = timers.factory();
+        PanelDownloader panel(&m_env.network, m_env.db.get(), QJsonArray{served(m_other)}, m_tree,
+                              [] { return qint64(200000000); });
+        panel.setPolicy(policy);
+        QSignalSpy complete(&panel, &PanelDownloader::complete);
+        QStringList left;
+        connect(&panel, &PanelDownloader::bytesLeftChanged, this, [&] { left.append(panel.bytesLeft()); });
+        panel.start();
+        QTRY_COMPARE_WITH_TIMEOUT(panel.status(), Texts::DOWNLOAD_WAITING, 10000);
+        QCOMPARE(panel.progress(), 25); // the document is stored, the narration waits
+        QVERIFY(panel.working());
+        QVERIFY2(left.contains(Texts::DOWNLOAD_BYTES_LEFT + QStringLiteral("4,5 KB")),
+                 qPrintable(left.join(u'|')));
+        timers.advance(1000);
+        QVERIFY(complete.wait(10000));
+        QVERIFY(panel.status().isEmpty());
+        QVERIFY(left.contains(Texts::DOWNLOAD_BYTES_LEFT + QStringLiteral("0 B")));
+        QVERIFY(m_env.stored(QStringLiteral("diger.mp3")));
+        QCOMPARE(m_env.rows().size(), 1);
+    }
+
+    // The offline index is full when the row is written (a real SQLite "database or disk is full"):
+    // no row, the lesson's files go, and the space alert is shown, not "İçerik indirme işlemi
+    // tamamlandı.". The lesson stored before in the same batch stays.
+    void indexFullWhenTheRowIsWritten()
+    {
+        QTemporaryDir temp;
+        QORDatabase db(temp.path());
+        QSignalSpy ready(&db, &QORDatabase::complete);
+        db.initialize();
+        db.connectDB();
+        QVERIFY(ready.wait(5000));
+        auto run = [&](const QString &sql) {
+            QORDatabase::Result out;
+            bool done = false;
+            db.runQuery(sql, {}, this, [&](const QORDatabase::Result &r) {
+                out = r;
+                done = true;
+            });
+            return QTest::qWaitFor([&] { return done; }, 5000) ? out : QORDatabase::Result{{}, u"timeout"_s};
+        };
+        // The first lesson goes in, then the file may grow no more and its pages are filled up.
+        PanelDownloader first(&m_env.network, &db, QJsonArray{served(m_other)}, m_tree,
+                              [] { return qint64(200000000); });
+        QSignalSpy firstDone(&first, &PanelDownloader::complete);
+        first.start();
+        QVERIFY(firstDone.wait(15000));
+        const QVariantList pages = run(u"PRAGMA page_count"_s).list();
+        QVERIFY(!pages.isEmpty());
+        QVERIFY(!run(u"PRAGMA max_page_count = %1"_s.arg(
+                         pages.first().toMap().value(u"page_count"_s).toLongLong()))
+                     .failed());
+        // Filler rows up to the last byte: long ones, then short ones.
+        QORDatabase::Result filler;
+        for (const int length : {300, 40}) {
+            filler = {};
+            for (int i = 0; i < 400 && !filler.failed(); ++i)
+                filler = run(
+                    u"INSERT INTO question VALUES (9000, 0, printf('%.%1c', 'x'), '', '', '', 0, '[]')"_s.arg(
+                        length));
+        }
+        QVERIFY(filler.noSpace());
+
+        PanelDownloader panel(&m_env.network, &db, QJsonArray{served(m_lesson)}, m_tree,
+                              [] { return qint64(200000000); });
+        QSignalSpy complete(&panel, &PanelDownloader::complete);
+        QSignalSpy closed(&panel, &PanelDownloader::close);
+        QSignalSpy alerts(&panel, &PanelDownloader::alertRequested);
+        panel.start();
+        QVERIFY(closed.wait(15000));
+        QCOMPARE(complete.count(), 0);
+        QCOMPARE(alerts.count(), 1);
+        QCOMPARE(alerts.at(0).at(0).toString(), Texts::ALERT_AVAILABLE_SPACE);
+        QCOMPARE(run(u"SELECT id FROM question WHERE id <> 9000"_s).list().size(), 1);
+        QTRY_VERIFY(!m_env.stored(QStringLiteral("dort.xml")));
+        QVERIFY(!m_env.stored(QStringLiteral("dort.mp3")));
+        QVERIFY(m_env.stored(QStringLiteral("diger.xml")));
+    }
+
+    // The disk fills up while a file is written: the space alert, not the connection's; no further
+    // try, no partial file kept, nothing of the lesson stored.
+    void diskFullWhileAFileIsWritten()
+    {
+        PanelDownloader panel(&m_env.network, m_env.db.get(), QJsonArray{served(m_lesson)}, m_tree,
+                              [] { return qint64(200000000); });
+        qint64 room = 6000; // the document fits, the narration does not
+        StorageVolume volume;
+        volume.write = [&room](QIODevice &device, const QByteArray &bytes) -> qint64 {
+            if (bytes.size() > room)
+                return -1;
+            room -= bytes.size();
+            return device.write(bytes);
+        };
+        volume.freeBytes = [&room](const QString &) { return room; };
+        panel.setVolume(volume);
+        QSignalSpy closed(&panel, &PanelDownloader::close);
+        QSignalSpy alerts(&panel, &PanelDownloader::alertRequested);
+        panel.start();
+        QVERIFY(closed.wait(15000));
+        QCOMPARE(alerts.count(), 1);
+        QCOMPARE(alerts.at(0).at(0).toString(), Texts::ALERT_AVAILABLE_SPACE);
+        QCOMPARE(panel.progress(), 25);
+        QTRY_VERIFY(!m_env.stored(QStringLiteral("dort.xml")));
+        QVERIFY(!m_env.stored(QStringLiteral("dort.mp3")));
+        QVERIFY(
+            !QFile::exists(PartialFiles::entryFor(served(m_lesson).value(u"audio"_s).toString()).dataPath));
+        QVERIFY(m_env.rows().isEmpty());
+    }
+
+    // A document of the right length that is no lesson (no Base64, or Base64 of no XML): checked by
+    // descrambling and parsing before the lesson counts as stored, it fails the download like a
+    // broken file, and nothing more of the lesson is fetched.
+    void documentThatIsNoLesson_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::newRow("no Base64") << ContentFixture::pattern(4000);
+        QTest::newRow("no XML") << stringToBase64(
+                                       QStringLiteral("yalnızca düz bir metin, ders değil ").repeated(20),
+                                       Server::defaultDocumentKey())
+                                       .value_or(QString())
+                                       .toUtf8();
+        QTest::newRow("empty") << QByteArray();
+    }
+    void documentThatIsNoLesson()
+    {
+        QFETCH(QByteArray, document);
+        const QString stem = QStringLiteral("p/bozuk-%1")
+                                 .arg(QString::fromLatin1(QTest::currentDataTag()))
+                                 .replace(u' ', u'-');
+        QJsonObject broken = served(lesson(43, stem));
+        broken.insert(QStringLiteral("video"),
+                      m_env.url(m_env.content.writeFile(stem + QStringLiteral(".xml"), document)));
+        const QString name = stem.mid(2);
+        PanelDownloader panel(&m_env.network, m_env.db.get(), QJsonArray{broken}, m_tree,
+                              [] { return qint64(200000000); });
+        QSignalSpy complete(&panel, &PanelDownloader::complete);
+        QSignalSpy closed(&panel, &PanelDownloader::close);
+        QSignalSpy alerts(&panel, &PanelDownloader::alertRequested);
+        panel.start();
+        QVERIFY(closed.wait(10000));
+        QCOMPARE(complete.count(), 0);
+        QCOMPARE(alerts.at(0).at(0).toString(), Texts::ALERT_ERROR);
+        QCOMPARE(panel.progress(), 0);
+        QTRY_VERIFY(!m_env.stored(name + QStringLiteral(".xml")));
+        QVERIFY(!m_env.stored(name + QStringLiteral(".mp3")));
+        QVERIFY(m_env.rows().isEmpty());
+        for (const QJsonObject &r : m_env.server->received(QStringLiteral("requests")))
+            QVERIFY(r.value(QStringLiteral("path")).toString() !=
+                    QStringLiteral("/files/") + stem + QStringLiteral(".mp3"));
+    }
+
+    // A database that cannot be read either: the batch ends, with the error alert.
     void brokenDatabaseStillEnds()
     {
         // The storage "folder" is a plain file: the database file cannot be created in it.
@@ -163,14 +333,14 @@ private Q_SLOTS:
         QVERIFY(failed.wait(5000));
         PanelDownloader panel(&m_env.network, &broken, QJsonArray{served(m_lesson), served(m_other)}, m_tree,
                               [] { return qint64(200000000); });
-        QSignalSpy complete(&panel, &PanelDownloader::complete);
+        QSignalSpy closed(&panel, &PanelDownloader::close);
+        QSignalSpy alerts(&panel, &PanelDownloader::alertRequested);
         panel.start();
-        QVERIFY(complete.wait(15000));
-        QCOMPARE(complete.at(0).at(0).toBool(), false);
-        QCOMPARE(panel.position(), 2);
+        QVERIFY(closed.wait(15000));
+        QCOMPARE(alerts.at(0).at(0).toString(), Texts::ALERT_ERROR);
+        QCOMPARE(panel.position(), 1);
         // Without a readable table nothing tells which files are shared, so they are kept.
         QVERIFY(m_env.stored(QStringLiteral("dort.xml")));
-        QVERIFY(m_env.stored(QStringLiteral("diger.xml")));
     }
 };
 

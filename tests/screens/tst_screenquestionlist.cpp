@@ -1,8 +1,10 @@
 #include "config/texts.h"
+#include "download/lessonfiles.h"
 #include "download/paneldownloader.h"
 #include "screenenv.h"
 #include "screens/extraiconregistry.h"
 #include "screens/screenquestionlist.h"
+#include "store/filemanager.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -93,6 +95,19 @@ class TestScreenQuestionList : public QObject
         return out;
     }
 
+    // Writes the files of a lesson's set into the storage folder, as a finished download leaves them.
+    static bool storeFilesOf(const QJsonObject &lesson, const QStringList &except = {})
+    {
+        for (const QString &name : LessonFiles::storedNamesOf(lesson.toVariantMap())) {
+            if (except.contains(name))
+                continue;
+            QFile f(QDir(FileManager::privateStorage()).filePath(name));
+            if (!f.open(QIODevice::WriteOnly) || f.write("stored") != 6)
+                return false;
+        }
+        return true;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -101,7 +116,7 @@ private Q_SLOTS:
             1, QStringLiteral("Soru 1"),
             {{QStringLiteral("solved_type"), QStringLiteral("tamiro")},
              {QStringLiteral("video"),
-              c.writeFile(QStringLiteral("l/l1.xml"), ContentFixture::pattern(3000))},
+              c.writeFile(QStringLiteral("l/l1.xml"), ContentFixture::lessonDocument(3000))},
              {QStringLiteral("audio"),
               c.writeFile(QStringLiteral("l/l1.mp3"), ContentFixture::pattern(5000))},
              {QStringLiteral("swf"),
@@ -111,7 +126,7 @@ private Q_SLOTS:
         m_l2 = question(QStringLiteral("2"), QStringLiteral("Soru 2"),
                         {{QStringLiteral("solved_type"), QStringLiteral("tamiro")},
                          {QStringLiteral("video"),
-                          c.writeFile(QStringLiteral("l/l2.xml"), ContentFixture::pattern(3100))},
+                          c.writeFile(QStringLiteral("l/l2.xml"), ContentFixture::lessonDocument(3100))},
                          {QStringLiteral("audio"),
                           c.writeFile(QStringLiteral("l/l2.mp3"), ContentFixture::pattern(5100))},
                          {QStringLiteral("swf"), QStringLiteral("{HOST}/files/m/ortak.png")},
@@ -119,7 +134,7 @@ private Q_SLOTS:
         m_l3 = question(4, QStringLiteral("Soru 4"),
                         {{QStringLiteral("solved_type"), QStringLiteral("tamiro")},
                          {QStringLiteral("video"),
-                          c.writeFile(QStringLiteral("l/l3.xml"), ContentFixture::pattern(3200))},
+                          c.writeFile(QStringLiteral("l/l3.xml"), ContentFixture::lessonDocument(3200))},
                          {QStringLiteral("audio"),
                           c.writeFile(QStringLiteral("l/l3.mp3"), ContentFixture::pattern(5200))},
                          {QStringLiteral("swf"), QStringLiteral("{HOST}/files/m/ortak.png")},
@@ -338,6 +353,31 @@ private Q_SLOTS:
         QVERIFY(!offline->busy());
     }
 
+    // A reply without "contents" (or with a malformed one) lists no questions and leaves the screen
+    // open; a "hata" that is no text is no message.
+    void repliesWithoutQuestions_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("no contents") << QByteArray(R"({"ads":[]})");
+        QTest::newRow("contents no list") << QByteArray(R"({"contents":{"id":1}})");
+        QTest::newRow("hata false") << QByteArray(R"({"hata":false})");
+    }
+    void repliesWithoutQuestions()
+    {
+        QFETCH(QByteArray, reply);
+        QVERIFY(m_env.server->setReply(QStringLiteral("content_list"), reply));
+        auto screen = makeScreen(source(111, QStringLiteral("Deneme Kitabı")));
+        QSignalSpy alerts(screen.get(), &ScreenQuestionList::alertRequested);
+        QSignalSpy completed(screen.get(), &ScreenQuestionList::complete);
+        screen->showing();
+        screen->entranceFinished();
+        QTRY_VERIFY(!screen->busy());
+        m_env.server->restoreReply(QStringLiteral("content_list"));
+        QCOMPARE(screen->model()->rowCount(), 0);
+        QCOMPARE(alerts.count(), 0);
+        QCOMPARE(completed.count(), 0);
+    }
+
     // "Tümünü İndir" on a video question between two drawn lessons that share a movie.
     void downloadAllSkipsOtherKinds()
     {
@@ -420,6 +460,7 @@ private Q_SLOTS:
     void emptyBatchCompletesAtOnce()
     {
         QVERIFY(m_env.insertRow(m_l3, m_tree));
+        QVERIFY(storeFilesOf(m_l3));
         auto screen = makeScreen(source(444, QStringLiteral("Tek")));
         QVERIFY(enter(*screen, 1));
         QCOMPARE(screen->model()->storeButton(0), QuestionListModel::StoreButton::Delete);
@@ -428,6 +469,23 @@ private Q_SLOTS:
         QVERIFY(screen->panel() == nullptr);
         QCOMPARE(alerts.count(), 1);
         QCOMPARE(alerts.at(0).at(0).toString(), Texts::DOWNLOAD_COMPLETE);
+    }
+
+    // A row whose files are not all in the storage folder (one was removed outside the app) lists
+    // its lesson as not stored, and "Tümünü İndir" fetches it again.
+    void incompleteLessonIsNotStored()
+    {
+        QVERIFY(m_env.insertRow(m_l3, m_tree));
+        QVERIFY(storeFilesOf(m_l3, {QStringLiteral("qor/l3.mp3")}));
+        auto screen = makeScreen(source(444, QStringLiteral("Tek")));
+        QVERIFY(enter(*screen, 1));
+        QTRY_COMPARE(screen->model()->storeButton(0), QuestionListModel::StoreButton::Download);
+        QSignalSpy alerts(screen.get(), &ScreenQuestionList::alertRequested);
+        const int before = fileRequests(QStringLiteral("/files/l/l3.mp3"));
+        screen->downloadAll();
+        QCOMPARE(waitForPanel(*screen, alerts), Texts::DOWNLOAD_COMPLETE);
+        QCOMPARE(fileRequests(QStringLiteral("/files/l/l3.mp3")), before + 1);
+        QTRY_COMPARE(screen->model()->storeButton(0), QuestionListModel::StoreButton::Delete);
     }
 
     void noDownloadsNoLookups()

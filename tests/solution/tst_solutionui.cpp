@@ -1,6 +1,7 @@
 #include "appfixture.h"
 #include "appsuitemain.h"
 #include "composition.h"
+#include "config/texts.h"
 #include "contentserver.h"
 #include "net/qorjson.h"
 #include "net/requests.h"
@@ -332,6 +333,14 @@ private Q_SLOTS:
         QCOMPARE(video->width(), placeholder->width());
         QTest::qWait(1500); // some frames of the video
         QVERIFY(shoot(u"solution-video.png"_s));
+        // Its full-screen button names its state as the lesson player's does: "fullscreen-off",
+        // the glyph that offers to enter.
+        QQuickItem *full = item("nativeVideoFullScreen");
+        QVERIFY(full);
+        const QQuickItem *icon = full->property("contentItem").value<QQuickItem *>();
+        QVERIFY(icon);
+        QCOMPARE(icon->property("name").toString(), u"fullscreen-off"_s);
+        QCOMPARE(icon->property("text").toString(), QString(QChar(0xe5d0)));
         // Leaving the question takes the view away.
         QVERIFY(click(item("headerBack")));
         QTRY_VERIFY(!item("nativeVideoView"));
@@ -383,6 +392,49 @@ private Q_SLOTS:
 
     // One back key on the solution screen goes back one screen: the question list under it, active
     // by the key's release, must not close as well.
+    // A lesson whose files fail while streaming, or whose document cannot be read, closes the
+    // solution screen and leaves the error alert up over the list.
+    void failedLessonShowsTheAlert_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("fault");
+        QTest::newRow("dropped") << u"/files/lessons/"_s << int(ContentServer::Drop);
+        QTest::newRow("narration cut short") << u"/files/lessons/kisa.mp3"_s << int(ContentServer::Short);
+        QTest::newRow("document not a lesson") << u"/files/lessons/kisa.xml"_s << int(ContentServer::Garbage);
+    }
+    void failedLessonShowsTheAlert()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, fault);
+        for (int id : m_app->overlays()->alerts())
+            m_app->overlays()->alertClosed(id);
+        QTRY_VERIFY(!item("alertMessage") || !item("alertMessage")->isVisible());
+        QVERIFY(m_server->setFault(target, ContentServer::Fault(fault)));
+        openQuestion(0);
+        QTRY_COMPARE_WITH_TIMEOUT(main()->activeScreen(), u"SCREEN_LIST"_s, 20000);
+        m_server->clearFaults();
+        QTRY_VERIFY(!m_app->overlays()->alerts().isEmpty());
+        QTRY_VERIFY(item("alertMessage") && item("alertMessage")->isVisible());
+        QQuickItem *message = item("alertMessage");
+        QCOMPARE(message->property("text").toString(), Texts::ALERT_ERROR);
+        // On the screen: the message's place holds its text's dark pixels once it has faded in.
+        const QRect place = message->mapRectToScene(message->boundingRect()).toRect();
+        auto inked = [&] {
+            const QImage shot = window()->grabWindow();
+            const qreal dpr = shot.devicePixelRatio();
+            int n = 0;
+            for (int y = int(place.top() * dpr); y < int(place.bottom() * dpr); ++y)
+                for (int x = int(place.left() * dpr); x < int(place.right() * dpr); ++x)
+                    n += shot.pixelColor(x, y).value() < 110;
+            return n;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(inked() > 100, 5000);
+        QVERIFY(shoot(u"solution-failed-lesson-%1.png"_s.arg(
+            QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'))));
+        QVERIFY(click(item("alertButton")));
+        QTRY_VERIFY(m_app->overlays()->alerts().isEmpty());
+    }
+
     void backKeyGoesBackOneScreen()
     {
         auto idle = [this] {

@@ -1,6 +1,17 @@
 #include "commands.h"
+#include "config/logger.h"
 #include "lessonworkloads.h"
+#include "options.h"
+#include "playermeasures.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QTextStream>
 #include <algorithm>
 #include <functional>
@@ -37,13 +48,70 @@ QString ms(double seconds)
 
 } // namespace
 
-// bench: the drawn-lesson benchmarks, each figure with its ratio to its baseline.
+namespace {
+
+const char *const benchUsage = "usage: qor-lesson bench [DOC --key KEY --audio MP3 [--movie FILE]...]";
+
+// The heavy lesson that scripts/make-heavy-lesson writes: $QOR_HEAVY_LESSON, else the build
+// tree's heavy-lesson/ beside bin/.
+bool heavyLesson(PlayerMeasures::Lesson *lesson, QString *error)
+{
+    const QString dir =
+        qEnvironmentVariableIsSet("QOR_HEAVY_LESSON")
+            ? qEnvironmentVariable("QOR_HEAVY_LESSON")
+            : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../heavy-lesson"));
+    QFile file(QDir(dir).filePath(QStringLiteral("heavy.json")));
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("no heavy lesson in %1: run scripts/make-heavy-lesson")
+                     .arg(QDir(dir).absolutePath());
+        return false;
+    }
+    const QJsonObject o = QJsonDocument::fromJson(file.readAll()).object();
+    lesson->name = QStringLiteral("heavy");
+    lesson->document = QDir(dir).filePath(o.value(QStringLiteral("document")).toString());
+    lesson->key = o.value(QStringLiteral("key")).toString();
+    lesson->audio = QDir(dir).filePath(o.value(QStringLiteral("audio")).toString());
+    for (const QJsonValue &m : o.value(QStringLiteral("movies")).toArray())
+        lesson->movies << QDir(dir).filePath(m.toString());
+    return true;
+}
+
+PlayerMeasures::Lesson sampleLong()
+{
+    const QString dir = QStringLiteral(QOR_SOURCE_DIR "/tools/content-server/sample-content/files/lessons/");
+    return {QStringLiteral("uzun"),
+            dir + QStringLiteral("uzun.xml"),
+            QStringLiteral("13|29|K|M"),
+            dir + QStringLiteral("uzun.mp3"),
+            {}};
+}
+
+} // namespace
+
+// bench: the drawn-lesson benchmarks, each figure with its ratio to its baseline. With a document,
+// the player measures of that lesson only.
 int runBench(const QStringList &args)
 {
     QTextStream out(stdout);
-    if (!args.isEmpty()) {
-        QTextStream(stderr) << "usage: qor-lesson bench\n";
+    // Figures only: the player's debug lines would drown them.
+    Logger::setSink([](const QString &) {});
+    const CommandOptions o = CommandOptions::parse(
+        args, {QStringLiteral("key"), QStringLiteral("audio"), QStringLiteral("movie")});
+    if (!o.error.isEmpty() || o.positional.size() > 1 ||
+        (o.positional.size() == 1 && (!o.has(QStringLiteral("key")) || !o.has(QStringLiteral("audio")))) ||
+        (o.positional.isEmpty() && !o.values.isEmpty())) {
+        printError(o.error.isEmpty() ? QString::fromLatin1(benchUsage) : o.error);
         return 2;
+    }
+    if (o.positional.size() == 1) {
+        const PlayerMeasures::Lesson lesson{QFileInfo(o.positional.first()).completeBaseName(),
+                                            o.positional.first(), o.value(QStringLiteral("key")),
+                                            o.value(QStringLiteral("audio")), o.all(QStringLiteral("movie"))};
+        QString error;
+        if (PlayerMeasures::run(lesson, out, &error))
+            return 0;
+        printError(error);
+        return 1;
     }
     const QString xml = LessonWorkloads::lessonXml(5000);
     int sink = 0;
@@ -76,5 +144,28 @@ int runBench(const QStringList &args)
     out << "animation frame with 5,000 shapes drawn: " << ms(frame[1]) << "; with 50: " << ms(frame[0])
         << "; ratio " << QString::number(frame[1] / frame[0], 'f', 3) << " (goal <= 1.2, and under 1 ms; "
         << drew << " of " << frames << " frames drew)\n";
-    return sink < 0 ? 1 : 0;
+    out.flush();
+
+    // The player on real lessons, the sample's long one, then the heavy one, each in a process of
+    // its own, so that its peak memory is its own.
+    QList<PlayerMeasures::Lesson> lessons{sampleLong()};
+    PlayerMeasures::Lesson heavy;
+    QString error;
+    bool ok = heavyLesson(&heavy, &error);
+    if (ok)
+        lessons << heavy;
+    else
+        printError(error);
+    for (const PlayerMeasures::Lesson &l : lessons) {
+        QStringList childArgs{QStringLiteral("bench"),   l.document, QStringLiteral("--key"), l.key,
+                              QStringLiteral("--audio"), l.audio};
+        for (const QString &m : l.movies)
+            childArgs << QStringLiteral("--movie") << m;
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), childArgs);
+        ok = child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit &&
+             child.exitCode() == 0 && ok;
+    }
+    return sink < 0 || !ok ? 1 : 0;
 }

@@ -168,6 +168,10 @@ int runPlay(const QStringList &args)
     QObject::connect(&queue, &LoaderQueue::completed, &view, [&] {
         LumTamiroVideoPlayer::fillMovies(movieList, queue);
         owned = std::make_unique<PanelTamiroVideo>(&queue, movieList, device.get(), key);
+        QObject::connect(owned.get(), &PanelTamiroVideo::failed, &view, [&](const QString &why) {
+            err << "play: nothing to play: " << why << '\n';
+            QGuiApplication::exit(1);
+        });
         player->setProperty("panel", QVariant::fromValue<QObject *>(owned.get()));
     });
     view.resize(size);

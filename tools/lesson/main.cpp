@@ -13,7 +13,7 @@ const LessonCommand lessonCommands[] = {
     {"inspect", "inspect DOC --key KEY [--speed S]", runInspect},
     {"render", "render DOC --key KEY --at SECONDS --out PNG [--scale K] [--movie FILE]...", runRender},
     {"pack", "pack XML --key KEY", runPack},
-    {"bench", "bench", runBench},
+    {"bench", "bench [DOC --key KEY --audio MP3 [--movie FILE]...]", runBench},
     {"movie", "movie FILE --frames N --out PNG [--scale K] [--quality low|high]", runMovie},
     {"play", "play DOC --key KEY --audio MP3 [--movie FILE]... [--size WxH] [--script STEPS]", runPlay},
 };

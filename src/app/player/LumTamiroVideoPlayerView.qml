@@ -1,3 +1,4 @@
+// Not bound (ComponentBehavior): Qt 6.4's Loader cannot instantiate a bound component.
 import QtQuick
 import QtQuick.Controls
 import QOR
@@ -16,7 +17,7 @@ Item {
     // The overlays: they show the panel as a pop-up in full screen.
     property QOROverlays popUpHost: null
     readonly property bool fullScreen: panel ? panel.fullScreen : false
-    readonly property Item panelView: panelLoader.item
+    readonly property Item panelView: panelLoader.item as Item
 
     // Raised once, right after the panel has been created and added.
     signal ready

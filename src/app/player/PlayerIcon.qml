@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QOR
 
@@ -12,8 +13,8 @@ Text {
     property color tint: "transparent"
 
     readonly property var fallbackLigatures: ({
-        "play": "play_arrow", "pause": "pause", "fullscreen-on": "fullscreen",
-        "fullscreen-off": "fullscreen_exit", "close": "close"
+        "play": "play_arrow", "pause": "pause", "fullscreen-on": "fullscreen_exit",
+        "fullscreen-off": "fullscreen", "close": "close"
     })
     readonly property var fallbackSpeeds: ["0.5x", "0.75x", "1x", "1.25x", "1.5x", "1.75x", "2x"]
     readonly property string speedLabel: {

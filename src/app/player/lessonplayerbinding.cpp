@@ -3,6 +3,7 @@
 #include "audio/audiodevice.h"
 #include "audio/audiodevicefactory.h"
 #include "config/server.h"
+#include "config/texts.h"
 #include "lesson/lumtamirovideoplayer.h"
 #include "movie/movie.h"
 #include "player/paneltamirovideo.h"
@@ -66,6 +67,14 @@ void LessonPlayerBinding::ensurePlayer()
         m_panel = std::make_unique<PanelTamiroVideo>(queue, movies, m_device,
                                                      m_key.isEmpty() ? Server::DOCUMENT_KEY : m_key);
         m_panel->setOverlaySource(m_overlays);
+        // Queued: the owner's close may dispose of the panel, never inside its own start.
+        connect(
+            m_panel.get(), &PanelTamiroVideo::failed, this,
+            [this] {
+                Q_EMIT alert(Texts::ALERT_ERROR);
+                Q_EMIT close();
+            },
+            Qt::QueuedConnection);
         Q_EMIT panelChanged();
     });
 }

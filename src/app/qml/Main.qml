@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -55,13 +56,13 @@ ApplicationWindow {
         anchors.leftMargin: window.cutout.leftZero
     }
 
-    readonly property StackView stack: screenDrawer.navigator
+    readonly property alias stack: screenDrawer.navigator
 
     // The keys go to the screen on top: at start, on every change of screen, and whenever the focus
     // has gone nowhere in particular (a closed pop-up, a tap outside the text fields). Focus inside
     // the screen or inside a pop-up stays where it is.
     function keysToScreen() {
-        const screen = stack.currentItem
+        const screen = window.stack.currentItem
         if (!screen)
             return
         for (let p = window.activeFocusItem; p; p = p.parent) {
@@ -70,7 +71,13 @@ ApplicationWindow {
         }
         screen.forceActiveFocus()
     }
-    onActiveFocusItemChanged: Qt.callLater(keysToScreen)
+    onActiveFocusItemChanged: keysLater.restart()
+    // Once the event loop has run, when the focus has settled.
+    Timer {
+        id: keysLater
+        interval: 0
+        onTriggered: window.keysToScreen()
+    }
     Connections {
         target: window.stack
         function onCurrentItemChanged() {
@@ -81,7 +88,7 @@ ApplicationWindow {
 
     StackTransitions {
         id: transitions
-        view: stack
+        view: window.stack
     }
 
     // Above the screens while a scan runs.
@@ -124,7 +131,7 @@ ApplicationWindow {
                 console.error("screen " + row.id + ": " + component.errorString())
                 continue
             }
-            const item = component.createObject(stack, { screenId: row.id, visible: false })
+            const item = component.createObject(window.stack, { screenId: row.id, visible: false })
             const id = row.id
             item.open.connect(payload => QORMain.screenOpen(id, payload))
             item.close.connect(() => QORMain.screenClose(id))
@@ -137,37 +144,37 @@ ApplicationWindow {
 
     function useTransition(name, popping) {
         if (popping) {
-            stack.popEnter = transitions.enterFor(name)
-            stack.popExit = transitions.exitFor(name)
+            window.stack.popEnter = transitions.enterFor(name)
+            window.stack.popExit = transitions.exitFor(name)
         } else {
-            stack.pushEnter = transitions.enterFor(name)
-            stack.pushExit = transitions.exitFor(name)
+            window.stack.pushEnter = transitions.enterFor(name)
+            window.stack.pushExit = transitions.exitFor(name)
         }
     }
 
     Connections {
         target: QORMain
-        function onFirstScreenSet(id) {
+        function onFirstScreenSet(id: string) {
             window.createScreens()
             QORTheme.refreshCutout()
-            stack.replace(null, window.screen(id), {}, StackView.Immediate)
+            window.stack.replace(null, window.screen(id), {}, StackView.Immediate)
         }
-        function onScreenDataChanged(id) {
+        function onScreenDataChanged(id: string) {
             const item = window.screen(id)
             if (item)
                 item.screenData = QORMain.screenData(id)
         }
-        function onPushRequested(id, transition) {
+        function onPushRequested(id: string, transition: string) {
             window.useTransition(transition, false)
-            stack.push(window.screen(id))
+            window.stack.push(window.screen(id))
         }
-        function onPopRequested(transition) {
+        function onPopRequested(transition: string) {
             window.useTransition(transition, true)
-            stack.pop()
+            window.stack.pop()
         }
-        function onPopToRequested(id, transition) {
+        function onPopToRequested(id: string, transition: string) {
             window.useTransition(transition, true)
-            stack.pop(window.screen(id))
+            window.stack.pop(window.screen(id))
         }
     }
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QOR
@@ -61,7 +62,7 @@ Item {
                     flat: true
                     font.bold: true
                     font.capitalization: Font.MixedCase
-                    DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+                    onClicked: alert.accept()
                 }
             }
             onAccepted: QOROverlays.alertClosed(alertId)
@@ -87,12 +88,12 @@ Item {
 
     Connections {
         target: QOROverlays
-        function onAlertAdded(alertId, title, message) {
-            const alert = alertComponent.createObject(overlayLayer, { alertId: alertId, message: message })
+        function onAlertAdded(alertId: int, title: string, message: string) {
+            const alert = alertComponent.createObject(overlayLayer, { alertId: alertId, message: message }) as Dialog
             overlayLayer.alerts[alertId] = alert
             alert.open()
         }
-        function onAlertRemoved(alertId) {
+        function onAlertRemoved(alertId: int) {
             const alert = overlayLayer.alerts[alertId]
             if (!alert)
                 return
@@ -103,12 +104,12 @@ Item {
             else
                 alert.destroy()
         }
-        function onPopUpAdded(item, modal, centred) {
-            const wrapper = popUpComponent.createObject(overlayLayer, { item: item, modal: modal, centred: centred })
+        function onPopUpAdded(item: QtObject, modal: bool, centred: bool) {
+            const wrapper = popUpComponent.createObject(overlayLayer, { item: item, modal: modal, centred: centred }) as Popup
             overlayLayer.popUps.push(wrapper)
             wrapper.open()
         }
-        function onPopUpRemoved(item, dispose) {
+        function onPopUpRemoved(item: QtObject, dispose: bool) {
             for (let i = 0; i < overlayLayer.popUps.length; ++i) {
                 const wrapper = overlayLayer.popUps[i]
                 if (wrapper.item !== item)

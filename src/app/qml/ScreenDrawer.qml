@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 
@@ -5,7 +6,7 @@ import QtQuick.Controls
 // left, 70 % of the stage wide, with no opening gesture; it stays closed.
 Item {
     id: container
-    property alias navigator: stack
+    readonly property StackView navigator: stack
 
     StackView {
         id: stack

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 
 // The navigator's transitions by name. Every enter transition sets all the properties that any

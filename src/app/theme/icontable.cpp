@@ -25,10 +25,11 @@ constexpr Entry entries[] = {
     {"comment", 0xe0b9},           // comment
     {"play", 0xe037},              // play_arrow
     {"pause", 0xe034},             // pause
-    {"fullscreen-on", 0xe5d0},     // fullscreen
-    {"fullscreen-off", 0xe5d1},    // fullscreen_exit
-    {"visibility-on", 0xe8f4},     // visibility
-    {"visibility-off", 0xe8f5},    // visibility_off
+    // The full-screen toggle's icon names its state: off (normal) offers to enter, on to leave.
+    {"fullscreen-on", 0xe5d1},  // fullscreen_exit
+    {"fullscreen-off", 0xe5d0}, // fullscreen
+    {"visibility-on", 0xe8f4},  // visibility
+    {"visibility-off", 0xe8f5}, // visibility_off
 };
 
 constexpr const char *tempoLabels[] = {"0.5x", "0.75x", "1x", "1.25x", "1.5x", "1.75x", "2x"};

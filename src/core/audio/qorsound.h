@@ -38,6 +38,7 @@ public:
     void dispose();
 
     SimplePlayer *player() const { return m_player; }
+    NarrationSource *narration() const { return m_sound.get(); }
 
 private:
     void onPlayerComplete();

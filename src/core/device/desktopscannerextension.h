@@ -2,6 +2,7 @@
 
 #include "device/scannerextension.h"
 
+#include <QColor>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
@@ -25,8 +26,9 @@ class DesktopScannerExtension : public ScannerExtension
     Q_PROPERTY(QString heading READ heading NOTIFY activeChanged)
     Q_PROPERTY(QString message READ message NOTIFY activeChanged)
     Q_PROPERTY(QString cancelLabel READ cancelLabel NOTIFY activeChanged)
-    Q_PROPERTY(quint32 color READ color NOTIFY activeChanged)
-    Q_PROPERTY(quint32 textColor READ textColor NOTIFY activeChanged)
+    // The scan options' packed 24-bit colours.
+    Q_PROPERTY(QColor color READ color NOTIFY activeChanged)
+    Q_PROPERTY(QColor textColor READ textColor NOTIFY activeChanged)
 public:
     explicit DesktopScannerExtension(QObject *parent = nullptr);
     ~DesktopScannerExtension() override;
@@ -43,8 +45,8 @@ public:
     QString heading() const { return m_options.heading; }
     QString message() const { return m_options.message; }
     QString cancelLabel() const { return m_options.cancelLabel; }
-    quint32 color() const { return m_options.color; }
-    quint32 textColor() const { return m_options.textColor; }
+    QColor color() const { return packed(m_options.color); }
+    QColor textColor() const { return packed(m_options.textColor); }
 
     // The view's VideoOutput, which then shows the camera; frames are decoded from its sink.
     Q_INVOKABLE void setPreview(QObject *videoOutput);
@@ -58,6 +60,7 @@ Q_SIGNALS:
     void activeChanged();
 
 private:
+    static QColor packed(quint32 rgb) { return QColor::fromRgb(QRgb(0xFF000000u | (rgb & 0xFFFFFFu))); }
     void stop();
     void attachSink(QVideoSink *sink);
 

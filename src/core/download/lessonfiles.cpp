@@ -35,6 +35,7 @@ QStringList storedNames(const QString &video, const QString &audio, const QStrin
 #include "store/filemanager.h"
 #include "store/qordatabase.h"
 
+#include <QFileInfo>
 #include <QSet>
 #include <QVariantMap>
 
@@ -45,6 +46,19 @@ QStringList storedNamesOf(const QVariantMap &record)
     return storedNames(record.value(QStringLiteral("video")).toString(),
                        record.value(QStringLiteral("audio")).toString(),
                        record.value(QStringLiteral("swf")).toString());
+}
+
+bool isComplete(const QVariantMap &record)
+{
+    const QList<LessonFile> set = fileSet(record.value(QStringLiteral("video")).toString(),
+                                          record.value(QStringLiteral("audio")).toString(),
+                                          record.value(QStringLiteral("swf")).toString());
+    for (const LessonFile &file : set) {
+        const QString path = file.storedName.isNull() ? QString() : FileManager::resolve(file.storedName);
+        if (path.isEmpty() || !QFileInfo(path).isFile())
+            return false;
+    }
+    return true;
 }
 
 void removeUnshared(QORDatabase *db, const QStringList &names, const QVariant &exceptRowsOf)

@@ -32,6 +32,9 @@ class QORDatabase;
 namespace LessonFiles {
 // The stored names of an offline row or question record (its video, audio and swf).
 QStringList storedNamesOf(const QVariantMap &record);
+// Whether every file of the record's set lies in the storage folder: a lesson with a missing file
+// (or an entry that names none) is not stored, whatever its row says.
+bool isComplete(const QVariantMap &record);
 
 // Deletes the given stored files, except those that a row of the offline table other than the rows
 // of keepId still names: two lessons may share a file, and a stored lesson keeps its files. With a

@@ -1,7 +1,9 @@
 #include "download/paneldownloader.h"
 
 #include "config/logger.h"
+#include "config/server.h"
 #include "config/texts.h"
+#include "download/lessoncheck.h"
 #include "download/lessonfiles.h"
 #include "download/qordownloader.h"
 #include "download/sizetext.h"
@@ -9,8 +11,10 @@
 #include "store/qordatabase.h"
 
 #include <QDir>
+#include <QFutureWatcher>
 #include <QPointer>
 #include <QStorageInfo>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 
 PanelDownloader::PanelDownloader(QNetworkAccessManager *network, QORDatabase *db, const QJsonArray &batch,
@@ -128,13 +132,43 @@ void PanelDownloader::fileCompleted()
     setStatus(QString());
     setBytesLeft(-1);
     Job &job = m_jobs.last();
+    if (job.file == 0) {
+        // The document is read as a lesson before anything else of it is fetched.
+        const QString path = FileManager::resolve(job.downloaders.first()->fileName());
+        const QString key = m_documentKey.isEmpty() ? Server::DOCUMENT_KEY : m_documentKey;
+        auto *watcher = new QFutureWatcher<QString>(this);
+        connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher] {
+            watcher->deleteLater();
+            documentChecked(watcher->result());
+        });
+        watcher->setFuture(QtConcurrent::run([path, key] { return checkLessonDocument(path, key); }));
+        return;
+    }
+    nextFile();
+}
+
+void PanelDownloader::documentChecked(const QString &error)
+{
+    if (!m_working || m_jobs.isEmpty())
+        return;
+    if (!error.isEmpty()) {
+        Logger::log(this, "not a lesson", m_jobs.last().downloaders.first()->fileName(), error);
+        fileFailed(DownloadError::NotALesson);
+        return;
+    }
+    nextFile();
+}
+
+void PanelDownloader::nextFile()
+{
+    Job &job = m_jobs.last();
     if (job.file + 1 >= job.downloaders.size()) {
         setProgress(100);
         const QJsonObject entry = m_batch.at(m_position).toObject();
         ++m_position;
         m_insertPending = true;
         m_db->insert_data(entry, m_treePath, this,
-                          [this](const QORDatabase::Result &result) { lessonStored(!result.failed()); });
+                          [this](const QORDatabase::Result &result) { lessonStored(result); });
         return;
     }
     ++job.file;
@@ -142,17 +176,20 @@ void PanelDownloader::fileCompleted()
     startFile();
 }
 
-void PanelDownloader::lessonStored(bool ok)
+void PanelDownloader::lessonStored(const QORDatabase::Result &result)
 {
     if (!m_insertPending)
         return;
     m_insertPending = false;
-    if (!ok) {
+    if (result.failed()) {
         // Without its row the lesson is not stored: its files go (unless a stored lesson shares
-        // them) and the batch goes on with the next entry.
+        // them), the batch stops and the student is told, by the space alert when the index has no
+        // room. The lessons stored before stay.
         const QJsonObject entry = m_batch.at(m_position - 1).toObject();
-        Logger::log(this, "insert failed", entry.value(QLatin1String("nm")).toString());
-        LessonFiles::removeUnshared(m_db, currentLessonFiles(), QVariant());
+        Logger::log(this, "insert failed", entry.value(QLatin1String("nm")).toString(), result.error);
+        Q_EMIT alertRequested(result.noSpace() ? Texts::ALERT_AVAILABLE_SPACE : Texts::ALERT_ERROR);
+        stop(true);
+        return;
     }
     releaseJob(m_jobs.last());
     if (m_working)

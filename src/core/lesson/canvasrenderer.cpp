@@ -2,6 +2,7 @@
 
 #include "canvaslayer.h"
 #include "movie/movie.h"
+#include "tilecodec.h"
 #include "viewswf.h"
 
 #include <QPainter>
@@ -17,7 +18,8 @@ constexpr quint64 kChainSeed = 0x84222325cbf29ce4ULL;
 // Drawing cost of a shape, in path elements; a checkpoint is taken every so much cost.
 constexpr double kShapeCost = 64;
 constexpr double kInterval = 8192;
-constexpr int kMaxCheckpoints = 32;
+// States kept per layer, with those handed over by a warm-up; the bytes budget thins them first.
+constexpr int kMaxStates = 96;
 // Restoring a checkpoint costs about as much as drawing this many shapes.
 constexpr int kRestoreShapes = 16;
 
@@ -41,6 +43,10 @@ struct CanvasRenderer::LayerCache
         int count = 0;
         quint64 chain = 0;
         std::vector<QByteArray> tiles; // compressed pixels; empty: fully transparent
+        // The shapes it holds, bottom to top: a scene that has lost some of them since (deletes)
+        // can start from it and repair their area.
+        std::vector<quint64> hashes;
+        std::vector<QRect> rects;
     };
 
     QImage work;    // the finished shapes [0, committed) of the layer
@@ -113,6 +119,8 @@ struct CanvasRenderer::LayerCache
         Checkpoint cp;
         cp.count = committed();
         cp.chain = chain.back();
+        cp.hashes = hashes;
+        cp.rects = rects;
         cp.tiles = baseTiles;
         for (size_t i = 0; i < dirtyTiles.size(); ++i) {
             if (dirtyTiles[i])
@@ -129,7 +137,7 @@ struct CanvasRenderer::LayerCache
         bytesCache = -1;
     }
 
-    void restore(const Checkpoint *cp)
+    void restoreTiles(const Checkpoint *cp)
     {
         for (int i = 0; i < cols * rows; ++i) {
             const QByteArray target = cp ? cp->tiles[size_t(i)] : QByteArray();
@@ -139,85 +147,68 @@ struct CanvasRenderer::LayerCache
                 continue;
             unpackTile(target, i, tileRect(i));
         }
-        if (cp) {
+        if (cp)
             baseTiles = cp->tiles;
-            adoptScenePrefix(cp->count);
-        } else {
+        else
             baseTiles.assign(baseTiles.size(), QByteArray());
-            adoptScenePrefix(0);
-        }
         std::fill(dirtyTiles.begin(), dirtyTiles.end(), 0);
         costSince = 0;
     }
 
-    // A tile of work, run-length coded: per row, runs of transparent pixels and runs of pixels
-    // as they are (each run headed by its length). Strokes on a transparent layer shrink many
-    // times over, and decoding is little more than memset and memcpy.
-    QByteArray packTile(int i) const
+    void restore(const Checkpoint *cp)
     {
-        const QRect r = tileRect(i);
-        QByteArray out;
-        out.reserve(1024);
-        bool any = false;
-        for (int y = 0; y < r.height(); ++y) {
-            const quint32 *px = reinterpret_cast<const quint32 *>(work.constScanLine(r.top() + y)) + r.left();
-            int x = 0;
-            while (x < r.width()) {
-                int zeros = 0;
-                while (x + zeros < r.width() && px[x + zeros] == 0)
-                    ++zeros;
-                int literal = 0;
-                while (x + zeros + literal < r.width() && px[x + zeros + literal] != 0)
-                    ++literal;
-                const quint16 head[2] = {quint16(zeros), quint16(literal)};
-                out.append(reinterpret_cast<const char *>(head), sizeof head);
-                out.append(reinterpret_cast<const char *>(px + x + zeros), qsizetype(literal) * 4);
-                any = any || literal > 0;
-                x += zeros + literal;
+        restoreTiles(cp);
+        adoptScenePrefix(cp ? cp->count : 0);
+    }
+
+    // Work takes the state of cp, shapes and all, whatever the scene is.
+    void restoreHeld(const Checkpoint &cp)
+    {
+        restoreTiles(&cp);
+        hashes = cp.hashes;
+        rects = cp.rects;
+        chain.assign(1, kChainSeed);
+        for (const quint64 h : hashes)
+            chain.push_back(chainNext(chain.back(), h));
+    }
+
+    // How the scene's finished shapes follow from held (hashes, bottom to top): the scene
+    // shapes matched in order, the device area of the held shapes the scene has lost, and how
+    // many those are. matched is -1 when held has shapes after a scene shape it lacks.
+    struct Match
+    {
+        int prefix = 0;  // shapes equal from the bottom
+        int matched = 0; // scene shapes held, in order
+        int removed = 0;
+        QRect region;
+    };
+    Match match(const std::vector<quint64> &held, const std::vector<QRect> &heldRects) const
+    {
+        Match m;
+        const int have = int(held.size());
+        const int finished = int(sceneHashes.size());
+        while (m.prefix < have && m.prefix < finished &&
+               held[size_t(m.prefix)] == sceneHashes[size_t(m.prefix)])
+            ++m.prefix;
+        int j = m.prefix;
+        for (int i = m.prefix; i < have; ++i) {
+            if (j < finished && held[size_t(i)] == sceneHashes[size_t(j)]) {
+                ++j;
+            } else {
+                m.region |= heldRects[size_t(i)];
+                ++m.removed;
             }
         }
-        if (!any)
-            return {};
-        out.squeeze();
-        return out;
+        m.matched = j;
+        return m;
     }
+
+    QByteArray packTile(int i) const { return TileCodec::pack(work, tileRect(i)); }
 
     // Writes the part of tile i inside part (device pixels) back into work.
     void unpackTile(const QByteArray &packed, int i, const QRect &part)
     {
-        const QRect r = tileRect(i);
-        const char *p = packed.constData();
-        const char *end = p + packed.size();
-        for (int y = 0; y < r.height(); ++y) {
-            const int wy = r.top() + y;
-            const bool wanted = wy >= part.top() && wy <= part.bottom();
-            quint32 *row = reinterpret_cast<quint32 *>(work.scanLine(wy)) + r.left();
-            int x = 0;
-            if (packed.isEmpty()) {
-                if (wanted)
-                    std::memset(row + (part.left() - r.left()), 0, size_t(part.width() * 4));
-                continue;
-            }
-            while (x < r.width() && p + 4 <= end) {
-                quint16 head[2];
-                std::memcpy(head, p, sizeof head);
-                p += sizeof head;
-                const int zeros = std::min<int>(head[0], r.width() - x);
-                const int literal = std::min<int>(head[1], r.width() - x - zeros);
-                if (wanted) {
-                    // Only the columns inside part.
-                    const int c0 = part.left() - r.left(), c1 = part.right() - r.left() + 1;
-                    const int z0 = std::max(x, c0), z1 = std::min(x + zeros, c1);
-                    if (z1 > z0)
-                        std::memset(row + z0, 0, size_t(z1 - z0) * 4);
-                    const int l0 = std::max(x + zeros, c0), l1 = std::min(x + zeros + literal, c1);
-                    if (l1 > l0)
-                        std::memcpy(row + l0, p + qsizetype(l0 - x - zeros) * 4, size_t(l1 - l0) * 4);
-                }
-                p += qsizetype(head[1]) * 4;
-                x += zeros + literal;
-            }
-        }
+        TileCodec::unpack(packed, work, tileRect(i), part);
     }
 
     // Work now holds the scene's first n shapes.
@@ -403,6 +394,16 @@ QRect CanvasRenderer::render()
         return {};
     }
 
+    enforceBudget();
+
+    dirty &= m_image.rect();
+    if (!dirty.isEmpty())
+        compose(dirty);
+    return dirty;
+}
+
+void CanvasRenderer::enforceBudget()
+{
     // Keep the checkpoints of both layers within the budget.
     for (;;) {
         const qsizetype bytes = m_graphics->checkpointBytes() + m_drawing->checkpointBytes();
@@ -419,11 +420,33 @@ QRect CanvasRenderer::render()
             break;
         fat->dropOne();
     }
+}
 
-    dirty &= m_image.rect();
-    if (!dirty.isEmpty())
-        compose(dirty);
-    return dirty;
+int CanvasRenderer::adoptCheckpoints(const CanvasRenderer &other)
+{
+    if (other.m_image.size() != m_image.size() || other.m_scale != m_scale)
+        return 0;
+    int adopted = 0;
+    for (auto [mine, theirs] : {std::pair{m_graphics.get(), other.m_graphics.get()},
+                                std::pair{m_drawing.get(), other.m_drawing.get()}}) {
+        for (const LayerCache::Checkpoint &cp : theirs->checkpoints) {
+            const bool have = std::any_of(
+                mine->checkpoints.begin(), mine->checkpoints.end(),
+                [&](const LayerCache::Checkpoint &c) { return c.count == cp.count && c.chain == cp.chain; });
+            if (have)
+                continue;
+            const auto at =
+                std::upper_bound(mine->checkpoints.begin(), mine->checkpoints.end(), cp.count,
+                                 [](int n, const LayerCache::Checkpoint &c) { return n < c.count; });
+            mine->checkpoints.insert(at, cp);
+            mine->bytesCache = -1;
+            ++adopted;
+        }
+        while (mine->checkpoints.size() > size_t(kMaxStates))
+            mine->dropOne();
+    }
+    enforceBudget();
+    return adopted;
 }
 
 int CanvasRenderer::repairRemoved(LayerCache &c, const std::vector<std::shared_ptr<CanvasShape>> &shapes,
@@ -463,8 +486,17 @@ int CanvasRenderer::repairRemoved(LayerCache &c, const std::vector<std::shared_p
     p.setClipRect(region);
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(m_scale, m_scale);
+    int painted = 0;
     for (int i = from; i < j; ++i) {
         if (c.sceneRects[size_t(i)].intersects(region)) {
+            if (m_interrupt && ++painted % 4 == 0 && m_interrupt()) {
+                // Half repaired: back to a state that is a prefix of the scene, and stop.
+                p.end();
+                m_interrupted = true;
+                c.restore(c.bestCheckpoint(finished));
+                dirty = m_image.rect();
+                return c.committed();
+            }
             paintShape(p, *shapes[size_t(i)]);
             c.costSince += shapeCost(*shapes[size_t(i)]);
         }
@@ -504,6 +536,35 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
     if (start < 0)
         start = repairRemoved(c, shapes, dirty);
     const LayerCache::Checkpoint *best = c.bestCheckpoint(finished);
+    // A fuller state that holds shapes the scene has lost since (deletes) beats a prefix state
+    // far back: restore it and repair the area of those shapes.
+    {
+        const int floor = std::max(start, best ? best->count : 0) + kRestoreShapes;
+        const qint64 imageArea = qint64(m_image.width()) * m_image.height();
+        const LayerCache::Checkpoint *fuller = nullptr;
+        for (auto it = c.checkpoints.rbegin(); it != c.checkpoints.rend(); ++it) {
+            if (it->count <= floor)
+                break;
+            const LayerCache::Match m = c.match(it->hashes, it->rects);
+            if (m.removed > 0 && m.matched > floor &&
+                qint64(m.region.width()) * m.region.height() * 3 <= imageArea) {
+                fuller = &*it;
+                break;
+            }
+        }
+        if (fuller) {
+            c.restoreHeld(*fuller);
+            dirty = m_image.rect();
+            const int repaired = repairRemoved(c, shapes, dirty);
+            if (repaired >= 0) {
+                start = repaired;
+                m_stats.restoredShapes = std::max(m_stats.restoredShapes, fuller->count);
+                best = nullptr;
+            } else {
+                start = -1;
+            }
+        }
+    }
     if (best && (start < 0 || best->count > start + kRestoreShapes)) {
         c.restore(best);
         m_stats.restoredShapes = std::max(m_stats.restoredShapes, best->count);
@@ -522,7 +583,7 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
         p.scale(m_scale, m_scale);
         double batchCost = 0;
         for (int i = start; i < finished; ++i) {
-            if (m_interrupt && (i - start) % 8 == 0 && m_interrupt()) {
+            if (m_interrupt && (i - start) % 2 == 0 && m_interrupt()) {
                 m_interrupted = true;
                 break;
             }
@@ -541,7 +602,7 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
             if (c.costSince >= c.interval) {
                 p.end();
                 c.takeCheckpoint();
-                if (c.checkpoints.size() > size_t(kMaxCheckpoints))
+                if (c.checkpoints.size() > size_t(kMaxStates))
                     c.dropOne();
                 p.begin(&c.work);
                 p.setRenderHint(QPainter::Antialiasing);

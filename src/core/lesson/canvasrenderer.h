@@ -57,6 +57,11 @@ public:
     void setInterrupt(std::function<bool()> interrupt) { m_interrupt = std::move(interrupt); }
     bool wasInterrupted() const { return m_interrupted; }
 
+    // Takes over the stored states of another renderer of the same canvas size and scale (a
+    // warm-up that drew the lesson ahead on a canvas of its own); states of the same shapes are
+    // kept once. The budget holds for the whole. Returns how many came.
+    int adoptCheckpoints(const CanvasRenderer &other);
+
     struct Stats
     {
         int shapesDrawn = 0;     // finished shapes drawn by the last render
@@ -83,6 +88,7 @@ private:
     int repairRemoved(LayerCache &cache, const std::vector<std::shared_ptr<CanvasShape>> &shapes,
                       QRect &dirty);
     void compose(const QRect &rect);
+    void enforceBudget();
     QRect deviceRect(const QRectF &canvasRect) const;
 
     const ViewSWF *m_canvas;

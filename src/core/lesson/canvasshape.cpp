@@ -1,5 +1,7 @@
 #include "canvasshape.h"
 
+#include "shapeclip.h"
+
 #include <QPainter>
 #include <cmath>
 #include <cstring>
@@ -33,11 +35,28 @@ CanvasShape::~CanvasShape()
         *m_tally -= m_path.elementCount();
 }
 
+void CanvasShape::setClip(const QRectF &canvas)
+{
+    m_canvas = canvas.isValid() ? canvas : QRectF();
+    if (!m_canvas.isEmpty())
+        m_thickness = std::min(m_thickness, 4 * 2 * (m_canvas.width() + m_canvas.height()));
+}
+
+QRectF CanvasShape::clipRect() const
+{
+    // Beyond the reach of a cap or a miter join (at most the thickness) nothing shows.
+    const double margin = (m_stroked ? m_thickness : 0) + 2;
+    return m_canvas.adjusted(-margin, -margin, margin, margin);
+}
+
 void CanvasShape::clear()
 {
     m_path = QPainterPath();
     m_filled = false;
     m_stroked = false;
+    m_hasCurrent = false;
+    m_rings.clear();
+    m_ringsOutside = false;
     ++m_revision;
     ++m_generation;
 }
@@ -46,6 +65,8 @@ void CanvasShape::lineStyle(double thickness, quint32 rgb, double alpha, Qt::Pen
                             Qt::PenJoinStyle join)
 {
     m_thickness = std::isfinite(thickness) && thickness > 0 ? thickness : 0;
+    if (!m_canvas.isEmpty())
+        m_thickness = std::min(m_thickness, 4 * 2 * (m_canvas.width() + m_canvas.height()));
     m_color = QColor::fromRgb(QRgb(rgb & 0xFFFFFF));
     m_alpha = alpha;
     m_cap = cap;
@@ -70,27 +91,106 @@ void CanvasShape::moveTo(const QPointF &p)
 {
     if (!finite(p))
         return;
-    m_path.moveTo(p);
+    m_current = p;
+    m_hasCurrent = true;
     ++m_revision;
+    if (m_canvas.isEmpty()) {
+        m_path.moveTo(p);
+        return;
+    }
+    if (m_filled) {
+        m_rings.append(QList<QPointF>{p});
+        if (m_ringsOutside || !clipRect().contains(p)) {
+            m_ringsOutside = true;
+            rebuildFill();
+        } else {
+            m_path.moveTo(p);
+        }
+        return;
+    }
+    // Outside, the start waits for the first segment that reaches the clip rectangle.
+    if (clipRect().contains(p))
+        m_path.moveTo(p);
 }
 
 void CanvasShape::lineTo(const QPointF &p)
 {
     if (!finite(p))
         return;
-    if (m_path.elementCount() == 0)
-        m_path.moveTo(0, 0); // a line without a start begins at the origin, as a fresh pen does
-    m_path.lineTo(p);
     ++m_revision;
+    if (m_canvas.isEmpty()) {
+        if (m_path.elementCount() == 0)
+            m_path.moveTo(0, 0); // a line without a start begins at the origin, as a fresh pen does
+        m_path.lineTo(p);
+        return;
+    }
+    const QPointF from = m_hasCurrent ? m_current : QPointF(0, 0);
+    m_current = p;
+    m_hasCurrent = true;
+    if (m_filled) {
+        if (m_rings.isEmpty())
+            m_rings.append(QList<QPointF>{from});
+        m_rings.last().append(p);
+        if (m_ringsOutside || !clipRect().contains(p) || !clipRect().contains(from)) {
+            m_ringsOutside = true;
+            rebuildFill();
+        } else {
+            if (m_path.elementCount() == 0)
+                m_path.moveTo(from);
+            m_path.lineTo(p);
+        }
+        return;
+    }
+    QPointF a = from;
+    QPointF b = p;
+    if (!ShapeClip::segment(a, b, clipRect()))
+        return;
+    if (m_path.elementCount() == 0 || m_path.currentPosition() != a)
+        m_path.moveTo(a);
+    m_path.lineTo(b);
+}
+
+void CanvasShape::rebuildFill()
+{
+    m_path = QPainterPath();
+    const QRectF r = clipRect();
+    for (const QList<QPointF> &ring : std::as_const(m_rings)) {
+        const QList<QPointF> cut = ShapeClip::polygon(ring, r);
+        if (cut.isEmpty())
+            continue;
+        m_path.moveTo(cut.first());
+        for (qsizetype i = 1; i < cut.size(); ++i)
+            m_path.lineTo(cut.at(i));
+    }
+    ++m_generation;
 }
 
 void CanvasShape::drawEllipse(const QRectF &box)
 {
     if (!finite(box.topLeft()) || !finite(box.bottomRight()))
         return;
-    m_path.addEllipse(box);
     ++m_revision;
     ++m_generation;
+    const QRectF r = clipRect();
+    if (m_canvas.isEmpty() || r.contains(box.normalized())) {
+        m_path.addEllipse(box);
+        return;
+    }
+    if (m_filled) {
+        const QList<QPointF> area = ShapeClip::ellipseArea(box.normalized(), r);
+        if (area.isEmpty())
+            return;
+        m_path.moveTo(area.first());
+        for (qsizetype i = 1; i < area.size(); ++i)
+            m_path.lineTo(area.at(i));
+        m_path.closeSubpath();
+        return;
+    }
+    for (const QList<QPointF> &arc : ShapeClip::ellipseArcs(box.normalized(), r)) {
+        m_path.moveTo(arc.first());
+        for (qsizetype i = 1; i < arc.size(); ++i)
+            m_path.lineTo(arc.at(i));
+    }
 }
 
 QRectF CanvasShape::bounds() const

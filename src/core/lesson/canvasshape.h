@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QPainterPath>
 #include <QRectF>
 #include <QString>
@@ -27,6 +28,11 @@ public:
     // A count of the path elements of all finished shapes alive that share it: the canvas keeps
     // its memory bounded with it.
     void setTally(std::shared_ptr<qint64> tally) { m_tally = std::move(tally); }
+
+    // The canvas rectangle: geometry far outside it is cut off as it is recorded, and strokes
+    // are no thicker than four times its perimeter, so that absurd coordinates or thicknesses
+    // cannot overflow the raster engine. Pixels on the canvas stay as drawn. None by default.
+    void setClip(const QRectF &canvas);
 
     const QString &name() const { return m_name; }
     Blend blend() const { return m_blend; }
@@ -85,4 +91,12 @@ private:
     quint64 m_hash = 0;
     QRectF m_bounds; // kept once finished
     std::shared_ptr<qint64> m_tally;
+
+    QRectF clipRect() const;
+    void rebuildFill();
+    QRectF m_canvas;   // empty: nothing is clipped
+    QPointF m_current; // the pen as recorded, wherever the clipped path ends
+    bool m_hasCurrent = false;
+    QList<QList<QPointF>> m_rings; // a fill's recorded outlines, while any point lies outside
+    bool m_ringsOutside = false;
 };

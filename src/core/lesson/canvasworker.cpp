@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QThread>
 #include <cmath>
+#include <limits>
 
 CanvasWorker::CanvasWorker(const QList<LessonAction> &actions, const CanvasInfo &info, bool mobile,
                            int movieCount, double tempo, QObject *parent)
@@ -101,6 +102,83 @@ void CanvasWorker::setCheckpointBudget(qsizetype bytes)
     m_wantBudget = bytes;
 }
 
+void CanvasWorker::setWarmUp(bool on)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_warmWanted = on;
+    }
+    m_wake.notify_all();
+}
+
+bool CanvasWorker::isWarm() const
+{
+    std::lock_guard lock(m_lock);
+    return m_warm;
+}
+
+void CanvasWorker::resetWarmUp()
+{
+    m_warmRenderer.reset();
+    m_warmCanvas.reset();
+    m_warmFires.clear();
+    m_warmNext = 0;
+    std::lock_guard lock(m_lock);
+    m_warm = false;
+}
+
+bool CanvasWorker::warmStep()
+{
+    if (!m_warmCanvas) {
+        m_warmActions = m_actions;
+        for (qsizetype i = 0; i < m_warmActions.size(); ++i)
+            m_warmActions[i].duration = m_spans.at(i);
+        m_warmCanvas = std::make_unique<ViewSWF>(QList<MovieEntry>(m_movieCount), m_info, m_mobile);
+        m_warmCanvas->setClocked(1);
+        m_warmCanvas->setFlatness(0.1 / m_renderer->deviceScale());
+        m_warmRenderer = std::make_unique<CanvasRenderer>(m_warmCanvas.get(), m_renderer->deviceScale());
+        m_warmRenderer->setBackground(false);
+        m_warmFires = LessonReplay::firesBefore(m_warmActions, std::numeric_limits<double>::infinity());
+        m_warmNext = 0;
+    }
+    // A few actions at a time, then their picture; anything handed over stops it at once.
+    auto yield = [this] {
+        std::lock_guard lock(m_lock);
+        return m_stop || !m_queue.isEmpty() || m_scaleChanged || m_tempoChanged || !m_warmWanted;
+    };
+    if (m_warmNext < m_warmFires.size()) {
+        constexpr qsizetype slice = 16;
+        const qsizetype end = std::min(m_warmFires.size(), m_warmNext + slice);
+        const QList<LessonReplay::Fire> fires = m_warmFires.mid(m_warmNext, end - m_warmNext);
+        double until = std::numeric_limits<double>::infinity();
+        if (end < m_warmFires.size())
+            until = m_warmActions.at(m_warmFires.at(end).index).startTime;
+        else
+            until = 1e12;
+        LessonReplay::replay(*m_warmCanvas, m_warmActions, fires, until);
+        m_warmNext = end;
+    }
+    m_warmRenderer->setInterrupt(yield);
+    m_warmRenderer->render();
+    m_warmRenderer->setInterrupt({});
+    if (m_warmRenderer->wasInterrupted())
+        return true;
+    {
+        // inspect() may be reading the renderer meanwhile.
+        std::lock_guard lock(m_lock);
+        m_renderer->adoptCheckpoints(*m_warmRenderer);
+    }
+    if (m_warmNext < m_warmFires.size())
+        return true;
+    // Done: the states live on in the renderer; the warm-up's own pictures go.
+    m_warmRenderer.reset();
+    m_warmCanvas.reset();
+    m_warmActions.clear();
+    std::lock_guard lock(m_lock);
+    m_warm = true;
+    return false;
+}
+
 bool CanvasWorker::superseded(quint64 seek) const
 {
     std::lock_guard lock(m_lock);
@@ -123,10 +201,23 @@ void CanvasWorker::run()
             std::unique_lock lock(m_lock);
             m_busy = false;
             m_idle.notify_all();
-            m_wake.wait(lock,
-                        [this] { return m_stop || !m_queue.isEmpty() || m_scaleChanged || m_tempoChanged; });
+            // Idle: warm up, a step at a time, while nothing else is to be drawn.
+            while (!m_stop && m_queue.isEmpty() && !m_scaleChanged && !m_tempoChanged && m_warmWanted &&
+                   !m_warm && m_scaled) {
+                lock.unlock();
+                const bool more = warmStep();
+                lock.lock();
+                if (!more)
+                    break;
+            }
+            m_wake.wait(lock, [this] {
+                return m_stop || !m_queue.isEmpty() || m_scaleChanged || m_tempoChanged ||
+                       (m_warmWanted && !m_warm && m_scaled);
+            });
             if (m_stop)
                 break;
+            if (m_queue.isEmpty() && !m_scaleChanged && !m_tempoChanged)
+                continue; // back to the warm-up
             m_busy = true;
             if (m_tempoChanged) {
                 m_tempoChanged = false;
@@ -139,12 +230,19 @@ void CanvasWorker::run()
             scale = m_wantScale;
             if (m_wantBudget >= 0)
                 m_renderer->setCheckpointBudget(m_wantBudget);
+            else
+                m_renderer->setCheckpointBudget(
+                    qsizetype(double(defaultBudgetAt1080p) * m_wantScale * m_wantScale * m_width * m_height /
+                              (1920.0 * 1080)));
             if (!m_queue.isEmpty())
                 batch = m_queue.takeFirst();
             else
                 batch.time = m_time;
         }
         if (rescale) {
+            // States of another scale are of no use: the warm-up starts again.
+            resetWarmUp();
+            m_scaled = true;
             m_renderer->setDeviceScale(scale);
             // A tenth of a device pixel: leaving out samples nearer than that changes no pixel
             // that matters and saves most of the stroking of free-hand lines.
@@ -152,6 +250,8 @@ void CanvasWorker::run()
         }
         process(batch);
     }
+    m_warmRenderer.reset();
+    m_warmCanvas.reset();
     m_renderer.reset();
     m_canvas.reset();
     std::lock_guard lock(m_lock);

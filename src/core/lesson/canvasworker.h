@@ -60,8 +60,16 @@ public:
     // Device pixels per canvas unit of the picture; a change renders everything anew in the
     // background while the old picture stays.
     void setDeviceScale(double scale);
-    // Bytes the renderer's stored states may hold.
+    // Bytes the renderer's stored states may hold; by default 96 MB for a 1920 x 1080 picture,
+    // in proportion for others.
     void setCheckpointBudget(qsizetype bytes);
+    static constexpr qsizetype defaultBudgetAt1080p = 96LL * 1000 * 1000;
+    // While nothing else is to be drawn, the worker draws the whole lesson ahead on a canvas of
+    // its own and keeps states of it spread over the timeline, so that later seeks start near
+    // their place. It yields to every frame and seek. On by default.
+    void setWarmUp(bool on);
+    // The warm-up has drawn the whole lesson (for tests and benchmarks).
+    bool isWarm() const;
 
     // The published picture: its size, its device scale, and the movie under it.
     QSize pictureSize() const;
@@ -101,6 +109,9 @@ private:
     };
     void run();
     void process(Batch &batch);
+    // One step of the warm-up; false when there is nothing left to do.
+    bool warmStep();
+    void resetWarmUp();
     bool superseded(quint64 seek) const;
     void publish(const QRect &dirty, quint64 seek);
 
@@ -113,6 +124,12 @@ private:
     bool m_mobile = false;
     int m_movieCount = 0;
     double m_time = 0;
+    // The warm-up's own canvas, renderer and action list (durations of speed 1).
+    std::unique_ptr<ViewSWF> m_warmCanvas;
+    std::unique_ptr<CanvasRenderer> m_warmRenderer;
+    QList<LessonAction> m_warmActions;
+    QList<LessonReplay::Fire> m_warmFires;
+    qsizetype m_warmNext = 0;
 
     double m_width = 1;
     double m_height = 1;
@@ -131,6 +148,9 @@ private:
     bool m_scaleChanged = true;
     bool m_tempoChanged = false;
     qsizetype m_wantBudget = -1;
+    bool m_warmWanted = true;
+    bool m_warm = false;
+    bool m_scaled = false; // the worker's thread has taken a device scale
 
     // The published picture, under m_pictureLock.
     mutable std::mutex m_pictureLock;

@@ -3,6 +3,7 @@
 #include "lessonnumber.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <algorithm>
@@ -103,6 +104,74 @@ LessonAction readObj(QXmlStreamReader &xml, double speed, QString &buffer)
     return a;
 }
 
+// The received text without the character at p1 and then the one at p2 of the shortened text
+// (a position at or beyond the end removes nothing); a null array when what stays is not ASCII.
+QByteArray descramble(QByteArrayView text, std::pair<int, int> positions)
+{
+    const auto [p1, p2] = positions;
+    const qsizetype n = text.size();
+    // Positions in the received text of the characters removed, -1 for none.
+    const qsizetype first = p1 < n ? p1 : -1;
+    qsizetype second = -1;
+    if (first >= 0)
+        second = p2 < n - 1 ? (p2 >= p1 ? qsizetype(p2) + 1 : p2) : -1;
+    else
+        second = p2 < n ? p2 : -1;
+    QByteArray out(n, Qt::Uninitialized);
+    char *o = out.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i == first || i == second)
+            continue;
+        const char c = text.at(i);
+        if (uchar(c) >= 0x80)
+            return {};
+        *o++ = c;
+    }
+    out.truncate(o - out.constData());
+    return out;
+}
+
+// The parse proper, on a reader over the text with its commas already made points.
+LessonDocument parseXml(QXmlStreamReader &xml, double speed)
+{
+    LessonDocument doc;
+    QString buffer;
+    bool haveInfo = false;
+    if (xml.readNextStartElement()) {
+        while (xml.readNextStartElement()) {
+            if (xml.name() == QLatin1String("obj")) {
+                doc.actions.append(readObj(xml, speed, buffer));
+            } else if (!haveInfo && xml.name() == QLatin1String("info")) {
+                doc.mobile = xml.attributes().value(QLatin1StringView("platform")) == QLatin1String("air");
+                doc.info = CanvasInfo(xml.readElementText(QXmlStreamReader::SkipChildElements).split(u'|'));
+                haveInfo = true;
+            } else {
+                xml.skipCurrentElement();
+            }
+        }
+    }
+    if (xml.hasError()) {
+        doc = LessonDocument();
+        doc.error =
+            QStringLiteral("document is no XML: %1 (line %2)").arg(xml.errorString()).arg(xml.lineNumber());
+        return doc;
+    }
+    if (!haveInfo || !doc.info.hasUsableSize()) {
+        doc = LessonDocument();
+        doc.error = haveInfo ? QStringLiteral("document's info has no usable canvas size")
+                             : QStringLiteral("document has no info");
+        return doc;
+    }
+    // NaN start times go last; equal times keep document order.
+    std::stable_sort(doc.actions.begin(), doc.actions.end(),
+                     [](const LessonAction &a, const LessonAction &b) {
+                         if (std::isnan(a.startTime))
+                             return false;
+                         return std::isnan(b.startTime) || a.startTime < b.startTime;
+                     });
+    return doc;
+}
+
 } // namespace
 
 std::optional<std::pair<int, int>> documentKeyPositions(const QString &key, QString *error)
@@ -180,61 +249,64 @@ QList<MovieEntry> movieListFromField(const QString &swfField)
 
 LessonDocument LessonDocument::fromTransport(const QString &received, const QString &key, double speed)
 {
+    if (received.size() > maxTransportSize) {
+        LessonDocument doc;
+        doc.error = QStringLiteral("document larger than %1 bytes").arg(maxTransportSize);
+        return doc;
+    }
+    // Any character outside ASCII becomes a byte that is no Base64 either.
+    QByteArray bytes(received.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < received.size(); ++i) {
+        const char16_t c = received.at(i).unicode();
+        bytes[i] = c < 0x80 ? char(c) : char(0x80);
+    }
+    return fromTransport(bytes, key, speed);
+}
+
+LessonDocument LessonDocument::fromTransport(const QByteArray &received, const QString &key, double speed)
+{
     LessonDocument doc;
     if (received.size() > maxTransportSize) {
         doc.error = QStringLiteral("document larger than %1 bytes").arg(maxTransportSize);
         return doc;
     }
-    const auto xml = base64ToString(received, key, &doc.error);
-    if (!xml)
+    const auto positions = documentKeyPositions(key, &doc.error);
+    if (!positions)
         return doc;
-    return fromXml(*xml, speed);
+    std::optional<QByteArray> xml;
+    {
+        // One copy without the two extra characters; it goes as soon as it is decoded.
+        const QByteArray text = descramble(QByteArrayView(received).trimmed(), *positions);
+        if (text.isNull()) {
+            doc.error = QStringLiteral("document is no Base64 text");
+            return doc;
+        }
+        auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded) {
+            doc.error = QStringLiteral("document is no Base64 text");
+            return doc;
+        }
+        xml = std::move(*decoded);
+    }
+    if (!QByteArrayView(*xml).isValidUtf8()) {
+        doc.error = QStringLiteral("document is no UTF-8 text");
+        return doc;
+    }
+    // "," is one byte in UTF-8 and never part of a longer sequence: replaced in place.
+    xml->replace(',', '.');
+    QXmlStreamReader reader(*xml);
+    return parseXml(reader, speed);
 }
 
 LessonDocument LessonDocument::fromXml(const QString &text, double speed)
 {
-    LessonDocument doc;
     if (text.size() > maxTransportSize) {
+        LessonDocument doc;
         doc.error = QStringLiteral("document larger than %1 bytes").arg(maxTransportSize);
         return doc;
     }
     QString source = text;
     source.replace(u',', u'.');
-
     QXmlStreamReader xml(source);
-    QString buffer;
-    bool haveInfo = false;
-    if (xml.readNextStartElement()) {
-        while (xml.readNextStartElement()) {
-            if (xml.name() == QLatin1String("obj")) {
-                doc.actions.append(readObj(xml, speed, buffer));
-            } else if (!haveInfo && xml.name() == QLatin1String("info")) {
-                doc.mobile = xml.attributes().value(QLatin1StringView("platform")) == QLatin1String("air");
-                doc.info = CanvasInfo(xml.readElementText(QXmlStreamReader::SkipChildElements).split(u'|'));
-                haveInfo = true;
-            } else {
-                xml.skipCurrentElement();
-            }
-        }
-    }
-    if (xml.hasError()) {
-        doc = LessonDocument();
-        doc.error =
-            QStringLiteral("document is no XML: %1 (line %2)").arg(xml.errorString()).arg(xml.lineNumber());
-        return doc;
-    }
-    if (!haveInfo || !doc.info.hasUsableSize()) {
-        doc = LessonDocument();
-        doc.error = haveInfo ? QStringLiteral("document's info has no usable canvas size")
-                             : QStringLiteral("document has no info");
-        return doc;
-    }
-    // NaN start times go last; equal times keep document order.
-    std::stable_sort(doc.actions.begin(), doc.actions.end(),
-                     [](const LessonAction &a, const LessonAction &b) {
-                         if (std::isnan(a.startTime))
-                             return false;
-                         return std::isnan(b.startTime) || a.startTime < b.startTime;
-                     });
-    return doc;
+    return parseXml(xml, speed);
 }

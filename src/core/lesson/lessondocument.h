@@ -18,11 +18,13 @@ struct LessonDocument
 
     bool isValid() const { return error.isEmpty(); }
 
-    // Transport texts larger than this are refused unread (bounded memory on bad input).
-    static constexpr qsizetype maxTransportSize = 32 * 1024 * 1024;
+    // Transport texts larger than this are refused unread (bounded memory on bad input). Dense
+    // recorded lessons reach 35 MB; reading one holds about 2.75 times its size at the peak.
+    static constexpr qsizetype maxTransportSize = 128 * 1024 * 1024;
 
     // Descrambles the transport text with the document key ("P1|P2|X|Y") and parses it at the
-    // given playback speed.
+    // given playback speed. The bytes form is the lean one: no UTF-16 copy of the text is made.
+    static LessonDocument fromTransport(const QByteArray &received, const QString &key, double speed = 1);
     static LessonDocument fromTransport(const QString &received, const QString &key, double speed = 1);
     // Parses the descrambled XML text (decimal commas still in it).
     static LessonDocument fromXml(const QString &xml, double speed = 1);

@@ -97,8 +97,10 @@ const LoaderQueue::Entry *LoaderQueue::find(const QString &name) const
 
 QString LoaderQueue::text(const QString &name) const
 {
+    // Decoded on request: a lesson document is read from its bytes, and a second, UTF-16 copy of
+    // 30 MB would only sit in memory.
     const Entry *e = find(name);
-    return e ? e->text : QString();
+    return e && e->kind == Kind::Text ? QString::fromUtf8(e->bytes) : QString();
 }
 
 QByteArray LoaderQueue::bytes(const QString &name) const
@@ -204,7 +206,6 @@ void LoaderQueue::finishEntry(QByteArray bytes)
     Entry &e = *m_entries[size_t(m_current)];
     switch (e.kind) {
     case Kind::Text:
-        e.text = QString::fromUtf8(bytes);
         e.bytes = std::move(bytes);
         break;
     case Kind::Audio: {

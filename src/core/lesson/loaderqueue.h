@@ -46,8 +46,9 @@ public:
     bool isComplete() const { return m_complete; }
     double progress() const;
 
-    QString text(const QString &name) const;
+    QString text(const QString &name) const;     // a text entry's bytes read as UTF-8
     QByteArray bytes(const QString &name) const; // the file's bytes (text and audio entries)
+    // An audio entry's narration, opened once by the queue for every reader.
     std::shared_ptr<Mp3Source> narration(const QString &name) const;
     Movie *movie(const QString &name) const;
 
@@ -63,7 +64,6 @@ private:
         QUrl source;
         Kind kind;
         QByteArray bytes;
-        QString text;
         std::unique_ptr<Movie> movie;
         std::shared_ptr<Mp3Source> audio;
         bool done = false;

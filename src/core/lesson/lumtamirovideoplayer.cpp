@@ -100,8 +100,9 @@ void LumTamiroVideoPlayer::onFailed(const QString &name, const QString &error)
         e.swf = nullptr;
     // The queue has released what it loaded already.
     setLoading(false);
-    Q_EMIT close();
+    // The alert first: whoever follows close() may tear this player and its signals down at once.
     Q_EMIT alert(Texts::ALERT_ERROR);
+    Q_EMIT close();
 }
 
 void LumTamiroVideoPlayer::setProgress(double p)

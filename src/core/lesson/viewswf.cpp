@@ -13,9 +13,6 @@ namespace {
 
 const QString kTrue = QStringLiteral("true");
 constexpr double kMaxDurationMs = 24.0 * 3600 * 1000;
-// A dashed line with more dashes than this where it can be seen is drawn solid: at that density
-// the dashes are far below a pixel apart.
-constexpr qint64 kMaxDashes = 65536;
 
 // Whole milliseconds of an animation, or 0 when the action is to be drawn at once.
 int animationMs(double seconds)
@@ -23,11 +20,6 @@ int animationMs(double seconds)
     if (!(seconds > 0))
         return 0;
     return int(std::max(1.0, std::min(std::round(seconds * 1000), kMaxDurationMs)));
-}
-
-bool finite(const QPointF &p)
-{
-    return std::isfinite(p.x()) && std::isfinite(p.y());
 }
 
 } // namespace
@@ -80,6 +72,7 @@ void ViewSWF::newProcess(LessonAction &a, bool atOnce, LessonAction *addTarget)
         advanceTo(a.startTime);
     clearTimeline();
     m_startedAt = a.startTime;
+    m_startedSpan = a.duration * m_tempo;
     if (atOnce && drawCached(a)) {
         Q_EMIT changed();
         return;
@@ -152,18 +145,19 @@ void ViewSWF::fire(LessonAction &a, bool atOnce, LessonAction *addTarget, double
 {
     // An animation known to run to its end before anything cuts it leaves the shape that drawing
     // at once gives, which seeks can then take from the cache.
-    if (!atOnce && m_clocked && completesAtOnce(a)) {
-        double ms = animationMs(a.duration);
-        if (a.kind == LessonAction::Kind::Triangle || a.kind == LessonAction::Kind::Rectangle) {
-            // Each edge lasts its rounded share.
-            const int edges = a.kind == LessonAction::Kind::Triangle ? 3 : 4;
-            const int moves = std::max(0, std::min<int>(edges, int(a.points.size()) - 1));
-            ms = std::max(1.0, std::round(ms / edges)) * moves;
-        }
-        if (a.startTime + ms / 1000 * m_tempo <= uncutUntil)
-            atOnce = true;
-    }
+    if (!atOnce && m_clocked && completesAtOnce(a) &&
+        a.startTime + a.duration * m_tempo * spanShare(a) <= uncutUntil)
+        atOnce = true;
     newProcess(a, atOnce, addTarget);
+}
+
+double ViewSWF::spanShare(const LessonAction &a)
+{
+    // A triangle or rectangle with corners missing ends early: each edge keeps its share.
+    if (a.kind != LessonAction::Kind::Triangle && a.kind != LessonAction::Kind::Rectangle)
+        return 1;
+    const int edges = a.kind == LessonAction::Kind::Triangle ? 3 : 4;
+    return double(std::clamp<int>(int(a.points.size()) - 1, 0, edges)) / edges;
 }
 
 void ViewSWF::setClocked(double tempo)
@@ -182,26 +176,31 @@ void ViewSWF::advanceTo(double narrationTime)
     ClockedTimeline *t = m_clockedTimeline.get();
     if (!t || !std::isfinite(narrationTime))
         return;
-    // The running animation's share of its span, in its own milliseconds; never backwards.
-    const double elapsed = std::max(t->reached, (narrationTime - t->start) / t->span * t->totalMs);
-    t->reached = elapsed;
+    // The share of the animation done, never backwards, on a fixed grid: the same narration time
+    // gives the very same pen positions at every speed, so the shapes are the same too.
+    constexpr double grid = 1 << 24;
+    double f = std::clamp((narrationTime - t->start) / t->span, 0.0, 1.0);
+    f = std::max(t->reached, std::round(f * grid) / grid);
+    t->reached = f;
     double begin = 0;
     for (int i = 0; i < t->index; ++i)
-        begin += t->durations.at(i);
+        begin += t->durations.at(i) / t->totalMs;
     while (t->index < t->durations.size()) {
-        const double d = t->durations.at(t->index);
-        if (elapsed < begin + d) {
-            t->updates.at(t->index)(std::max(0.0, (elapsed - begin) / d));
+        const double share = t->durations.at(t->index) / t->totalMs;
+        if (f < 1 && f < begin + share) {
+            t->updates.at(t->index)(std::clamp((f - begin) / share, 0.0, 1.0));
             Q_EMIT changed();
             return;
         }
         t->updates.at(t->index)(1.0);
-        begin += d;
+        begin += share;
         ++t->index;
     }
-    // Done: it completes as on Qt's timer.
+    // Done: it completes as on Qt's timer, and ends as the shape drawn at once.
     std::unique_ptr<ClockedTimeline> done = std::move(m_clockedTimeline);
     done->complete();
+    if (done->asAtOnce)
+        done->asAtOnce();
     if (_shape)
         finishShape(_shape);
     Q_EMIT changed();
@@ -318,17 +317,19 @@ void ViewSWF::clearTimeline()
 }
 
 void ViewSWF::startTimeline(const QList<int> &durations, const QList<Update> &updates,
-                            std::function<void()> complete)
+                            std::function<void()> complete, std::function<void()> asAtOnce, double share)
 {
     if (m_clocked) {
         auto t = std::make_unique<ClockedTimeline>();
         t->durations = durations;
         t->updates = updates;
         t->complete = std::move(complete);
+        t->asAtOnce = std::move(asAtOnce);
         t->start = m_startedAt;
         for (const int ms : durations)
             t->totalMs += ms;
-        t->span = std::max(1e-9, t->totalMs / 1000 * m_tempo);
+        t->totalMs = std::max(1.0, t->totalMs);
+        t->span = std::max(1e-9, m_startedSpan * share);
         m_clockedTimeline = std::move(t);
         // Where an animation starts: at its first update, as the timer's first tick shows it.
         advanceTo(m_startedAt);
@@ -367,6 +368,7 @@ std::shared_ptr<CanvasShape> ViewSWF::newShape(const QString &name, CanvasShape:
 {
     auto shape = std::make_shared<CanvasShape>(name, blend);
     shape->setTally(m_elements);
+    shape->setClip(QRectF(QPointF(), _size));
     _shape = shape;
     layer.add(shape);
     return shape;
@@ -402,6 +404,7 @@ void ViewSWF::addLine(LessonAction &a, bool atOnce)
     const double alpha = a.highlight == kTrue ? 0.5 : 1;
     auto shape = std::make_shared<CanvasShape>(a.id);
     shape->setTally(m_elements);
+    shape->setClip(QRectF(QPointF(), _size));
     shape->lineStyle(a.size, a.color, alpha, Qt::RoundCap, Qt::RoundJoin);
     shape->moveTo(_drawer);
     _shape = shape;
@@ -483,62 +486,12 @@ void ViewSWF::drawLineDashed(const LessonAction &a, CanvasShape &shape)
 {
     shape.clear();
     shape.lineStyle(a.size, a.color, a.highlight == kTrue ? 0.5 : 1, Qt::RoundCap, Qt::RoundJoin);
-    const QPointF start = a.points.first();
-    const QPointF end = _drawer;
-    if (!finite(start) || !finite(end))
-        return;
     const double size = std::isfinite(a.size) && a.size > 0 ? a.size : 0;
-    const double dash = 1.5 * size;
-    const double period = 3.5 * size;
-    const double dx = end.x() - start.x();
-    const double dy = end.y() - start.y();
-    const double dist = std::hypot(dx, dy);
-    if (!std::isfinite(dist))
-        return;
-    const double angle = std::atan2(dy, dx);
-    const QPointF dir(std::cos(angle), std::sin(angle));
-    const qint64 n = period > 0 ? qint64(std::min(std::floor(dist / period), 9e18)) : 0;
-
-    // Only the dashes that can show on the canvas are emitted: a line reaching far off the
-    // canvas would otherwise make millions of invisible ones.
-    const double margin = size + 2;
-    double d0 = 0, d1 = dist;
-    {
-        const double xmin = -margin, ymin = -margin, xmax = _size.width() + margin,
-                     ymax = _size.height() + margin;
-        auto clip = [&](double p, double q) {
-            if (p == 0)
-                return q >= 0;
-            const double r = q / p;
-            if (p < 0)
-                d0 = std::max(d0, r);
-            else
-                d1 = std::min(d1, r);
-            return d0 <= d1;
-        };
-        const bool visible = clip(-dir.x(), start.x() - xmin) && clip(dir.x(), xmax - start.x()) &&
-                             clip(-dir.y(), start.y() - ymin) && clip(dir.y(), ymax - start.y());
-        if (!visible)
-            d0 = d1 = 0;
+    for (const QLineF &dash :
+         LessonGeometry::dashes(a.points.first(), _drawer, size, QRectF(QPointF(), _size))) {
+        shape.moveTo(dash.p1());
+        shape.lineTo(dash.p2());
     }
-    qint64 first = 0, last = -1;
-    if (n > 0 && d1 > d0) {
-        first = std::max<qint64>(0, qint64(std::floor((d0 - dash) / period)));
-        last = std::min<qint64>(n - 1, qint64(std::floor(d1 / period)));
-    }
-    if (last - first + 1 > kMaxDashes) {
-        shape.moveTo(start + dir * d0);
-        shape.lineTo(start + dir * d1);
-        return;
-    }
-    for (qint64 i = first; i <= last; ++i) {
-        const QPointF a0 = start + dir * (double(i) * period);
-        shape.moveTo(a0);
-        shape.lineTo(a0 + dir * dash);
-    }
-    const QPointF a0 = n > 0 ? start + dir * (double(n) * period) : start;
-    shape.moveTo(a0);
-    shape.lineTo(end);
 }
 
 void ViewSWF::addEraser(LessonAction &a, bool atOnce)
@@ -546,6 +499,7 @@ void ViewSWF::addEraser(LessonAction &a, bool atOnce)
     _drawer = a.points.isEmpty() ? QPointF() : a.points.first();
     auto shape = std::make_shared<CanvasShape>(a.id, CanvasShape::Blend::Erase);
     shape->setTally(m_elements);
+    shape->setClip(QRectF(QPointF(), _size));
     shape->lineStyle(a.size, a.color, 1, Qt::SquareCap, Qt::MiterJoin);
     shape->moveTo(_drawer);
     _shape = shape;
@@ -562,7 +516,15 @@ void ViewSWF::addEraser(LessonAction &a, bool atOnce)
             *passed = std::max(*passed, reached);
             shape->lineTo(_drawer);
         };
-        startTimeline({ms}, {update}, [] {});
+        auto asAtOnce = [shape, path, size = a.size, color = a.color] {
+            shape->clear();
+            shape->lineStyle(size, color, 1, Qt::SquareCap, Qt::MiterJoin);
+            shape->moveTo(path.first());
+            for (const QPointF &p : path)
+                shape->lineTo(p);
+        };
+        startTimeline(
+            {ms}, {update}, [] {}, asAtOnce);
         return;
     }
     for (const QPointF &p : std::as_const(a.points)) {
@@ -589,7 +551,12 @@ void ViewSWF::addArrow(LessonAction &a, bool atOnce)
             _drawer = start + (tip - start) * u;
             drawArrow(act, start, *shape);
         };
-        startTimeline({ms}, {update}, [] {});
+        auto asAtOnce = [this, shape, start, tip, act = a] {
+            _drawer = tip;
+            drawArrow(act, start, *shape);
+        };
+        startTimeline(
+            {ms}, {update}, [] {}, asAtOnce);
         return;
     }
     _drawer = tip;
@@ -618,6 +585,7 @@ void ViewSWF::addPolygon(LessonAction &a, bool atOnce, int edges)
     _drawer = a.points.isEmpty() ? QPointF() : a.points.first();
     auto shape = std::make_shared<CanvasShape>(a.id);
     shape->setTally(m_elements);
+    shape->setClip(QRectF(QPointF(), _size));
     if (a.fill == kTrue)
         shape->beginFill(a.color);
     else
@@ -642,7 +610,23 @@ void ViewSWF::addPolygon(LessonAction &a, bool atOnce, int edges)
                 shape->lineTo(_drawer);
             };
         }
-        startTimeline(durations, updates, [] {});
+        std::function<void()> asAtOnce;
+        if (a.points.size() <= edges + 1) {
+            asAtOnce = [this, shape, points = a.points, fill = a.fill == kTrue, size = a.size,
+                        color = a.color] {
+                shape->clear();
+                if (fill)
+                    shape->beginFill(color);
+                else
+                    shape->lineStyle(size, color, 1, Qt::RoundCap, Qt::RoundJoin);
+                shape->moveTo(points.first());
+                for (qsizetype i = 1; i < points.size(); ++i)
+                    shape->lineTo(points.at(i));
+                _drawer = points.last();
+            };
+        }
+        startTimeline(
+            durations, updates, [] {}, asAtOnce, spanShare(a));
         return;
     }
     for (qsizetype i = 1; i < a.points.size(); ++i) {
@@ -664,7 +648,13 @@ void ViewSWF::addCircle(LessonAction &a, bool atOnce)
             _circleH = act.rectangle.height() * u;
             drawCircle(act, *shape);
         };
-        startTimeline({ms}, {update}, [] {});
+        auto asAtOnce = [this, shape, act = a] {
+            _circleW = act.rectangle.width();
+            _circleH = act.rectangle.height();
+            drawCircle(act, *shape);
+        };
+        startTimeline(
+            {ms}, {update}, [] {}, asAtOnce);
         return;
     }
     _circleW = a.rectangle.width();

@@ -95,8 +95,11 @@ private:
     void clearTimeline();
     static bool completesAtOnce(const LessonAction &a);
     // Starts a timeline of consecutive linear tweens (ms each) from 0 to 1.
+    // On the narration clock, asAtOnce then redraws the finished shape exactly as drawing it at
+    // once does, and the animation spans share of the action's duration.
     void startTimeline(const QList<int> &durations, const QList<Update> &updates,
-                       std::function<void()> complete);
+                       std::function<void()> complete, std::function<void()> asAtOnce = {}, double share = 1);
+    static double spanShare(const LessonAction &a);
     std::shared_ptr<CanvasShape> newShape(const QString &name, CanvasShape::Blend blend, CanvasLayer &layer);
     CanvasLayer &shapeLayer() { return _mobile ? _layerDrawing : _layerGraphics; }
     void finishShape(const std::shared_ptr<CanvasShape> &shape);
@@ -157,16 +160,18 @@ private:
         QList<int> durations;
         QList<Update> updates;
         std::function<void()> complete;
+        std::function<void()> asAtOnce;
         double start = 0;   // narration time it started at
         double span = 1;    // narration seconds it lasts
         double totalMs = 0; // its own length
-        double reached = 0; // its own milliseconds drawn so far
+        double reached = 0; // share drawn so far
         int index = 0;      // the tween running
     };
     std::unique_ptr<ClockedTimeline> m_clockedTimeline;
     bool m_clocked = false;
     double m_tempo = 1;
-    double m_startedAt = 0; // startTime of the action being drawn
+    double m_startedAt = 0;   // startTime of the action being drawn
+    double m_startedSpan = 0; // and its duration in narration seconds
     QMetaObject::Connection m_frameConnection;
     quint64 m_movieRevision = 0;
     bool m_disposed = false;

@@ -131,12 +131,14 @@ QImage SwfFillStyle::bitmapFor(const SwfDictionary &dictionary, const SwfColorTr
     const QTransform m = matrix * toDevice;
     const qreal sx = std::hypot(m.m11(), m.m12()), sy = std::hypot(m.m21(), m.m22());
     const QSize full = bitmap->size();
-    if (!smooth || (sx >= 0.75 && sy >= 0.75))
+    // Reduced by area averaging to a fifth above the size shown: the bilinear sampling that
+    // follows then no longer skips over fine detail (which beats into stripes from about two
+    // thirds of the size down), yet keeps some of the picture's crispness.
+    constexpr qreal margin = 1.2;
+    if (!smooth || (sx * margin >= 1 && sy * margin >= 1))
         return bitmap->image(cx);
-    // Reduced to half again the size shown, as a mipmap level above the target would be; the
-    // bilinear sampling then keeps some of the picture's crispness.
-    const QSize reduced(qBound(1, int(std::lround(full.width() * qMin(sx * 1.5, 1.0))), full.width()),
-                        qBound(1, int(std::lround(full.height() * qMin(sy * 1.5, 1.0))), full.height()));
+    const QSize reduced(qBound(1, int(std::lround(full.width() * qMin(sx * margin, 1.0))), full.width()),
+                        qBound(1, int(std::lround(full.height() * qMin(sy * margin, 1.0))), full.height()));
     // Scaling back up by the exact ratio keeps a repeating fill's period.
     *fillMatrix = QTransform::fromScale(qreal(full.width()) / reduced.width(),
                                         qreal(full.height()) / reduced.height()) *

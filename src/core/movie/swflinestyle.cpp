@@ -88,9 +88,11 @@ QPainterPath SwfLineStyle::devicePath(const QPainterPath &path, const QTransform
     if (!pixelHinting)
         return d;
     // An odd width covers whole pixels when centred on a pixel's middle, an even one when
-    // centred on the line between two.
+    // centred on the line between two. A point a hair below a grid line (hard-edged drawing
+    // shifts the whole picture by that much) counts as on it, so both qualities snap alike.
     const bool odd = int(std::lround(devWidth)) % 2 == 1;
-    auto snap = [odd](qreal v) { return odd ? std::floor(v) + 0.5 : std::round(v); };
+    constexpr qreal hair = 1.0 / 64;
+    auto snap = [odd](qreal v) { return odd ? std::floor(v + hair) + 0.5 : std::floor(v + 0.5 + hair); };
     for (int i = 0; i < d.elementCount(); ++i) {
         const QPainterPath::Element e = d.elementAt(i);
         d.setElementPositionAt(i, snap(e.x), snap(e.y));

@@ -212,10 +212,15 @@ void SwfMovie::paint(QPainter *painter)
         const QRectF mapped = toDevice.mapRect(QRectF(QPointF(0, 0), m_size));
         const bool opaque = m_paintsBackground && m_background.alpha() == 255 &&
                             toDevice.type() <= QTransform::TxScale && QRectF(area) == mapped;
-        m_cache = QImage(area.size(), opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+        // The picture's buffer is reused while its size holds: a frame of a playing movie then
+        // costs its drawing, not a fresh buffer of the whole view.
+        const QImage::Format format = opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+        if (m_cache.size() != area.size() || m_cache.format() != format)
+            m_cache = QImage(area.size(), format);
         if (m_cache.isNull())
             return;
-        m_cache.fill(Qt::transparent);
+        if (!opaque)
+            m_cache.fill(Qt::transparent); // an opaque picture is covered by its background
         const QTransform shifted = toDevice * QTransform::fromTranslate(-area.x(), -area.y());
         if (m_paintsBackground) {
             QPainter bg(&m_cache);

@@ -1,6 +1,7 @@
 #include "swfrenderer.h"
 
 #include "swfbitmap.h"
+#include "swfbitmapfill.h"
 #include "swfdisplaylist.h"
 #include "swfedittext.h"
 #include "swflimits.h"
@@ -281,22 +282,7 @@ void SwfRenderer::renderShape(QPainter &p, const QVector<SwfShape::Layer> &layer
                     b.setTransform(fillMatrix);
                     p.fillPath(path, b);
                 } else {
-                    // A clipped bitmap is drawn once; outside it, its edge pixels extend.
-                    p.save();
-                    p.setClipPath(path, Qt::IntersectClip);
-                    p.setTransform(fillMatrix * t);
-                    const qreal big = 1e5;
-                    const int w = image.width(), h = image.height();
-                    p.drawImage(QRectF(-big, -big, big, big), image, QRectF(0, 0, 1, 1));
-                    p.drawImage(QRectF(w, -big, big, big), image, QRectF(w - 1, 0, 1, 1));
-                    p.drawImage(QRectF(-big, h, big, big), image, QRectF(0, h - 1, 1, 1));
-                    p.drawImage(QRectF(w, h, big, big), image, QRectF(w - 1, h - 1, 1, 1));
-                    p.drawImage(QRectF(0, -big, w, big), image, QRectF(0, 0, w, 1));
-                    p.drawImage(QRectF(0, h, w, big), image, QRectF(0, h - 1, w, 1));
-                    p.drawImage(QRectF(-big, 0, big, h), image, QRectF(0, 0, 1, h));
-                    p.drawImage(QRectF(w, 0, big, h), image, QRectF(w - 1, 0, 1, h));
-                    p.drawImage(QPointF(0, 0), image);
-                    p.restore();
+                    drawClippedBitmap(p, path, image, fillMatrix, t);
                 }
                 p.setRenderHint(QPainter::SmoothPixmapTransform, false);
                 continue;

@@ -1,6 +1,6 @@
 #include "paneltamirovideo.h"
 
-#include "audio/mp3source.h"
+#include "audio/mp3source.h" // the queue's narration converts to its base
 #include "audio/qorsound.h"
 #include "config/logger.h"
 #include "device/nativeevents.h"
@@ -8,7 +8,9 @@
 #include "lesson/lessondocument.h"
 #include "lesson/lessonreplay.h"
 #include "lesson/loaderqueue.h"
+#include "movie/movie.h"
 #include "overlays/overlays.h"
+#include "player/lessonsync.h"
 
 #include <QTimer>
 #include <algorithm>
@@ -145,16 +147,13 @@ bool PanelTamiroVideo::parse()
     // change divides the parsed durations by the new speed (t2 / 1000 / speed, as a parse at that
     // speed gives) without reading 5,000 actions again.
     if (!m_document) {
-        const QString received = m_queue ? m_queue->text(QStringLiteral("xml")) : QString();
+        const QByteArray received = m_queue ? m_queue->bytes(QStringLiteral("xml")) : QByteArray();
         m_document =
             std::make_unique<LessonDocument>(LessonDocument::fromTransport(received, m_documentKey, 1));
         if (!m_document->isValid())
             Logger::log(this, "document", m_document->error);
-        // Every start keeps the same order, so the add targets are found once. Backwards, so
-        // that the first action bearing a name wins.
-        m_firstById.clear();
-        for (int i = int(m_document->actions.size()) - 1; i >= 0; --i)
-            m_firstById.insert(m_document->actions.at(i).id, i);
+        // The order never changes, so the add targets are found once.
+        m_firstById = LessonSync::firstByName(m_document->actions);
     }
     m_mainArray = m_document->actions;
     rescaleDurations();
@@ -167,9 +166,7 @@ bool PanelTamiroVideo::parse()
 
 void PanelTamiroVideo::rescaleDurations()
 {
-    const QList<LessonAction> &read = m_document->actions;
-    for (qsizetype i = 0; i < m_mainArray.size() && i < read.size(); ++i)
-        m_mainArray[i].duration = read.at(i).duration / m_tempo;
+    LessonSync::rescale(m_mainArray, m_document->actions, m_tempo);
 }
 
 void PanelTamiroVideo::start(bool playNow)
@@ -178,22 +175,26 @@ void PanelTamiroVideo::start(bool playNow)
         return;
     m_started = true;
     Logger::log(this, "start", m_tempo);
-    if (!m_narration && m_queue) {
-        QString error;
-        m_narration = Mp3Source::load(m_queue->bytes(QStringLiteral("mp3")), &error);
-        if (!m_narration)
-            Logger::log(this, "narration", error);
-    }
+    // The queue opened the narration (and scanned its frames) while loading: every start uses it.
+    if (!m_narration && m_queue)
+        m_narration = m_queue->narration(QStringLiteral("mp3"));
     if (!parse() || !m_narration) {
-        // Nothing that can be played (no document or no narration that reads): no canvas, no
-        // clock, the panel stays black.
+        // Nothing that can be played: the owner shows the error and closes, as for a failed load.
+        const QString reason = !m_document || !m_document->isValid()
+                                   ? (m_document ? m_document->error : QStringLiteral("no document"))
+                               : !m_info.hasUsableSize() ? QStringLiteral("no usable canvas size")
+                                                         : QStringLiteral("no narration");
+        Logger::log(this, "cannot play", reason);
         m_mainArray.clear();
+        Q_EMIT failed(reason);
         return;
     }
 
     m_swf = std::make_unique<CanvasWorker>(m_mainArray, m_info, m_mobile, int(m_swfList.size()), m_tempo);
     m_swf->setMovies(m_swfList);
     connect(m_swf.get(), &CanvasWorker::seekShown, this, &PanelTamiroVideo::onSeekShown);
+    // A movie switch shows with the picture that has it.
+    connect(m_swf.get(), &CanvasWorker::pictureReady, this, &PanelTamiroVideo::followMovie);
     m_renderScale = 0;
     updateRenderScale();
     Q_EMIT canvasChanged();
@@ -216,6 +217,7 @@ void PanelTamiroVideo::start(bool playNow)
     // A rebuild seeks at once: its clock starts there, instead of here and again there.
     if (playNow)
         m_qorSound->play();
+    followMovie();
     Q_EMIT started();
 }
 
@@ -228,12 +230,14 @@ void PanelTamiroVideo::clear()
         m_qorSound->dispose();
         m_qorSound.reset();
     }
+    if (m_runningMovie)
+        m_runningMovie->stop();
+    m_runningMovie = nullptr;
     if (m_swf) {
         m_swf.reset();
         Q_EMIT canvasChanged();
     }
     m_mainArray.clear();
-    m_fires.clear();
     m_waitingSeek = 0;
     if (m_spinnerDelay)
         m_spinnerDelay->stop();
@@ -243,17 +247,12 @@ void PanelTamiroVideo::clear()
     }
 }
 
-void PanelTamiroVideo::fire(int index)
-{
-    m_fires.append(LessonReplay::fire(m_mainArray, index, &m_firstById));
-}
-
 void PanelTamiroVideo::updateTimeDisplay()
 {
     const double t = m_qorSound->soundTime();
     const double d = m_qorSound->duration();
     // A progress bar holds values from 0 to 1.
-    const qreal p = d > 0 && std::isfinite(t) ? std::clamp(t / d, 0.0, 1.0) : 0;
+    const qreal p = LessonSync::progress(t, d);
     if (p != m_progress) {
         m_progress = p;
         Q_EMIT progressChanged();
@@ -271,15 +270,8 @@ void PanelTamiroVideo::sound_playProgress()
         return;
     updateTimeDisplay();
     const double t = m_qorSound->soundTime();
-    const int n = int(m_mainArray.size());
-    for (int i = 0; i < n; ++i) {
-        const LessonAction &a = m_mainArray.at(i);
-        if (!a.status && a.startTime <= t)
-            fire(i);
-    }
     // The canvas draws on its own thread: it gets this frame's actions and the time to show.
-    m_swf->play(m_fires, t);
-    m_fires.clear();
+    m_swf->play(LessonSync::due(m_mainArray, t, m_firstById), t);
 }
 
 void PanelTamiroVideo::sound_complete()
@@ -306,6 +298,19 @@ void PanelTamiroVideo::playStatus()
         m_qorSound->pause();
     else if (!m_waitingSeek)
         m_qorSound->play();
+    followMovie();
+}
+
+void PanelTamiroVideo::followMovie()
+{
+    // The background movie under the picture runs by its own timeline while the lesson plays and
+    // stands while it is paused. The movies are the GUI thread's, as the view that paints them.
+    Movie *movie = m_swf && !m_paused && !m_disposed ? m_swf->movie(m_swf->pictureMovie()) : nullptr;
+    if (m_runningMovie && m_runningMovie != movie)
+        m_runningMovie->stop();
+    m_runningMovie = movie;
+    if (movie && !movie->isPlaying())
+        movie->play();
 }
 
 void PanelTamiroVideo::progressOnHit(qreal x)
@@ -324,19 +329,9 @@ void PanelTamiroVideo::seekFraction(qreal fraction)
     if (!m_qorSound || !m_swf)
         return;
     setPaused(true);
-    double t = fraction * m_qorSound->duration();
-    if (!std::isfinite(t))
-        t = 0;
-    // Snap into a running action: it is drawn again from its beginning.
-    for (const LessonAction &a : std::as_const(m_mainArray)) {
-        if (a.startTime <= t && t <= a.startTime + a.duration) {
-            t = a.startTime;
-            break;
-        }
-    }
+    const double t = LessonSync::seekTime(m_mainArray, fraction, m_qorSound->duration());
     // The canvas is cleared and redrawn to t on its own thread; the narration waits for that
     // picture, so that sound and strokes agree. A newer seek supersedes this one.
-    m_fires.clear();
     m_waitingSeek = m_swf->seek(LessonReplay::firesBefore(m_mainArray, t, &m_firstById), t);
     if (!m_spinnerDelay) {
         m_spinnerDelay = new QTimer(this);
@@ -350,7 +345,7 @@ void PanelTamiroVideo::seekFraction(qreal fraction)
         });
     }
     m_spinnerDelay->start();
-    m_qorSound->setSoundTime(std::max(0.0, t - 0.1));
+    m_qorSound->setSoundTime(LessonSync::resumeAt(t));
     updateTimeDisplay();
     setPaused(false);
 }

@@ -25,6 +25,7 @@ class Overlays;
 struct LessonDocument;
 class QORSound;
 class CanvasWorker;
+class Movie;
 class QTimer;
 class AudioDevice;
 
@@ -197,6 +198,10 @@ Q_SIGNALS:
     void hidePopUpRequested();
     // A start has built its action list, canvas and clock.
     void started();
+    // The first start found nothing to play: a document that does not descramble or parse, a
+    // canvas without a usable size, or no narration. The panel stays empty; its owner shows the
+    // error alert and closes, and must not delete the panel from within this signal.
+    void failed(const QString &reason);
     void disposed();
 
 private:
@@ -207,8 +212,8 @@ private:
     void playStatus();
     void videoPlayerStateHandler();
     void resizeSWF(bool gesture = false);
-    void fire(int index);
     void onSeekShown(quint64 id);
+    void followMovie();
     void updateRenderScale();
     void rescaleDurations();
     void updateTimeDisplay();
@@ -225,13 +230,12 @@ private:
 
     std::unique_ptr<LessonDocument> m_document; // as read, at speed 1
     QList<LessonAction> m_mainArray;
-    QList<LessonAction> m_spareArray; // the list of the start before, kept for the next
     QHash<QString, int> m_firstById;  // add targets: the first action bearing each name
     CanvasInfo m_info;
     bool m_mobile = false;
     std::unique_ptr<QORSound> m_qorSound;
     std::unique_ptr<CanvasWorker> m_swf;
-    QList<LessonReplay::Fire> m_fires; // fired in this frame, for the canvas
+    QPointer<Movie> m_runningMovie; // the background movie playing with the lesson
     quint64 m_waitingSeek = 0;
     bool m_seekSpinner = false;
     QTimer *m_spinnerDelay = nullptr;

@@ -72,6 +72,9 @@ public:
         QString storageDir;           // the app's private storage: the storage folder goes in it
         QString storeFolder;          // where the local stores lie; empty for the app's data folder
         QUrl publisherFile;           // the installation's publisher.json
+        // Runs once the offline index is open and calls done when the storage is in order; the first
+        // screen waits for it, so no download can start while it runs. Empty: nothing to wait for.
+        std::function<void(std::function<void()> done)> tidyStorage;
     };
     explicit Main(Services services, QObject *parent = nullptr);
     ~Main() override;

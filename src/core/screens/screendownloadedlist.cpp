@@ -3,13 +3,16 @@
 #include "config/logger.h"
 #include "config/texts.h"
 #include "download/lessonfiles.h"
-#include "screens/recordids.h"
+#include "download/sizetext.h"
+#include "net/jsonvalues.h"
 #include "screens/screendownloadedquestionlist.h"
 #include "store/filemanager.h"
 #include "store/qordatabase.h"
 
 #include <QDir>
+#include <QFutureWatcher>
 #include <QJsonDocument>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
 namespace {
@@ -61,6 +64,11 @@ void ScreenDownloadedList::reset()
     m_path = {};
     setBackVisible(false);
     m_current = topNode();
+    m_sizesKnown = false;
+    if (!m_sizesText.isEmpty()) {
+        m_sizesText.clear();
+        Q_EMIT sizesChanged();
+    }
 }
 
 void ScreenDownloadedList::load()
@@ -93,7 +101,7 @@ void ScreenDownloadedList::rowsRead(const QVariantList &rows)
             const QJsonObject node = n.toObject();
             if (!node.contains(ID))
                 continue;
-            const QString key = RecordIds::text(node.value(ID));
+            const QString key = JsonValues::text(node.value(ID));
             if (!m_nodes.contains(key))
                 m_nodeOrder.append(key);
             m_nodes.insert(key, node); // the row read last names the node
@@ -105,16 +113,49 @@ void ScreenDownloadedList::rowsRead(const QVariantList &rows)
         return;
     }
     showLevel();
+    measureSizes();
+}
+
+// The files are measured on a worker; a result for an earlier read is dropped.
+void ScreenDownloadedList::measureSizes()
+{
+    const quint64 load = m_load;
+    auto *watcher = new QFutureWatcher<StoredSizes>(this);
+    connect(watcher, &QFutureWatcher<StoredSizes>::finished, this, [this, watcher, load] {
+        watcher->deleteLater();
+        if (!m_loaded || load != m_load)
+            return;
+        m_sizes = watcher->result();
+        if (m_freeSpace)
+            m_sizes.free = m_freeSpace();
+        m_sizesKnown = true;
+        m_sizesText = QString(Texts::DOWNLOADED_SIZES)
+                          .replace(QLatin1String("{0}"), sizeText(m_sizes.total))
+                          .replace(QLatin1String("{1}"), sizeText(qMax<qint64>(0, m_sizes.free)));
+        Q_EMIT sizesChanged();
+        showSizes();
+    });
+    watcher->setFuture(QtConcurrent::run([rows = m_rows] { return StoredSizes::measure(rows); }));
+}
+
+void ScreenDownloadedList::showSizes()
+{
+    if (!m_sizesKnown)
+        return;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const QString id = JsonValues::text(m_model->node(row).value(ID));
+        m_model->setDetail(row, sizeText(m_sizes.byNode.value(id)));
+    }
 }
 
 QJsonArray ScreenDownloadedList::levelNodes() const
 {
-    const QString current = RecordIds::text(m_current.value(ID));
+    const QString current = JsonValues::text(m_current.value(ID));
     const bool top = current == TOP_ID;
     QJsonArray out;
     for (const QString &key : m_nodeOrder) {
         const QJsonObject node = m_nodes.value(key);
-        const QString pid = RecordIds::text(node.value(PID));
+        const QString pid = JsonValues::text(node.value(PID));
         // A path that does not start at the top of the catalogue (a source reached by a scanned
         // code) starts at its first node whose parent is not stored: that node is listed at the top.
         if (pid == current || (top && !m_nodes.contains(pid)))
@@ -128,8 +169,9 @@ void ScreenDownloadedList::showLevel()
     m_search->setText(QString());
     const QJsonArray nodes = levelNodes();
     m_model->setNodes(nodes);
+    showSizes();
     m_search->setSource(m_model->names());
-    const bool top = RecordIds::text(m_current.value(ID)) == TOP_ID;
+    const bool top = JsonValues::text(m_current.value(ID)) == TOP_ID;
     setBackVisible(!top);
     m_path.append(m_current);
     setTitle(top ? QString() : m_current.value(NM).toString());
@@ -153,7 +195,7 @@ void ScreenDownloadedList::selectNode(const QJsonObject &node)
     QList<QJsonObject> lessons;
     for (const QJsonValue &row : std::as_const(m_rows)) {
         const QJsonObject r = row.toObject();
-        if (RecordIds::same(node.value(ID), r.value(PID).toVariant()))
+        if (JsonValues::sameId(node.value(ID), r.value(PID)))
             lessons.append(r);
     }
     std::stable_sort(lessons.begin(), lessons.end(), [](const QJsonObject &a, const QJsonObject &b) {
@@ -178,7 +220,7 @@ void ScreenDownloadedList::openByName()
 
 void ScreenDownloadedList::back()
 {
-    if (RecordIds::text(m_current.value(ID)) == TOP_ID || m_path.size() < 2)
+    if (JsonValues::text(m_current.value(ID)) == TOP_ID || m_path.size() < 2)
         return;
     m_path.removeLast();
     m_current = m_path.takeAt(m_path.size() - 1).toObject();

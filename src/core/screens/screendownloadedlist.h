@@ -5,7 +5,9 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QStringList>
+#include <functional>
 
+#include "download/storedsizes.h"
 #include "screens/sourcelistmodel.h"
 #include "search/qorautocomplete.h"
 
@@ -21,6 +23,9 @@ class ScreenDownloadedList : public QObject
     Q_PROPERTY(SourceListModel *model READ model CONSTANT)
     Q_PROPERTY(QORAutoComplete *search READ search CONSTANT)
     Q_PROPERTY(bool backVisible READ backVisible NOTIFY backVisibleChanged)
+    // "Toplam 48,3 MB · Boş alan 2,1 GB" once the stored files are measured, else empty. Each row's
+    // own size is its model's detail.
+    Q_PROPERTY(QString sizes READ sizes NOTIFY sizesChanged)
 public:
     static QJsonObject topNode(); // id "-1", nm "root": never shown
 
@@ -31,6 +36,9 @@ public:
     SourceListModel *model() const { return m_model; }
     QORAutoComplete *search() const { return m_search; }
     bool backVisible() const { return m_backVisible; }
+    QString sizes() const { return m_sizesText; }
+    // The device's free space as shown; empty: the storage volume's own figure.
+    void setFreeSpace(std::function<qint64()> freeSpace) { m_freeSpace = std::move(freeSpace); }
     bool loaded() const { return m_loaded; }
     QJsonObject currentNode() const { return m_current; }
     // The downloaded lessons as read at the last load (solved_type "tamiro", local true).
@@ -63,6 +71,7 @@ Q_SIGNALS:
 
     void titleChanged();
     void backVisibleChanged();
+    void sizesChanged();
 
 private:
     void reset();
@@ -74,6 +83,8 @@ private:
     void openByName();
     void setTitle(const QString &title);
     void setBackVisible(bool on);
+    void measureSizes();
+    void showSizes();
 
     QORDatabase *m_db;
     SourceListModel *m_model;
@@ -89,4 +100,8 @@ private:
     bool m_confirming = false;
     bool m_clearing = false;
     quint64 m_load = 0; // the read whose result is awaited
+    StoredSizes m_sizes;
+    bool m_sizesKnown = false;
+    QString m_sizesText;
+    std::function<qint64()> m_freeSpace;
 };

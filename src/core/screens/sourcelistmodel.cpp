@@ -1,6 +1,7 @@
 #include "screens/sourcelistmodel.h"
 
 #include "controls/imageloaderwithcache.h"
+#include "net/jsonvalues.h"
 
 SourceListModel::SourceListModel(QObject *parent)
     : QAbstractListModel(parent)
@@ -19,13 +20,15 @@ QVariant SourceListModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case NameRole:
     case Qt::DisplayRole:
-        return node.value(QLatin1String("nm")).toString();
+        return JsonValues::text(node.value(QLatin1String("nm")));
     case CoverRole:
         return node.value(QLatin1String("cover")).toString();
     case CoverSizeRole:
         return ImageLoaderWithCache::expectedSize(node.value(QLatin1String("cover_filesize")).toVariant());
     case NodeRole:
         return node.toVariantMap();
+    case DetailRole:
+        return m_details.value(index.row());
     default:
         return {};
     }
@@ -33,7 +36,11 @@ QVariant SourceListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> SourceListModel::roleNames() const
 {
-    return {{NameRole, "nm"}, {CoverRole, "cover"}, {CoverSizeRole, "coverSize"}, {NodeRole, "node"}};
+    return {{NameRole, "nm"},
+            {CoverRole, "cover"},
+            {CoverSizeRole, "coverSize"},
+            {NodeRole, "node"},
+            {DetailRole, "detail"}};
 }
 
 void SourceListModel::setNodes(const QJsonArray &nodes)
@@ -41,12 +48,26 @@ void SourceListModel::setNodes(const QJsonArray &nodes)
     const int before = int(m_nodes.size());
     beginResetModel();
     m_nodes.clear();
+    m_details.clear();
     m_nodes.reserve(nodes.size());
     for (const QJsonValue &v : nodes)
         m_nodes.append(v.toObject());
     endResetModel();
     if (before != m_nodes.size())
         Q_EMIT countChanged();
+}
+
+void SourceListModel::setDetail(int row, const QString &text)
+{
+    if (row < 0 || row >= m_nodes.size())
+        return;
+    while (m_details.size() < m_nodes.size())
+        m_details.append(QString());
+    if (m_details.at(row) == text)
+        return;
+    m_details[row] = text;
+    const QModelIndex at = index(row);
+    Q_EMIT dataChanged(at, at, {DetailRole});
 }
 
 QJsonObject SourceListModel::node(int row) const
@@ -59,6 +80,6 @@ QStringList SourceListModel::names() const
     QStringList out;
     out.reserve(m_nodes.size());
     for (const QJsonObject &n : m_nodes)
-        out.append(n.value(QLatin1String("nm")).toString());
+        out.append(JsonValues::text(n.value(QLatin1String("nm"))));
     return out;
 }

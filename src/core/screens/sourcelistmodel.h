@@ -10,7 +10,7 @@ class SourceListModel : public QAbstractListModel
     Q_OBJECT
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 public:
-    enum Role { NameRole = Qt::UserRole + 1, CoverRole, CoverSizeRole, NodeRole };
+    enum Role { NameRole = Qt::UserRole + 1, CoverRole, CoverSizeRole, NodeRole, DetailRole };
 
     explicit SourceListModel(QObject *parent = nullptr);
 
@@ -20,6 +20,8 @@ public:
 
     void setNodes(const QJsonArray &nodes);
     void clear() { setNodes({}); }
+    // A line of its own under a row's name (the downloaded screen's size on disk); setNodes clears it.
+    void setDetail(int row, const QString &text);
     QJsonObject node(int row) const;
     QStringList names() const;
 
@@ -28,4 +30,5 @@ Q_SIGNALS:
 
 private:
     QList<QJsonObject> m_nodes;
+    QStringList m_details;
 };

@@ -2,6 +2,7 @@
 
 #include "audio/audiodevice.h"
 #include "audio/mp3source.h"
+#include "config/texts.h"
 #include "movie/movie.h"
 #include "net/records.h"
 #include "player/paneltamirovideo.h"
@@ -46,6 +47,19 @@ void SolutionLesson::createPanel(LoaderQueue *queue, const QList<MovieEntry> &mo
         return;
     m_audio = m_audioFactory ? m_audioFactory() : nullptr;
     m_panel = new PanelTamiroVideo(queue, movies, m_audio.get(), m_documentKey);
+    if (m_cutout)
+        m_panel->setCutoutProvider(m_cutout);
+    // Queued: closing tears the panel down, which must not happen inside its own start.
+    connect(
+        m_panel, &PanelTamiroVideo::failed, this,
+        [this] {
+            if (m_disposed)
+                return;
+            // The alert first: the close may take this viewer, and its signals, away at once.
+            Q_EMIT alert(Texts::ALERT_ERROR);
+            Q_EMIT close();
+        },
+        Qt::QueuedConnection);
     Q_EMIT panelChanged();
 }
 

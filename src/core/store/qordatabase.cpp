@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <cmath>
 #include <limits>
+#include <sqlite3.h>
 
 QORDatabase::QORDatabase(const QString &storageDir, QObject *parent)
     : QObject(parent)
@@ -30,6 +31,11 @@ QORDatabase::~QORDatabase()
     QMetaObject::invokeMethod(
         m_worker, [] { QThread::currentThread()->quit(); }, Qt::QueuedConnection);
     m_thread.wait();
+}
+
+bool QORDatabase::Result::noSpace() const
+{
+    return (code & 0xff) == SQLITE_FULL;
 }
 
 void QORDatabase::initialize()
@@ -134,7 +140,7 @@ void QORDatabase::runQuery(const QString &statement, const Params &params, const
         Qt::QueuedConnection);
 }
 
-void QORDatabase::onFinished(quint64 id, const QVariant &rows, const QString &error)
+void QORDatabase::onFinished(quint64 id, const QVariant &rows, const QString &error, int code)
 {
     const auto it = m_pending.find(id);
     if (it == m_pending.end())
@@ -146,7 +152,7 @@ void QORDatabase::onFinished(quint64 id, const QVariant &rows, const QString &er
         Q_EMIT statementFailed(pending.statement, error);
     }
     if (pending.callback && pending.owner)
-        pending.callback(Result{error.isEmpty() ? rows : QVariant(), error});
+        pending.callback(Result{error.isEmpty() ? rows : QVariant(), error, code});
 }
 
 void QORDatabase::insert_versionData(const QString &version)

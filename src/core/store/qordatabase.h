@@ -41,7 +41,10 @@ public:
     {
         QVariant rows; // QVariantList of QVariantMap, or null
         QString error; // empty on success
+        int code = 0;  // the SQLite result code of a failure
         bool failed() const { return !error.isEmpty(); }
+        // The database or its disk is full: the row was not written for want of space.
+        bool noSpace() const;
         QVariantList list() const { return rows.toList(); }
     };
     using Callback = std::function<void(const Result &)>;
@@ -93,7 +96,7 @@ Q_SIGNALS:
 private:
     void onOpened(bool ok, const QString &message, const QString &details, bool hasVersionTable,
                   bool hasQuestionTable, int versionRows);
-    void onFinished(quint64 id, const QVariant &rows, const QString &error);
+    void onFinished(quint64 id, const QVariant &rows, const QString &error, int code);
     void createTables(bool writeVersion);
     void failLater(const QObject *owner, Callback callback);
 

@@ -9,8 +9,9 @@ QORDatabaseWorker::~QORDatabaseWorker()
         sqlite3_close_v2(m_db);
 }
 
-QString QORDatabaseWorker::errorText(int code) const
+QString QORDatabaseWorker::errorText(int code)
 {
+    m_failure = code;
     if (m_db)
         return QString::fromUtf8(sqlite3_errmsg(m_db));
     return QString::fromUtf8(sqlite3_errstr(code));
@@ -68,8 +69,9 @@ void QORDatabaseWorker::open(const QString &path, bool create)
 void QORDatabaseWorker::execute(quint64 id, const QString &statement, const QVariantMap &params)
 {
     QVariantList rows;
+    m_failure = 0;
     const QString error = m_db ? run(statement, params, rows) : QStringLiteral("no connection");
-    Q_EMIT finished(id, rows.isEmpty() ? QVariant() : QVariant(rows), error);
+    Q_EMIT finished(id, rows.isEmpty() ? QVariant() : QVariant(rows), error, error.isEmpty() ? 0 : m_failure);
 }
 
 static int bind(sqlite3_stmt *stmt, int index, const QVariant &value)

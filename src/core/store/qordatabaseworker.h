@@ -21,11 +21,13 @@ public:
 Q_SIGNALS:
     void opened(bool ok, const QString &message, const QString &details, bool hasVersionTable,
                 bool hasQuestionTable, int versionRows);
-    void finished(quint64 id, const QVariant &rows, const QString &error);
+    // code: the SQLite result code of a failure (0 on success).
+    void finished(quint64 id, const QVariant &rows, const QString &error, int code);
 
 private:
     QString run(const QString &statement, const QVariantMap &params, QVariantList &rows);
-    QString errorText(int code) const;
+    QString errorText(int code);
+    int m_failure = 0; // the result code of the last failed run()
 
     sqlite3 *m_db = nullptr;
 };

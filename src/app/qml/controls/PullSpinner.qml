@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QOR
 
@@ -10,7 +11,7 @@ Item {
     property color color: "#616161"
     readonly property int frames: 60
     // Played frame while loading; pulled frame: round(ratio x frames) modulo frames.
-    property int frame: 0
+    property int frame
     readonly property int pulledFrame: ((Math.round(ratio * frames) % frames) + frames) % frames
 
     implicitWidth: 32

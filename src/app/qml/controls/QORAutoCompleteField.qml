@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QOR
@@ -33,6 +34,7 @@ Item {
     TextField {
         id: input
         objectName: "searchInput"
+        height: Math.max(implicitHeight, QORTheme.minTouchSize)
         anchors.left: icon.right
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
@@ -68,14 +70,17 @@ Item {
             model: field.model ? field.model.suggestions : []
             boundsBehavior: Flickable.StopAtBounds
             delegate: ItemDelegate {
+                id: suggestion
+                required property var modelData
+                required property int index
                 width: list.width
                 padding: QORTheme.VAL_SPACE_1
                 contentItem: Label {
-                    text: modelData
+                    text: suggestion.modelData
                     wrapMode: Text.Wrap
                     color: QORTheme.black
                 }
-                onClicked: field.model.pick(index)
+                onClicked: field.model.pick(suggestion.index)
             }
         }
     }

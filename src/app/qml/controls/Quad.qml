@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 
 // A plain square of one colour and opacity, used as a stretchable skin or background; by default an

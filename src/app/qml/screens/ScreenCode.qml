@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QOR
@@ -17,7 +18,7 @@ QORScreen {
     Connections {
         target: screen.controller
         function onOpen() { screen.open(undefined) }
-        function onOpenUrlRequested(url) { Qt.openUrlExternally(url) }
+        function onOpenUrlRequested(url: url) { Qt.openUrlExternally(url) }
     }
 
     EntryBand {
@@ -75,6 +76,7 @@ QORScreen {
                     id: field
                     objectName: "codeField"
                     width: parent.width - visibility.width
+                    height: Math.max(implicitHeight, QORTheme.minTouchSize)
                     placeholderText: QORTexts.get("PROMPT_QR")
                     echoMode: screen.controller.masked ? TextInput.Password : TextInput.Normal
                     inputMethodHints: Qt.ImhNoPredictiveText

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QOR
@@ -57,18 +58,20 @@ QORScreen {
                 model: screen.controller.items
                 // One of the three kinds; the hidden ones take no room in the column.
                 delegate: Column {
+                    id: item
+                    required property var modelData
                     width: column.width
                     Label {
-                        visible: modelData.kind === "text"
+                        visible: item.modelData.kind === "text"
                         width: parent.width
-                        text: modelData.text || ""
+                        text: item.modelData.text || ""
                         wrapMode: Text.WordWrap
                         color: QORTheme.black
                     }
                     // A list row as the list screens draw it: a grey block for the text, the icon at its end.
                     Rectangle {
                         objectName: "sampleRow"
-                        visible: modelData.kind === "row"
+                        visible: item.modelData.kind === "row"
                         width: parent.width
                         height: QORTheme.minTouchSize
                         color: QORTheme.whiteDark
@@ -84,28 +87,28 @@ QORScreen {
                             anchors.right: parent.right
                             anchors.rightMargin: QORTheme.VAL_SPACE_1
                             anchors.verticalCenter: parent.verticalCenter
-                            name: modelData.icon || ""
+                            name: item.modelData.icon || ""
                             color: QORTheme.blackLight
                         }
                     }
                     QORButtonBotttom {
                         objectName: "sampleButton"
-                        visible: modelData.kind === "button"
+                        visible: item.modelData.kind === "button"
                         width: parent.width
                         enabled: false
-                        text: modelData.label || ""
+                        text: item.modelData.label || ""
                         contentItem: Item {
                             Row {
                                 anchors.centerIn: parent
                                 spacing: QORTheme.VAL_SPACE_1
                                 QORIcon {
                                     anchors.verticalCenter: parent.verticalCenter
-                                    name: modelData.icon || ""
+                                    name: item.modelData.icon || ""
                                     color: QORTheme.blackDisabled
                                 }
                                 Label {
                                     anchors.verticalCenter: parent.verticalCenter
-                                    text: modelData.label || ""
+                                    text: item.modelData.label || ""
                                     font.bold: true
                                     color: QORTheme.blackDisabled
                                 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QOR
@@ -102,10 +103,33 @@ QORScreen {
         model: screen.controller.search
     }
 
+    // What the downloads take, with the free space of the device.
+    Item {
+        id: sizesLine
+        anchors.top: search.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: sizesLabel.text === "" ? 0 : sizesLabel.implicitHeight
+        Label {
+            id: sizesLabel
+            objectName: "downloadedSizes"
+            width: parent.width
+            visible: text !== ""
+            leftPadding: QORTheme.VAL_SPACE_2
+            rightPadding: QORTheme.VAL_SPACE_2
+            topPadding: QORTheme.VAL_SPACE_1
+            bottomPadding: QORTheme.VAL_SPACE_1
+            text: screen.controller.sizes
+            wrapMode: Text.Wrap
+            font.pixelSize: QORTheme.fontSize(QORTheme.FONT_SIZE_SMALL)
+            color: QORTheme.blackLight
+        }
+    }
+
     ListView {
         id: list
         objectName: "downloadedNodes"
-        anchors.top: search.bottom
+        anchors.top: sizesLine.bottom
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
@@ -113,19 +137,33 @@ QORScreen {
         model: screen.controller.model
         currentIndex: -1
         delegate: ItemDelegate {
+            id: row
+            required property var model
+            required property int index
             width: list.width
             padding: QORTheme.VAL_SPACE_1
-            onClicked: { list.currentIndex = index; screen.controller.select(index) }
+            onClicked: { list.currentIndex = row.index; screen.controller.select(row.index) }
             contentItem: Item {
                 implicitHeight: Math.max(label.implicitHeight, QORTheme.minTouchSize)
                 Label {
                     id: label
                     anchors.left: parent.left
-                    anchors.right: arrow.left
+                    anchors.right: sizeLabel.left
                     anchors.verticalCenter: parent.verticalCenter
-                    text: model.nm
+                    text: row.model.nm
                     wrapMode: Text.Wrap
                     color: QORTheme.black
+                }
+                // The size on disk of the lessons under this row.
+                Label {
+                    id: sizeLabel
+                    objectName: "downloadedNodeSize"
+                    anchors.right: arrow.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    rightPadding: QORTheme.VAL_SPACE_1
+                    text: row.model.detail
+                    font.pixelSize: QORTheme.fontSize(QORTheme.FONT_SIZE_SMALL)
+                    color: QORTheme.blackLight
                 }
                 QORIcon {
                     id: arrow

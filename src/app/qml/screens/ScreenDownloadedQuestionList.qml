@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QOR
@@ -28,7 +29,7 @@ QORScreen {
 
     Connections {
         target: screen.controller
-        function onOpen(list, index) { screen.open({ list: list, index: index }) }
+        function onOpen(list: var, index: int) { screen.open({ list: list, index: index }) }
         function onOpenInfoRequested() { screen.screenEvent("OPEN_INFO", undefined) }
         function onComplete() {
             if (screen.closing)
@@ -38,7 +39,7 @@ QORScreen {
             screen.closing = false
         }
         function onSelectionCleared() { list.currentIndex = -1 }
-        function onConfirmRequested(message) {
+        function onConfirmRequested(message: string) {
             screen.confirmView = confirmComponent.createObject(null, { message: message })
             QOROverlays.showPopUp(screen.confirmView)
         }
@@ -96,9 +97,11 @@ QORScreen {
         currentIndex: -1
         delegate: ItemDelegate {
             id: row
+            required property var model
+            required property int index
             width: list.width
             padding: QORTheme.VAL_SPACE_1
-            onClicked: { list.currentIndex = index; screen.controller.select(index) }
+            onClicked: { list.currentIndex = row.index; screen.controller.select(row.index) }
             contentItem: Item {
                 implicitHeight: Math.max(label.implicitHeight, QORTheme.minTouchSize)
                 Label {
@@ -106,7 +109,7 @@ QORScreen {
                     anchors.left: parent.left
                     anchors.right: buttons.left
                     anchors.verticalCenter: parent.verticalCenter
-                    text: model.nm
+                    text: row.model.nm
                     wrapMode: Text.Wrap
                     color: QORTheme.black
                 }
@@ -118,13 +121,13 @@ QORScreen {
                         objectName: "deleteButton"
                         flat: true
                         contentItem: QORIcon { name: "delete"; color: QORTheme.blackLight }
-                        onClicked: screen.controller.deleteRow(index)
+                        onClicked: screen.controller.deleteRow(row.index)
                     }
                     ToolButton {
                         objectName: "playButton"
                         flat: true
                         contentItem: QORIcon { name: "play-circle"; color: QORTheme.blackLight }
-                        onClicked: screen.controller.play(model.questionId)
+                        onClicked: screen.controller.play(row.model.questionId)
                     }
                 }
             }

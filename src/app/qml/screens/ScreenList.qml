@@ -1,3 +1,4 @@
+// Not bound (ComponentBehavior): Qt 6.4's ListView cannot instantiate a bound header.
 import QtQuick
 import QtQuick.Controls
 import QOR
@@ -22,7 +23,7 @@ QORScreen {
 
     Connections {
         target: screen.controller
-        function onOpen(source) { screen.open(source) }
+        function onOpen(source: var) { screen.open(source) }
         function onOpenDownloadedContents() { screen.screenEvent("OPEN_DOWNLOADED_CONTENTS", undefined) }
         function onComplete() {
             screen.close()
@@ -30,11 +31,11 @@ QORScreen {
             if (QORMain.activeScreen === screen.screenId)
                 screen.controller.showing()
         }
-        function onOpenUrlRequested(url) { Qt.openUrlExternally(url) }
+        function onOpenUrlRequested(url: url) { Qt.openUrlExternally(url) }
         function onQuitRequested() { Qt.quit() }
         function onSelectionCleared() { list.currentIndex = -1 }
         function onCodeEntryRequested() {
-            const entry = codeEntryComponent.createObject(null)
+            const entry = codeEntryComponent.createObject(null) as CodeEntryBox
             entry.entered.connect(text => screen.controller.enterCode(text))
             entry.closeRequested.connect(() => screen.closeCodeEntry())
             screen.codeEntry = entry
@@ -87,7 +88,8 @@ QORScreen {
         anchors.top: logoStrip.bottom
         anchors.left: parent.left
         anchors.right: parent.right
-        height: screen.banner ? screen.height * 0.12 : 0
+        // Never lower than a finger needs, also on a phone held sideways.
+        height: screen.banner ? Math.max(screen.height * 0.12, QORTheme.minTouchSize) : 0
         loader: screen.controller.bannerImage
         MouseArea {
             anchors.fill: parent
@@ -139,23 +141,24 @@ QORScreen {
             clip: true
             model: screen.controller.model
             currentIndex: -1
-            readonly property real threshold: QORTheme.minTouchSize * 1.5
-            readonly property real pulled: Math.max(0, -contentY - originY)
-            onDragEnded: if (pulled > threshold) screen.controller.refresh()
+            readonly property real threshold: pull.threshold
+            readonly property real pulled: pull.pulled
             header: Item {
                 width: list.width
                 height: screen.controller.refreshing ? QORTheme.minTouchSize : 0
             }
             delegate: ItemDelegate {
                 id: row
+                required property var model
+                required property int index
                 width: list.width
                 padding: QORTheme.VAL_SPACE_1
-                onClicked: { list.currentIndex = index; screen.controller.select(index) }
+                onClicked: { list.currentIndex = row.index; screen.controller.select(row.index) }
                 property var coverLoader: null
                 Component.onCompleted: {
-                    if (model.cover !== "") {
+                    if (row.model.cover !== "") {
                         coverLoader = screen.controller.createImageLoader()
-                        coverLoader.loadAndCheckCache(model.cover, model.coverSize)
+                        coverLoader.loadAndCheckCache(row.model.cover, row.model.coverSize)
                     }
                 }
                 contentItem: Item {
@@ -175,7 +178,7 @@ QORScreen {
                         anchors.leftMargin: cover.visible ? QORTheme.VAL_SPACE_1 : 0
                         anchors.right: arrow.left
                         anchors.verticalCenter: parent.verticalCenter
-                        text: model.nm
+                        text: row.model.nm
                         wrapMode: Text.Wrap
                         color: QORTheme.black
                     }
@@ -185,10 +188,15 @@ QORScreen {
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
                         contentItem: QORIcon { name: "navigate-next"; size: 36; color: QORTheme.blackLight }
-                        onClicked: screen.controller.select(index)
+                        onClicked: screen.controller.select(row.index)
                     }
                 }
             }
+        }
+        PullTracker {
+            id: pull
+            list: list
+            onPulledEnough: screen.controller.refresh()
         }
         PullSpinner {
             objectName: "pullSpinner"

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -17,8 +18,8 @@ QORScreen {
 
     Connections {
         target: screen.controller
-        function onOpen(reply) { screen.open(reply) }
-        function onOpenUrlRequested(url) { Qt.openUrlExternally(url) }
+        function onOpen(reply: var) { screen.open(reply) }
+        function onOpenUrlRequested(url: url) { Qt.openUrlExternally(url) }
     }
 
     EntryBand {
@@ -105,6 +106,7 @@ QORScreen {
                     id: codeField
                     objectName: "qrCodeField"
                     Layout.fillWidth: true
+                    Layout.preferredHeight: Math.max(implicitHeight, QORTheme.minTouchSize)
                     placeholderText: QORTexts.get("PROMPT_QR")
                     text: screen.controller.code
                     onTextEdited: screen.controller.code = text

@@ -1,3 +1,4 @@
+// Not bound (ComponentBehavior): Qt 6.4's ListView cannot instantiate a bound header.
 import QtQuick
 import QtQuick.Controls
 import QOR
@@ -32,7 +33,7 @@ QORScreen {
 
     Connections {
         target: screen.controller
-        function onOpen(list, index, ads) { screen.open({ list: list, index: index, ads: ads }) }
+        function onOpen(list: var, index: int, ads: var) { screen.open({ list: list, index: index, ads: ads }) }
         function onOpenInfoRequested() { screen.screenEvent("OPEN_INFO", undefined) }
         function onComplete() {
             if (screen.closing)
@@ -53,11 +54,11 @@ QORScreen {
                 view.destroy()
             }
         }
-        function onConfirmRequested(message) {
+        function onConfirmRequested(message: string) {
             screen.confirmView = confirmComponent.createObject(null, { message: message })
             QOROverlays.showPopUp(screen.confirmView)
         }
-        function onExtraPanelRequested(type, content) {
+        function onExtraPanelRequested(type: string, content: string) {
             screen.extraView = extraComponent.createObject(null, { type: type, content: content })
             QOROverlays.showPopUp(screen.extraView, true, true)
         }
@@ -125,19 +126,20 @@ QORScreen {
         clip: true
         model: screen.controller.model
         currentIndex: -1
-        readonly property real threshold: QORTheme.minTouchSize * 1.5
-        readonly property real pulled: Math.max(0, -contentY - originY)
-        onDragEnded: if (pulled > threshold) screen.controller.refresh()
+        readonly property real threshold: pull.threshold
+        readonly property real pulled: pull.pulled
         header: Item {
             width: list.width
             height: screen.controller.refreshing ? QORTheme.minTouchSize : 0
         }
         delegate: ItemDelegate {
             id: row
-            readonly property int rowIndex: index
+            required property var model
+            required property int index
+            readonly property int rowIndex: row.index
             width: list.width
             padding: QORTheme.VAL_SPACE_1
-            onClicked: { list.currentIndex = index; screen.controller.select(index) }
+            onClicked: { list.currentIndex = row.index; screen.controller.select(row.index) }
             contentItem: Item {
                 implicitHeight: Math.max(label.implicitHeight, QORTheme.minTouchSize)
                 Label {
@@ -145,7 +147,7 @@ QORScreen {
                     anchors.left: parent.left
                     anchors.right: buttons.left
                     anchors.verticalCenter: parent.verticalCenter
-                    text: model.nm
+                    text: row.model.nm
                     wrapMode: Text.Wrap
                     color: QORTheme.black
                 }
@@ -155,18 +157,21 @@ QORScreen {
                     anchors.verticalCenter: parent.verticalCenter
                     ToolButton {
                         objectName: "storeButton"
-                        visible: model.storeButton !== "" && screen.controller.downloadsEnabled
+                        visible: row.model.storeButton !== "" && screen.controller.downloadsEnabled
                         flat: true
                         contentItem: QORIcon {
-                            name: model.storeButton === "delete" ? "delete" : "download-cloud"
+                            name: row.model.storeButton === "delete" ? "delete" : "download-cloud"
                             color: QORTheme.blackLight
                         }
-                        onClicked: model.storeButton === "delete" ? screen.controller.deleteRow(index)
-                                                                  : screen.controller.downloadRow(index)
+                        onClicked: row.model.storeButton === "delete" ? screen.controller.deleteRow(row.index)
+                                                                  : screen.controller.downloadRow(row.index)
                     }
                     Repeater {
-                        model: extraButtons
+                        model: row.model.extraButtons
                         ToolButton {
+                            id: extra
+                            required property var modelData
+                            required property int index
                             flat: true
                             // As high as the play icon, smoothly scaled; empty until the icon is ready.
                             contentItem: Item {
@@ -174,13 +179,13 @@ QORScreen {
                                 implicitWidth: playIcon.size
                                 Image {
                                     anchors.fill: parent
-                                    source: modelData.icon
+                                    source: extra.modelData.icon
                                     sourceSize.height: playIcon.size * 2
                                     fillMode: Image.PreserveAspectFit
                                     smooth: true
                                 }
                             }
-                            onClicked: screen.controller.openExtra(row.rowIndex, index)
+                            onClicked: screen.controller.openExtra(row.rowIndex, extra.index)
                         }
                     }
                     ToolButton {
@@ -191,6 +196,11 @@ QORScreen {
                 }
             }
         }
+    }
+    PullTracker {
+        id: pull
+        list: list
+        onPulledEnough: screen.controller.refresh()
     }
     PullSpinner {
         anchors.horizontalCenter: list.horizontalCenter

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QOR
 
@@ -5,20 +6,26 @@ import QOR
 PictureViewerView {
     id: view
     objectName: "imageViewer"
+    readonly property LumImageLoader image: view.viewer as LumImageLoader
 
     Image {
         objectName: "solutionImage"
         anchors.fill: parent
-        source: view.viewer ? view.viewer.address : ""
+        source: view.image ? view.image.address : ""
         fillMode: Image.PreserveAspectFit
         asynchronous: true
         smooth: true
         mipmap: true
-        onStatusChanged: {
+        function report() {
+            if (!view.viewer)
+                return
             if (status === Image.Ready)
-                view.viewer.imageLoaded()
+                view.image.imageLoaded()
             else if (status === Image.Error)
-                view.viewer.imageFailed()
+                view.image.imageFailed()
         }
+        onStatusChanged: report()
+        // An image in the cache may be ready before the status is followed.
+        Component.onCompleted: report()
     }
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QOR
@@ -7,9 +8,10 @@ import QOR
 PictureViewerView {
     id: view
     objectName: "movieViewer"
+    readonly property LumSWF movie: view.viewer as LumSWF
 
     function placeLayer() {
-        if (!view.viewer)
+        if (!view.movie)
             return
         const area = view.pictureArea
         // The area's untransformed bounds in the window. In full screen the viewer fills the window
@@ -17,24 +19,30 @@ PictureViewerView {
         // where the movie belongs.
         const p = view.full ? area.parent.mapToItem(view, area.x, area.y)
                             : area.parent.mapToItem(null, area.x, area.y)
-        view.viewer.setAreaBounds(Qt.rect(p.x, p.y, area.width, area.height))
+        view.movie.setAreaBounds(Qt.rect(p.x, p.y, area.width, area.height))
     }
 
     Connections {
         target: view.viewer
-        function onBoundsRequested() { Qt.callLater(view.placeLayer) }
+        function onBoundsRequested() { placing.restart() }
     }
     Connections {
         target: view.pictureArea
-        function onWidthChanged() { Qt.callLater(view.placeLayer) }
-        function onHeightChanged() { Qt.callLater(view.placeLayer) }
+        function onWidthChanged() { placing.restart() }
+        function onHeightChanged() { placing.restart() }
     }
-    Component.onCompleted: Qt.callLater(view.placeLayer)
+    // Placed once the event loop has run, after the layout has settled.
+    Timer {
+        id: placing
+        interval: 0
+        onTriggered: view.placeLayer()
+    }
+    Component.onCompleted: placing.restart()
 
     Item {
         id: layer
         objectName: "movieLayer"
-        readonly property PanelSWF panel: view.viewer ? view.viewer.layer : null
+        readonly property PanelSWF panel: view.movie ? view.movie.layer : null
         parent: Overlay.overlay
         z: 1000000
         visible: panel !== null && panel.placed && view.visible

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtMultimedia
@@ -46,6 +47,9 @@ Rectangle {
         anchors.bottom: parent.bottom
         anchors.right: parent.right
         anchors.margins: 4
+        // Over the whole window in full screen: clear of a display cut-out there.
+        anchors.bottomMargin: 4 + (view.fullScreen ? QORTheme.cutout.bottomZero : 0)
+        anchors.rightMargin: 4 + (view.fullScreen ? QORTheme.cutout.rightZero : 0)
         spacing: 4
         // The controls take no focus: the keys stay with the screen, whose back handling also
         // leaves full screen.
@@ -58,7 +62,7 @@ Rectangle {
         ToolButton {
             objectName: "nativeVideoFullScreen"
             focusPolicy: Qt.NoFocus
-            contentItem: QORIcon { name: view.fullScreen ? "fullscreen-off" : "fullscreen-on"; color: "white" }
+            contentItem: QORIcon { name: view.fullScreen ? "fullscreen-on" : "fullscreen-off"; color: "white" }
             onClicked: view.fullScreen = !view.fullScreen
         }
     }

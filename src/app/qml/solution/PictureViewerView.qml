@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QOR
@@ -45,8 +46,6 @@ Rectangle {
             QOROverlays.hidePopUp(root, false)
             if (root.formerParent) {
                 root.parent = root.formerParent
-                if (root.formerParent.children.length > 1)
-                    root.stackBefore(root.formerParent.children[0])
             }
             root.formerParent = null
             root.x = 0
