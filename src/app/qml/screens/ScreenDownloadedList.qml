@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QOR
@@ -35,11 +36,11 @@ QORScreen {
             screen.close()
             screen.closing = false
         }
-        function onOpenQuestionList(list, parent) {
+        function onOpenQuestionList(list: var, parent: var) {
             screen.screenEvent("OPEN_DOWNLOADED_QUESTION_LIST", { list: list, parent: parent })
         }
         function onSelectionCleared() { list.currentIndex = -1 }
-        function onConfirmRequested(message) {
+        function onConfirmRequested(message: string) {
             screen.confirmView = confirmComponent.createObject(null, { message: message })
             QOROverlays.showPopUp(screen.confirmView)
         }
@@ -141,9 +142,12 @@ QORScreen {
         model: screen.controller.model
         currentIndex: -1
         delegate: ItemDelegate {
+            id: row
+            required property var model
+            required property int index
             width: list.width
             padding: QORTheme.VAL_SPACE_1
-            onClicked: { list.currentIndex = index; screen.controller.select(index) }
+            onClicked: { list.currentIndex = row.index; screen.controller.select(row.index) }
             contentItem: Item {
                 implicitHeight: Math.max(label.implicitHeight, QORTheme.minTouchSize)
                 Label {
@@ -151,7 +155,7 @@ QORScreen {
                     anchors.left: parent.left
                     anchors.right: sizeLabel.left
                     anchors.verticalCenter: parent.verticalCenter
-                    text: model.nm
+                    text: row.model.nm
                     wrapMode: Text.Wrap
                     color: QORTheme.black
                 }
