@@ -1,11 +1,15 @@
 #include "net/jsonvalues.h"
 #include "net/records.h"
 #include "net/replies.h"
+#include "screens/questionlistmodel.h"
+#include "screens/sourcelistmodel.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 // JSON written with single quotes, which keeps the tables readable.
@@ -41,6 +45,9 @@ private Q_SLOTS:
         QTest::newRow("bracket trick") << QByteArray("1],[2") << false << 0;
         QTest::newRow("html error page") << QByteArray("<html>502</html>") << false << 0;
         QTest::newRow("trailing garbage") << QByteArray("{} x") << false << 0;
+        QTest::newRow("byte-order mark")
+            << QByteArray("\xEF\xBB\xBF{\"a\":1}") << true << int(QJsonValue::Object);
+        QTest::newRow("mark alone") << QByteArray("\xEF\xBB\xBF") << false << 0;
     }
 
     void parse()
@@ -258,6 +265,31 @@ private Q_SLOTS:
             << q("{'error': '', 'browser_link': 'http://x'}") << int(O::BrowserLink);
         QTest::newRow("node") << q("{'qr_object': {'id': 4, 'nm': 'Kitap'}}") << int(O::CatalogueNode);
         QTest::newRow("leaf") << q("{'id': 9, 'nm': 'Bölüm'}") << int(O::Leaf);
+        // Only what is present and not empty decides.
+        QTest::newRow("null node, leaf") << q("{'qr_object': null, 'id': 9, 'nm': 'Bölüm'}") << int(O::Leaf);
+        QTest::newRow("empty node, leaf") << q("{'qr_object': '', 'id': 9, 'nm': 'Bölüm'}") << int(O::Leaf);
+        QTest::newRow("empty object node, leaf")
+            << q("{'qr_object': {}, 'id': 9, 'nm': 'B'}") << int(O::Leaf);
+        QTest::newRow("false error, link")
+            << q("{'error': false, 'browser_link': 'http://x'}") << int(O::BrowserLink);
+        QTest::newRow("zero error, node")
+            << q("{'error': 0, 'qr_object': {'id': 4, 'nm': 'K'}}") << int(O::CatalogueNode);
+        QTest::newRow("null link, leaf") << q("{'browser_link': null, 'id': 9, 'nm': 'B'}") << int(O::Leaf);
+    }
+
+    // A name given as a number is a name all the same: in the records and in the rows.
+    void numericNames()
+    {
+        const auto source = SourceRecord::fromJson(json("{'id': 4, 'nm': 2026}"));
+        QVERIFY(source);
+        QCOMPARE(source->nm, u"2026"_s);
+        SourceListModel sources;
+        sources.setNodes(QJsonArray{json("{'id': 4, 'nm': 2026}")});
+        QCOMPARE(sources.data(sources.index(0), SourceListModel::NameRole).toString(), u"2026"_s);
+        QCOMPARE(sources.names(), QStringList{u"2026"_s});
+        QuestionListModel questions;
+        questions.setRecords(QJsonArray{json("{'id': 5, 'nm': 7, 'solved_type': 'image'}")});
+        QCOMPARE(questions.data(questions.index(0), QuestionListModel::NameRole).toString(), u"7"_s);
     }
 
     void qrOutcomeOrder()

@@ -6,16 +6,10 @@
 namespace Replies {
 
 namespace {
-QString text(const QJsonObject &o, const char *key)
-{
-    return JsonValues::text(o.value(QLatin1String(key)));
-}
-
-// Only a text is a message: false, 0 or null there is none.
+// The service's messages and links count only as non-empty texts.
 QString message(const QJsonObject &o, const char *key)
 {
-    const QJsonValue v = o.value(QLatin1String(key));
-    return v.isString() ? v.toString() : QString();
+    return JsonValues::message(o.value(QLatin1String(key)));
 }
 } // namespace
 
@@ -84,13 +78,14 @@ std::optional<QrRead> qrRead(const QJsonValue &reply)
         return out;
     }
     // A link that is no web address counts as none.
-    out.browserLink = WebAddress::filter(text(o, "browser_link"));
+    out.browserLink = WebAddress::filter(message(o, "browser_link"));
     if (!out.browserLink.isEmpty()) {
         out.outcome = QrRead::Outcome::BrowserLink;
         return out;
     }
+    // The first field that is present and not empty decides: a null or empty node means a leaf.
     const QJsonValue node = o.value(QLatin1String("qr_object"));
-    if (!node.isUndefined()) {
+    if (JsonValues::filled(node)) {
         const auto source = SourceRecord::fromJson(node);
         if (!source)
             return std::nullopt;

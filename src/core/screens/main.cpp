@@ -147,6 +147,11 @@ void Main::readConfiguration()
     auto *request = new QORJSON(m_services.network, QORRequest(m_services.publisherFile), true, this);
     m_configRequest = request;
     connect(request, &QORJSON::completed, this, [this](const QJsonValue &value) {
+        if (!value.isObject()) {
+            // JSON, but no configuration: as unreadable as a missing file.
+            Logger::log(this, "publisher.json holds no object:", m_services.publisherFile.toString());
+            return;
+        }
         Server::setPublisher(value.toObject());
         Q_EMIT configurationRead();
         if (Server::STATUS_PUSH)

@@ -1,5 +1,7 @@
 #include "screens/screenlist.h"
 
+#include "net/jsonvalues.h"
+
 #include "config/logger.h"
 #include "config/qoros.h"
 #include "config/server.h"

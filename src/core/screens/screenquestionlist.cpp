@@ -1,5 +1,7 @@
 #include "screens/screenquestionlist.h"
 
+#include "net/jsonvalues.h"
+
 #include "config/logger.h"
 #include "config/server.h"
 #include "config/texts.h"
@@ -78,7 +80,7 @@ void ScreenQuestionList::showing()
     if (!m_showArmed)
         return;
     m_showArmed = false;
-    m_title = m_source.value(QLatin1String("nm")).toString();
+    m_title = JsonValues::text(m_source.value(QLatin1String("nm")));
     Q_EMIT titleChanged();
     m_model->clear();
     m_loadOnEntrance = true;
@@ -146,7 +148,7 @@ void ScreenQuestionList::buildRows()
     QStringList names;
     for (int row = 0; row < records.size(); ++row) {
         const QJsonObject record = records.at(row).toObject();
-        names.append(record.value(QLatin1String("nm")).toString());
+        names.append(JsonValues::text(record.value(QLatin1String("nm"))));
         if (isLesson(record) && Server::STATUS_DOWNLOAD) {
             m_services.db->check_data(
                 QORDatabase::wholeNumber(record.value(QLatin1String("id"))), this,
@@ -200,7 +202,7 @@ void ScreenQuestionList::select(int row)
         Q_EMIT open(m_model->records(), row, m_ads);
     } else {
         Q_EMIT alertRequested(
-            Texts::fill(Texts::ALERT_EMPTY_QUESTION, record.value(QLatin1String("nm")).toString()));
+            Texts::fill(Texts::ALERT_EMPTY_QUESTION, JsonValues::text(record.value(QLatin1String("nm")))));
     }
     Q_EMIT selectionCleared();
 }
@@ -211,7 +213,7 @@ void ScreenQuestionList::openByName()
     if (text.isEmpty())
         return;
     for (int row = 0; row < m_model->rowCount(); ++row) {
-        if (m_model->record(row).value(QLatin1String("nm")).toString() == text) {
+        if (JsonValues::text(m_model->record(row).value(QLatin1String("nm"))) == text) {
             select(row);
             m_search->setText(QString());
             return;

@@ -16,13 +16,8 @@ QORScreen {
     // The controller's complete() and the view's close run once whichever side started it.
     property bool closing: false
 
-    focus: true
-    Keys.onReleased: event => {
-        if (event.key === Qt.Key_Back || event.key === Qt.Key_Escape) {
-            event.accepted = true
-            screen.controller.close()
-        }
-    }
+    searchField: search
+    function deviceBack() { screen.controller.close() }
     StackView.onActivating: controller.showing()
     // Off the stack without its own close (the navigator went below it); not when it is back on top.
     StackView.onRemoved: if (StackView.status === StackView.Inactive) controller.forget()

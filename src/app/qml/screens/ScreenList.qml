@@ -88,7 +88,8 @@ QORScreen {
         anchors.top: logoStrip.bottom
         anchors.left: parent.left
         anchors.right: parent.right
-        height: screen.banner ? screen.height * 0.12 : 0
+        // Never lower than a finger needs, also on a phone held sideways.
+        height: screen.banner ? Math.max(screen.height * 0.12, QORTheme.minTouchSize) : 0
         loader: screen.controller.bannerImage
         MouseArea {
             anchors.fill: parent
@@ -140,9 +141,8 @@ QORScreen {
             clip: true
             model: screen.controller.model
             currentIndex: -1
-            readonly property real threshold: QORTheme.minTouchSize * 1.5
-            readonly property real pulled: Math.max(0, -contentY - originY)
-            onDragEnded: if (pulled > threshold) screen.controller.refresh()
+            readonly property real threshold: pull.threshold
+            readonly property real pulled: pull.pulled
             header: Item {
                 width: list.width
                 height: screen.controller.refreshing ? QORTheme.minTouchSize : 0
@@ -192,6 +192,11 @@ QORScreen {
                     }
                 }
             }
+        }
+        PullTracker {
+            id: pull
+            list: list
+            onPulledEnough: screen.controller.refresh()
         }
         PullSpinner {
             objectName: "pullSpinner"
