@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTest>
@@ -273,6 +274,32 @@ private Q_SLOTS:
         QVERIFY(first.wait(10000));
         QCOMPARE(failed.count(), 1);
         QVERIFY(!h.overlays.loadingShown());
+    }
+
+    // A publisher.json whose JSON is no object counts as a failed read: start-up goes no further
+    // than a missing file would, and nothing is configured from it.
+    void configurationThatIsNoObjectIsAFailedRead_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("array") << QByteArray("[{\"BASE\": \"http://127.0.0.1:9/x.php?ver=3\"}]");
+        QTest::newRow("text") << QByteArray("\"BASE\"");
+        QTest::newRow("null") << QByteArray("null");
+    }
+    void configurationThatIsNoObjectIsAFailedRead()
+    {
+        QFETCH(QByteArray, body);
+        Harness h(served());
+        QFile file(QDir(h.fixture.installDir()).filePath(u"publisher.json"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(body);
+        file.close();
+        QSignalSpy read(h.main.get(), &Main::configurationRead);
+        QSignalSpy first(h.main.get(), &Main::firstScreenSet);
+        const QString base = Server::BASE;
+        h.main->start();
+        QVERIFY(!first.wait(1500)); // proves an absence: no first screen on a broken configuration
+        QCOMPARE(read.count(), 0);
+        QCOMPARE(Server::BASE, base);
     }
 
     void navigationWiring_data()

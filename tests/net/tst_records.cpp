@@ -1,9 +1,15 @@
 #include "net/jsonvalues.h"
 #include "net/records.h"
 #include "net/replies.h"
+#include "screens/questionlistmodel.h"
+#include "screens/sourcelistmodel.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 // JSON written with single quotes, which keeps the tables readable.
@@ -12,9 +18,9 @@ QByteArray q(const char *text)
     return QByteArray(text).replace('\'', '"');
 }
 
-QJsonValue json(const char *text)
+QJsonValue json(const QByteArray &text)
 {
-    return JsonValues::parse(q(text)).value_or(QJsonValue(QJsonValue::Undefined));
+    return JsonValues::parse(QByteArray(text).replace('\'', '"')).value_or(QJsonValue(QJsonValue::Undefined));
 }
 } // namespace
 
@@ -39,6 +45,9 @@ private Q_SLOTS:
         QTest::newRow("bracket trick") << QByteArray("1],[2") << false << 0;
         QTest::newRow("html error page") << QByteArray("<html>502</html>") << false << 0;
         QTest::newRow("trailing garbage") << QByteArray("{} x") << false << 0;
+        QTest::newRow("byte-order mark")
+            << QByteArray("\xEF\xBB\xBF{\"a\":1}") << true << int(QJsonValue::Object);
+        QTest::newRow("mark alone") << QByteArray("\xEF\xBB\xBF") << false << 0;
     }
 
     void parse()
@@ -206,11 +215,12 @@ private Q_SLOTS:
         QTest::newRow("sources") << "source_list" << q("{'sources': [{'id': 1}]}") << true;
         QTest::newRow("sources null body") << "source_list" << QByteArray("null") << false;
         QTest::newRow("sources array body") << "source_list" << QByteArray("[]") << false;
-        QTest::newRow("sources not a list") << "source_list" << q("{'sources': 5}") << false;
+        QTest::newRow("sources not a list") << "source_list" << q("{'sources': 5}") << true;
         QTest::newRow("sources with hata") << "source_list" << q("{'hata': 'Yok'}") << true;
         QTest::newRow("contents") << "content_list" << q("{'contents': [], 'ads': null}") << true;
-        QTest::newRow("contents missing") << "content_list" << QByteArray("{}") << false;
-        QTest::newRow("ads not a list") << "content_list" << q("{'contents': [], 'ads': {}}") << false;
+        QTest::newRow("contents missing") << "content_list" << QByteArray("{}") << true;
+        QTest::newRow("ads not a list") << "content_list" << q("{'contents': [], 'ads': {}}") << true;
+        QTest::newRow("contents null body") << "content_list" << QByteArray("null") << false;
         QTest::newRow("comment") << "comment" << QByteArray("{}") << true;
         QTest::newRow("comment null") << "comment" << QByteArray("null") << false;
         QTest::newRow("ads") << "check_ads" << q("{'status': false}") << true;
@@ -255,6 +265,31 @@ private Q_SLOTS:
             << q("{'error': '', 'browser_link': 'http://x'}") << int(O::BrowserLink);
         QTest::newRow("node") << q("{'qr_object': {'id': 4, 'nm': 'Kitap'}}") << int(O::CatalogueNode);
         QTest::newRow("leaf") << q("{'id': 9, 'nm': 'Bölüm'}") << int(O::Leaf);
+        // Only what is present and not empty decides.
+        QTest::newRow("null node, leaf") << q("{'qr_object': null, 'id': 9, 'nm': 'Bölüm'}") << int(O::Leaf);
+        QTest::newRow("empty node, leaf") << q("{'qr_object': '', 'id': 9, 'nm': 'Bölüm'}") << int(O::Leaf);
+        QTest::newRow("empty object node, leaf")
+            << q("{'qr_object': {}, 'id': 9, 'nm': 'B'}") << int(O::Leaf);
+        QTest::newRow("false error, link")
+            << q("{'error': false, 'browser_link': 'http://x'}") << int(O::BrowserLink);
+        QTest::newRow("zero error, node")
+            << q("{'error': 0, 'qr_object': {'id': 4, 'nm': 'K'}}") << int(O::CatalogueNode);
+        QTest::newRow("null link, leaf") << q("{'browser_link': null, 'id': 9, 'nm': 'B'}") << int(O::Leaf);
+    }
+
+    // A name given as a number is a name all the same: in the records and in the rows.
+    void numericNames()
+    {
+        const auto source = SourceRecord::fromJson(json("{'id': 4, 'nm': 2026}"));
+        QVERIFY(source);
+        QCOMPARE(source->nm, u"2026"_s);
+        SourceListModel sources;
+        sources.setNodes(QJsonArray{json("{'id': 4, 'nm': 2026}")});
+        QCOMPARE(sources.data(sources.index(0), SourceListModel::NameRole).toString(), u"2026"_s);
+        QCOMPARE(sources.names(), QStringList{u"2026"_s});
+        QuestionListModel questions;
+        questions.setRecords(QJsonArray{json("{'id': 5, 'nm': 7, 'solved_type': 'image'}")});
+        QCOMPARE(questions.data(questions.index(0), QuestionListModel::NameRole).toString(), u"7"_s);
     }
 
     void qrOutcomeOrder()
@@ -266,6 +301,62 @@ private Q_SLOTS:
         QCOMPARE(int(r->outcome), outcome);
     }
 
+    // The service's message is a non-empty text; false, 0, null or a list there is none.
+    void serviceMessages_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("text") << QByteArray("'Kod bulunamadı'") << QStringLiteral("Kod bulunamadı");
+        QTest::newRow("empty text") << QByteArray("''") << QString();
+        QTest::newRow("false") << QByteArray("false") << QString();
+        QTest::newRow("zero") << QByteArray("0") << QString();
+        QTest::newRow("null") << QByteArray("null") << QString();
+        QTest::newRow("list") << QByteArray("['x']") << QString();
+    }
+    void serviceMessages()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(QString, message);
+        const auto sources = Replies::sourceList(json("{'hata': " + value + ", 'sources': []}"));
+        QVERIFY(sources);
+        QCOMPARE(sources->hata, message);
+        QCOMPARE(sources->hasSources, message.isEmpty());
+        const auto contents = Replies::contentList(json("{'hata': " + value + ", 'contents': []}"));
+        QVERIFY(contents);
+        QCOMPARE(contents->hata, message);
+        const auto qr =
+            Replies::qrRead(json("{'error': " + value + ", 'browser_link': 'https://a.example/'}"));
+        QVERIFY(qr);
+        QCOMPARE(qr->error, message);
+        QCOMPARE(int(qr->outcome), int(message.isEmpty() ? Replies::QrRead::Outcome::BrowserLink
+                                                         : Replies::QrRead::Outcome::Error));
+        QCOMPARE(Replies::comment(json("{'error': " + value + "}")), std::optional<QString>(message));
+    }
+
+    // A level whose "sources" is no list counts as shown, with its rows left as they are; an absent
+    // "contents" or "ads" gives none.
+    void listShapes()
+    {
+        const auto level = Replies::sourceList(json("{'sources': 5}"));
+        QVERIFY(level && level->hasSources && !level->sources);
+        QVERIFY(level->nodes().isEmpty());
+        const auto none = Replies::sourceList(json("{}"));
+        QVERIFY(none && !none->hasSources);
+
+        const auto empty = Replies::contentList(json("{'ads': null}"));
+        QVERIFY(empty && empty->contents.isEmpty() && empty->contentObjects.isEmpty() && !empty->adsJson);
+        const auto list = Replies::contentList(
+            json("{'contents': [{'id': 1, 'nm': 'Soru 1', 'status': true, 'local': true}, 7],"
+                 " 'ads': [{'id': 1, 'type': 'image', 'url': 'https://a.example/r.png'}]}"));
+        QVERIFY(list);
+        QCOMPARE(list->contents.size(), 1);
+        // The app's own flags never come from a reply.
+        const QJsonObject first{{QStringLiteral("id"), 1}, {QStringLiteral("nm"), QStringLiteral("Soru 1")}};
+        QCOMPARE(list->contentObjects, QJsonArray{first});
+        QVERIFY(list->adsJson && list->adsJson->size() == 1);
+        QCOMPARE(list->ads.size(), 1);
+    }
+
     void listsSkipEntriesThatAreNoRecords()
     {
         const auto r =
@@ -273,6 +364,8 @@ private Q_SLOTS:
         QVERIFY(r && r->sources);
         QCOMPARE(r->sources->size(), 2);
         QCOMPARE(r->sources->at(1).nm, QStringLiteral("B"));
+        QCOMPARE(r->nodes().size(), 2);
+        QCOMPARE(r->nodes().at(1).toObject().value(QStringLiteral("id")).toString(), QStringLiteral("2"));
     }
 
     void updateCheckIds()

@@ -161,6 +161,48 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!list->busy() && list->path().size() == root, 10000);
     }
 
+    // A pull of a little more than the threshold loads the level again; a short one does not.
+    void pullRefreshesAtTheThreshold()
+    {
+        AppFixture fixture(QJsonObject{{QStringLiteral("BASE"), m_server->serviceBase()}});
+        QVERIFY(fixture.isValid());
+        Composition app(
+            {fixture.installDir(), fixture.storageDir(), fixture.storeFolder(), nullptr, nullptr, true});
+        QVERIFY(app.load());
+        QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+        ScreenList *list = app.screenList();
+        QTRY_VERIFY_WITH_TIMEOUT(list->model()->rowCount() > 0 && !list->busy(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(named(app, QStringLiteral("adClose")), 10000);
+        QVERIFY(click(app, QStringLiteral("adClose")));
+        QTRY_VERIFY(!named(app, QStringLiteral("panelADS")));
+        QTest::qWait(400); // the pop-up's fade-out: its dimming takes the presses until it has gone
+        auto loads = [&] {
+            int n = 0;
+            for (const QJsonObject &r : m_server->received(QStringLiteral("requests")))
+                n += r.value(QStringLiteral("action")).toString() == QLatin1String("source_list");
+            return n;
+        };
+        QQuickItem *rows = named(app, QStringLiteral("sourceList"));
+        QVERIFY(rows);
+        const qreal threshold = rows->property("threshold").toReal();
+        QVERIFY(threshold > 0);
+        auto pull = [&](qreal distance) {
+            const QPoint from = rows->mapToScene(QPointF(rows->width() / 2, 40)).toPoint();
+            QTest::mousePress(app.window(), Qt::LeftButton, {}, from);
+            for (int i = 1; i <= 12; ++i)
+                QTest::mouseMove(app.window(), from + QPoint(0, int(distance * i / 12)), 16);
+            QTest::mouseRelease(app.window(), Qt::LeftButton, {}, from + QPoint(0, int(distance)), 16);
+        };
+        const int before = loads();
+        pull(threshold * 0.6);
+        QTest::qWait(300); // proves an absence: a short pull loads nothing
+        QCOMPARE(loads(), before);
+        QTRY_VERIFY(!list->busy());
+        pull(threshold * 1.3);
+        QTRY_COMPARE_WITH_TIMEOUT(loads(), before + 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->busy() && list->model()->rowCount() > 0, 10000);
+    }
+
     // The pop-ups of the question list in the real app: the extra-button panel, the download
     // panel with its end alert, and the confirmation that deletes the download again.
     void popUpsOfTheQuestionList()
@@ -172,7 +214,7 @@ private Q_SLOTS:
             {QStringLiteral("nm"), QStringLiteral("Soru 1")},
             {QStringLiteral("solved_type"), QStringLiteral("tamiro")},
             {QStringLiteral("video"),
-             content.writeFile(QStringLiteral("l/a.xml"), ContentFixture::pattern(2000))},
+             content.writeFile(QStringLiteral("l/a.xml"), ContentFixture::lessonDocument(2000))},
             {QStringLiteral("audio"),
              content.writeFile(QStringLiteral("l/a.mp3"), ContentFixture::pattern(3000))},
             {QStringLiteral("swf"),

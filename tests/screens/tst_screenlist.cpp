@@ -275,6 +275,10 @@ private Q_SLOTS:
         QTest::newRow("hata") << QByteArray(R"({"hata":"Kod geçersiz."})") << int(ContentServer::NoFault)
                               << QStringLiteral("Kod geçersiz.");
         QTest::newRow("neither") << QByteArray(R"({"x":1})") << int(ContentServer::NoFault) << QString();
+        // Only a text is the service's message.
+        QTest::newRow("hata false") << QByteArray(R"({"hata":false})") << int(ContentServer::NoFault)
+                                    << QString();
+        QTest::newRow("hata 0") << QByteArray(R"({"hata":0})") << int(ContentServer::NoFault) << QString();
     }
     void failuresKeepTheLevel()
     {
@@ -301,6 +305,23 @@ private Q_SLOTS:
         screen->refresh();
         QVERIFY(settle(*screen));
         QCOMPARE(screen->model()->rowCount(), 2);
+    }
+
+    // A "sources" that is no list still shows the level: the back arrow and the path follow it, and
+    // the rows stay as they were.
+    void sourcesThatAreNoListKeepTheRows()
+    {
+        auto screen = makeScreen();
+        QSignalSpy alerts(screen.get(), &ScreenList::alertRequested);
+        QVERIFY(enter(*screen, 4));
+        QVERIFY(m_env.server->setReply(QStringLiteral("source_list"), R"({"sources":5})"));
+        screen->select(0);
+        QVERIFY(settle(*screen));
+        QCOMPARE(alerts.count(), 0);
+        QCOMPARE(screen->model()->rowCount(), 4);
+        QVERIFY(screen->backVisible());
+        QCOMPARE(ids(screen->path()), (QStringList{QStringLiteral("-1"), QStringLiteral("1")}));
+        m_env.server->clearFaults();
     }
 
     void noConnection()

@@ -116,7 +116,7 @@ private Q_SLOTS:
             1, QStringLiteral("Soru 1"),
             {{QStringLiteral("solved_type"), QStringLiteral("tamiro")},
              {QStringLiteral("video"),
-              c.writeFile(QStringLiteral("l/l1.xml"), ContentFixture::pattern(3000))},
+              c.writeFile(QStringLiteral("l/l1.xml"), ContentFixture::lessonDocument(3000))},
              {QStringLiteral("audio"),
               c.writeFile(QStringLiteral("l/l1.mp3"), ContentFixture::pattern(5000))},
              {QStringLiteral("swf"),
@@ -126,7 +126,7 @@ private Q_SLOTS:
         m_l2 = question(QStringLiteral("2"), QStringLiteral("Soru 2"),
                         {{QStringLiteral("solved_type"), QStringLiteral("tamiro")},
                          {QStringLiteral("video"),
-                          c.writeFile(QStringLiteral("l/l2.xml"), ContentFixture::pattern(3100))},
+                          c.writeFile(QStringLiteral("l/l2.xml"), ContentFixture::lessonDocument(3100))},
                          {QStringLiteral("audio"),
                           c.writeFile(QStringLiteral("l/l2.mp3"), ContentFixture::pattern(5100))},
                          {QStringLiteral("swf"), QStringLiteral("{HOST}/files/m/ortak.png")},
@@ -134,7 +134,7 @@ private Q_SLOTS:
         m_l3 = question(4, QStringLiteral("Soru 4"),
                         {{QStringLiteral("solved_type"), QStringLiteral("tamiro")},
                          {QStringLiteral("video"),
-                          c.writeFile(QStringLiteral("l/l3.xml"), ContentFixture::pattern(3200))},
+                          c.writeFile(QStringLiteral("l/l3.xml"), ContentFixture::lessonDocument(3200))},
                          {QStringLiteral("audio"),
                           c.writeFile(QStringLiteral("l/l3.mp3"), ContentFixture::pattern(5200))},
                          {QStringLiteral("swf"), QStringLiteral("{HOST}/files/m/ortak.png")},
@@ -351,6 +351,31 @@ private Q_SLOTS:
         QCOMPARE(offlineAlerts.count(), 1);
         QCOMPARE(offlineAlerts.at(0).at(0).toString(), Texts::ALERT_CONNECTION);
         QVERIFY(!offline->busy());
+    }
+
+    // A reply without "contents" (or with a malformed one) lists no questions and leaves the screen
+    // open; a "hata" that is no text is no message.
+    void repliesWithoutQuestions_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("no contents") << QByteArray(R"({"ads":[]})");
+        QTest::newRow("contents no list") << QByteArray(R"({"contents":{"id":1}})");
+        QTest::newRow("hata false") << QByteArray(R"({"hata":false})");
+    }
+    void repliesWithoutQuestions()
+    {
+        QFETCH(QByteArray, reply);
+        QVERIFY(m_env.server->setReply(QStringLiteral("content_list"), reply));
+        auto screen = makeScreen(source(111, QStringLiteral("Deneme Kitabı")));
+        QSignalSpy alerts(screen.get(), &ScreenQuestionList::alertRequested);
+        QSignalSpy completed(screen.get(), &ScreenQuestionList::complete);
+        screen->showing();
+        screen->entranceFinished();
+        QTRY_VERIFY(!screen->busy());
+        m_env.server->restoreReply(QStringLiteral("content_list"));
+        QCOMPARE(screen->model()->rowCount(), 0);
+        QCOMPARE(alerts.count(), 0);
+        QCOMPARE(completed.count(), 0);
     }
 
     // "Tümünü İndir" on a video question between two drawn lessons that share a movie.

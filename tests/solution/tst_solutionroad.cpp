@@ -18,10 +18,12 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
+#include <QJsonObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QVariantList>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(QORPlugin)
@@ -372,6 +374,41 @@ private Q_SLOTS:
         QTest::keyClick(window(), Qt::Key_Escape);
         QTRY_COMPARE(main()->activeScreen(), u"SCREEN_QUESTION_LIST"_s);
         QTRY_VERIFY(!item(u"nativeVideoView"_s));
+    }
+
+    // A long name is wrapped over as many lines as it takes; the header grows and every line shows.
+    void longTitleShowsWhole()
+    {
+        QVERIFY(settled());
+        const QString name =
+            u"Soru 9: Üslü ifadelerde çarpma ve bölme kurallarını kullanarak sonucu bulunuz"_s;
+        QJsonObject record{{u"id"_s, 1009},
+                           {u"nm"_s, name},
+                           {u"solved_type"_s, u"image"_s},
+                           {u"url"_s, m_server->fileUrl(u"cozumler/soru-9.png"_s).toString()}};
+        main()->screenOpen(u"SCREEN_QUESTION_LIST"_s,
+                           QVariantMap{{u"list"_s, QVariantList{record.toVariantMap()}}, {u"index"_s, 0}});
+        QTRY_COMPARE(main()->activeScreen(), u"SCREEN_SOLUTION"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(solution()->barShown(), 10000);
+        rest();
+        const QImage picture = shoot(u"long-title"_s);
+        QQuickItem *title = item(u"headerTitle"_s);
+        QVERIFY(title);
+        QCOMPARE(title->property("text").toString(), name);
+        QVERIFY(title->property("lineCount").toInt() >= 2);
+        // The whole text lies inside the header, and each line carries ink.
+        QVERIFY(title->property("contentHeight").toReal() <= title->height());
+        const QRect text = PixelProbe::textRectOf(title, picture);
+        const int lines = title->property("lineCount").toInt();
+        for (int i = 0; i < lines; ++i) {
+            const QRect line(text.x(), text.y() + text.height() * i / lines, text.width(),
+                             text.height() / lines);
+            QVERIFY2(PixelProbe::shareInk(picture, line, Qt::white, 120) > 0.03,
+                     qPrintable(QString::number(i)));
+        }
+        // The picture starts below the grown header.
+        QQuickItem *area = item(u"pictureArea"_s);
+        QVERIFY(area->mapToScene(QPointF()).y() >= title->mapToScene(QPointF(0, title->height())).y());
     }
 };
 

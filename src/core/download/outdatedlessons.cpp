@@ -2,7 +2,8 @@
 
 #include "config/logger.h"
 #include "download/lessonfiles.h"
-#include "screens/recordids.h"
+#include "net/jsonvalues.h"
+#include "net/replies.h"
 #include "store/qordatabase.h"
 
 #include <QJsonObject>
@@ -26,16 +27,14 @@ QJsonArray checkRows(const QVariantList &rows)
 
 void remove(QORDatabase *db, const QVariantList &rows, const QJsonValue &reply)
 {
-    if (!reply.isArray())
-        return;
     QVariantList remaining = rows;
-    for (const QJsonValue &id : reply.toArray()) {
+    for (const QJsonValue &id : Replies::checkUpdate(reply)) {
         for (qsizetype i = 0; i < remaining.size(); ++i) {
             const QVariantMap row = remaining.at(i).toMap();
-            if (!RecordIds::same(id, row.value(QStringLiteral("id"))))
-                continue;
             const QVariant rowId = row.value(QStringLiteral("id"));
-            Logger::log("OutdatedLessons", "outdated", RecordIds::text(rowId));
+            if (!JsonValues::sameId(id, QJsonValue::fromVariant(rowId)))
+                continue;
+            Logger::log("OutdatedLessons", "outdated", JsonValues::text(QJsonValue::fromVariant(rowId)));
             // The statements run in order, so each file check sees the rows removed before it.
             LessonFiles::removeUnshared(db, LessonFiles::storedNamesOf(row), rowId);
             db->delete_data(rowId);

@@ -1,7 +1,7 @@
 #include "download/storedsizes.h"
 
 #include "download/lessonfiles.h"
-#include "screens/recordids.h"
+#include "net/jsonvalues.h"
 #include "store/filemanager.h"
 
 #include <QFileInfo>
@@ -27,7 +27,7 @@ StoredSizes StoredSizes::measure(const QJsonArray &rows)
         const QJsonArray path =
             QJsonDocument::fromJson(row.value(QLatin1String("tree_path")).toString().toUtf8()).array();
         for (const QJsonValue &node : path) {
-            QSet<QString> &files = nodeFiles[RecordIds::text(node.toObject().value(QLatin1String("id")))];
+            QSet<QString> &files = nodeFiles[JsonValues::text(node.toObject().value(QLatin1String("id")))];
             for (const QString &name : names)
                 files.insert(name);
         }

@@ -13,6 +13,6 @@ struct StoredSizes
     qint64 total = 0;
     qint64 free = -1;
 
-    // rows: offline rows with their tree_path (JSON text); node ids are read as RecordIds::text.
+    // rows: offline rows with their tree_path (JSON text); node ids are read as JsonValues::text.
     static StoredSizes measure(const QJsonArray &rows);
 };

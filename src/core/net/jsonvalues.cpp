@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QJsonParseError>
 #include <cmath>
 
@@ -54,6 +55,28 @@ QString text(const QJsonValue &v)
     return scalarText(v).value_or(QString());
 }
 
+QString message(const QJsonValue &v)
+{
+    return v.isString() ? v.toString() : QString();
+}
+
+bool filled(const QJsonValue &v)
+{
+    switch (v.type()) {
+    case QJsonValue::Undefined:
+    case QJsonValue::Null:
+        return false;
+    case QJsonValue::String:
+        return !v.toString().isEmpty();
+    case QJsonValue::Array:
+        return !v.toArray().isEmpty();
+    case QJsonValue::Object:
+        return !v.toObject().isEmpty();
+    default:
+        return true;
+    }
+}
+
 std::optional<double> number(const QJsonValue &v)
 {
     if (v.isDouble())
@@ -82,8 +105,10 @@ bool sameId(const QJsonValue &a, const QJsonValue &b)
     return na && nb && *na == *nb;
 }
 
-std::optional<QJsonValue> parse(const QByteArray &text)
+std::optional<QJsonValue> parse(const QByteArray &raw)
 {
+    // Some servers and editors put a byte-order mark before UTF-8 text; it is no part of the JSON.
+    const QByteArray text = raw.startsWith("\xEF\xBB\xBF") ? raw.mid(3) : raw;
     // QJsonDocument only takes arrays and objects at the top; wrapping the text in one array
     // admits every JSON value, and exactly one element means the text held exactly one value.
     QJsonParseError error{};

@@ -18,6 +18,14 @@ std::optional<QString> scalarText(const QJsonValue &v);
 // scalarText, or the empty text.
 QString text(const QJsonValue &v);
 
+// A message of the service ("hata", "error"): a non-empty text; false, 0, null and every other
+// value carry none.
+QString message(const QJsonValue &v);
+
+// Present and not empty: anything but a missing value, null, the empty text, the empty array and
+// the empty object.
+bool filled(const QJsonValue &v);
+
 // The decimal text of a number as the service would write it: whole numbers without a fraction.
 QString numberText(double n);
 
@@ -29,7 +37,7 @@ std::optional<double> number(const QJsonValue &v);
 bool sameId(const QJsonValue &a, const QJsonValue &b);
 
 // Reads a whole reply body or file as one JSON value of any kind (object, array, text, number,
-// flag or null); nothing when the text is no JSON.
+// flag or null); nothing when the text is no JSON. A UTF-8 byte-order mark before it is skipped.
 std::optional<QJsonValue> parse(const QByteArray &text);
 
 } // namespace JsonValues

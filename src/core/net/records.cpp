@@ -175,7 +175,7 @@ std::optional<BannerRecord> BannerRecord::fromJson(const QJsonValue &v)
     BannerRecord r;
     r.status = JsonValues::truthy(o.value(QLatin1String("status")));
     r.image = text(o, "image");
-    r.imageSize = optNumber(o, "image_size").value_or(0);
+    r.imageSize = optNumber(o, "image_size");
     r.url = text(o, "url");
     return r;
 }

@@ -98,7 +98,7 @@ struct BannerRecord
 {
     bool status = false;
     QString image;
-    double imageSize = 0;
+    std::optional<double> imageSize; // expected size of the image file, when given
     QString url;
 
     static std::optional<BannerRecord> fromJson(const QJsonValue &v);

@@ -6,11 +6,22 @@
 namespace Replies {
 
 namespace {
-QString text(const QJsonObject &o, const char *key)
+// The service's messages and links count only as non-empty texts.
+QString message(const QJsonObject &o, const char *key)
 {
-    return JsonValues::text(o.value(QLatin1String(key)));
+    return JsonValues::message(o.value(QLatin1String(key)));
 }
 } // namespace
+
+QJsonArray SourceList::nodes() const
+{
+    QJsonArray out;
+    if (sources) {
+        for (const SourceRecord &r : *sources)
+            out.append(r.raw);
+    }
+    return out;
+}
 
 std::optional<SourceList> sourceList(const QJsonValue &reply)
 {
@@ -18,14 +29,13 @@ std::optional<SourceList> sourceList(const QJsonValue &reply)
         return std::nullopt;
     const QJsonObject o = reply.toObject();
     SourceList out;
-    out.hata = text(o, "hata");
+    out.hata = message(o, "hata");
     if (!out.hata.isEmpty())
         return out;
-    if (o.contains(QLatin1String("sources"))) {
+    out.hasSources = o.contains(QLatin1String("sources"));
+    // A "sources" that is no list leaves the rows as they are.
+    if (out.hasSources)
         out.sources = readRecords<SourceRecord>(o.value(QLatin1String("sources")));
-        if (!out.sources)
-            return std::nullopt;
-    }
     return out;
 }
 
@@ -35,19 +45,23 @@ std::optional<ContentList> contentList(const QJsonValue &reply)
         return std::nullopt;
     const QJsonObject o = reply.toObject();
     ContentList out;
-    out.hata = text(o, "hata");
+    out.hata = message(o, "hata");
     if (!out.hata.isEmpty())
         return out;
-    const auto contents = readRecords<QuestionRecord>(o.value(QLatin1String("contents")));
-    if (!contents)
-        return std::nullopt;
-    out.contents = *contents;
+    for (const QJsonValue &entry : o.value(QLatin1String("contents")).toArray()) {
+        if (auto record = QuestionRecord::fromJson(entry)) {
+            out.contents.append(std::move(*record));
+            // The stored and offline flags are the app's own: a reply never sets them.
+            QJsonObject object = entry.toObject();
+            object.remove(QLatin1String("status"));
+            object.remove(QLatin1String("local"));
+            out.contentObjects.append(object);
+        }
+    }
     const QJsonValue ads = o.value(QLatin1String("ads"));
-    if (!ads.isUndefined() && !ads.isNull()) {
-        const auto list = readRecords<AdRecord>(ads);
-        if (!list)
-            return std::nullopt;
-        out.ads = *list;
+    if (ads.isArray()) {
+        out.adsJson = ads.toArray();
+        out.ads = readRecords<AdRecord>(ads).value_or(QList<AdRecord>());
     }
     return out;
 }
@@ -58,19 +72,20 @@ std::optional<QrRead> qrRead(const QJsonValue &reply)
         return std::nullopt;
     const QJsonObject o = reply.toObject();
     QrRead out;
-    out.error = text(o, "error");
+    out.error = message(o, "error");
     if (!out.error.isEmpty()) {
         out.outcome = QrRead::Outcome::Error;
         return out;
     }
     // A link that is no web address counts as none.
-    out.browserLink = WebAddress::filter(text(o, "browser_link"));
+    out.browserLink = WebAddress::filter(message(o, "browser_link"));
     if (!out.browserLink.isEmpty()) {
         out.outcome = QrRead::Outcome::BrowserLink;
         return out;
     }
+    // The first field that is present and not empty decides: a null or empty node means a leaf.
     const QJsonValue node = o.value(QLatin1String("qr_object"));
-    if (!node.isUndefined()) {
+    if (JsonValues::filled(node)) {
         const auto source = SourceRecord::fromJson(node);
         if (!source)
             return std::nullopt;
@@ -111,7 +126,7 @@ std::optional<QString> comment(const QJsonValue &reply)
 {
     if (!reply.isObject())
         return std::nullopt;
-    return text(reply.toObject(), "error");
+    return message(reply.toObject(), "error");
 }
 
 std::optional<BannerRecord> banner(const QJsonValue &reply)

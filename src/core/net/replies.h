@@ -10,20 +10,30 @@
 // request.
 namespace Replies {
 
-// source_list: the service's message in "hata", or the list of sources.
+// The service's message ("hata" of the two lists, "error" of the others) is a non-empty text;
+// anything else there is no message.
+
+// source_list: the service's message in "hata", or the level's sources.
 struct SourceList
 {
     QString hata;
-    std::optional<QList<SourceRecord>> sources; // absent when the reply has no "sources"
+    bool hasSources = false;                    // "sources" is present: the level counts as shown
+    std::optional<QList<SourceRecord>> sources; // the nodes, when "sources" is a list
+
+    // The nodes as received, for the list's rows.
+    QJsonArray nodes() const;
 };
 std::optional<SourceList> sourceList(const QJsonValue &reply);
 
-// content_list: "hata", or the questions in list order and the advertisements.
+// content_list: "hata", or the questions in list order and the advertisements. An absent or
+// malformed "contents" gives no questions, an absent or malformed "ads" no advertisements.
 struct ContentList
 {
     QString hata;
     QList<QuestionRecord> contents;
+    QJsonArray contentObjects; // the same questions as received (without the app's own flags)
     QList<AdRecord> ads;
+    std::optional<QJsonArray> adsJson; // "ads" as received, when it is a list
 };
 std::optional<ContentList> contentList(const QJsonValue &reply);
 
@@ -38,7 +48,7 @@ struct QrRead
 };
 std::optional<QrRead> qrRead(const QJsonValue &reply);
 
-// check_update: ids of outdated lessons; a reply that is no array lists none.
+// check_update: ids (numbers or texts) of outdated lessons; a reply that is no array lists none.
 QList<QJsonValue> checkUpdate(const QJsonValue &reply);
 
 // get_question: the question.

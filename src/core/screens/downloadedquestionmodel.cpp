@@ -1,6 +1,6 @@
 #include "screens/downloadedquestionmodel.h"
 
-#include "screens/recordids.h"
+#include "net/jsonvalues.h"
 
 DownloadedQuestionModel::DownloadedQuestionModel(QObject *parent)
     : QAbstractListModel(parent)
@@ -71,7 +71,7 @@ QStringList DownloadedQuestionModel::names() const
 int DownloadedQuestionModel::rowOf(const QVariant &id) const
 {
     for (int row = 0; row < m_records.size(); ++row) {
-        if (RecordIds::same(m_records.at(row).value(QLatin1String("id")), id))
+        if (JsonValues::sameId(m_records.at(row).value(QLatin1String("id")), QJsonValue::fromVariant(id)))
             return row;
     }
     return -1;

@@ -7,6 +7,7 @@
 #include "device/qorstageorientation.h"
 #include "net/qorjson.h"
 #include "net/records.h"
+#include "net/replies.h"
 #include "overlays/overlays.h"
 #include "screens/deeplinksource.h"
 #include "screens/qorevent.h"
@@ -146,6 +147,11 @@ void Main::readConfiguration()
     auto *request = new QORJSON(m_services.network, QORRequest(m_services.publisherFile), true, this);
     m_configRequest = request;
     connect(request, &QORJSON::completed, this, [this](const QJsonValue &value) {
+        if (!value.isObject()) {
+            // JSON, but no configuration: as unreadable as a missing file.
+            Logger::log(this, "publisher.json holds no object:", m_services.publisherFile.toString());
+            return;
+        }
         Server::setPublisher(value.toObject());
         Q_EMIT configurationRead();
         if (Server::STATUS_PUSH)
@@ -239,13 +245,17 @@ void Main::deepLinkCheck()
             if (m_deepLink)
                 m_deepLink->clearPending();
             // A reply that is no question (the body "null", say) is dropped like a failed one.
-            if (!value.isObject())
+            const std::optional<QuestionRecord> record = Replies::getQuestion(value);
+            if (!record)
                 return;
-            const QJsonObject reply = value.toObject();
+            // The question's own fields, and the link's id as its id.
+            const QJsonObject read = record->toJson();
             QJsonObject question;
             for (const char *key :
-                 {"nm", "solved_id", "solved_type", "swf", "video", "audio", "order", "url"})
-                question.insert(QLatin1String(key), reply.value(QLatin1String(key)));
+                 {"nm", "solved_id", "solved_type", "swf", "video", "audio", "order", "url"}) {
+                if (read.contains(QLatin1String(key)))
+                    question.insert(QLatin1String(key), read.value(QLatin1String(key)));
+            }
             question.insert(QStringLiteral("id"), id);
             const QVariantMap data{{QStringLiteral("list"), QJsonArray{question}.toVariantList()},
                                    {QStringLiteral("index"), 0},
@@ -280,7 +290,7 @@ void Main::runStartCheck()
 
 void Main::onStartCheckReply(const QJsonObject &reply)
 {
-    const std::optional<AdRecord> check = AdRecord::fromJson(reply);
+    const std::optional<AdRecord> check = Replies::checkAds(reply);
     if (!check)
         return;
     if (check->status) {

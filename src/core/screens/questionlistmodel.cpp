@@ -1,5 +1,7 @@
 #include "screens/questionlistmodel.h"
 
+#include "net/jsonvalues.h"
+
 QuestionListModel::QuestionListModel(QObject *parent)
     : QAbstractListModel(parent)
 {}
@@ -17,7 +19,7 @@ QVariant QuestionListModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case NameRole:
     case Qt::DisplayRole:
-        return row.record.value(QLatin1String("nm")).toString();
+        return JsonValues::text(row.record.value(QLatin1String("nm")));
     case StoreButtonRole:
         switch (row.store) {
         case StoreButton::Download:

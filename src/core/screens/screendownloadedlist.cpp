@@ -4,7 +4,7 @@
 #include "config/texts.h"
 #include "download/lessonfiles.h"
 #include "download/sizetext.h"
-#include "screens/recordids.h"
+#include "net/jsonvalues.h"
 #include "screens/screendownloadedquestionlist.h"
 #include "store/filemanager.h"
 #include "store/qordatabase.h"
@@ -101,7 +101,7 @@ void ScreenDownloadedList::rowsRead(const QVariantList &rows)
             const QJsonObject node = n.toObject();
             if (!node.contains(ID))
                 continue;
-            const QString key = RecordIds::text(node.value(ID));
+            const QString key = JsonValues::text(node.value(ID));
             if (!m_nodes.contains(key))
                 m_nodeOrder.append(key);
             m_nodes.insert(key, node); // the row read last names the node
@@ -143,19 +143,19 @@ void ScreenDownloadedList::showSizes()
     if (!m_sizesKnown)
         return;
     for (int row = 0; row < m_model->rowCount(); ++row) {
-        const QString id = RecordIds::text(m_model->node(row).value(ID));
+        const QString id = JsonValues::text(m_model->node(row).value(ID));
         m_model->setDetail(row, sizeText(m_sizes.byNode.value(id)));
     }
 }
 
 QJsonArray ScreenDownloadedList::levelNodes() const
 {
-    const QString current = RecordIds::text(m_current.value(ID));
+    const QString current = JsonValues::text(m_current.value(ID));
     const bool top = current == TOP_ID;
     QJsonArray out;
     for (const QString &key : m_nodeOrder) {
         const QJsonObject node = m_nodes.value(key);
-        const QString pid = RecordIds::text(node.value(PID));
+        const QString pid = JsonValues::text(node.value(PID));
         // A path that does not start at the top of the catalogue (a source reached by a scanned
         // code) starts at its first node whose parent is not stored: that node is listed at the top.
         if (pid == current || (top && !m_nodes.contains(pid)))
@@ -171,7 +171,7 @@ void ScreenDownloadedList::showLevel()
     m_model->setNodes(nodes);
     showSizes();
     m_search->setSource(m_model->names());
-    const bool top = RecordIds::text(m_current.value(ID)) == TOP_ID;
+    const bool top = JsonValues::text(m_current.value(ID)) == TOP_ID;
     setBackVisible(!top);
     m_path.append(m_current);
     setTitle(top ? QString() : m_current.value(NM).toString());
@@ -195,7 +195,7 @@ void ScreenDownloadedList::selectNode(const QJsonObject &node)
     QList<QJsonObject> lessons;
     for (const QJsonValue &row : std::as_const(m_rows)) {
         const QJsonObject r = row.toObject();
-        if (RecordIds::same(node.value(ID), r.value(PID).toVariant()))
+        if (JsonValues::sameId(node.value(ID), r.value(PID)))
             lessons.append(r);
     }
     std::stable_sort(lessons.begin(), lessons.end(), [](const QJsonObject &a, const QJsonObject &b) {
@@ -220,7 +220,7 @@ void ScreenDownloadedList::openByName()
 
 void ScreenDownloadedList::back()
 {
-    if (RecordIds::text(m_current.value(ID)) == TOP_ID || m_path.size() < 2)
+    if (JsonValues::text(m_current.value(ID)) == TOP_ID || m_path.size() < 2)
         return;
     m_path.removeLast();
     m_current = m_path.takeAt(m_path.size() - 1).toObject();

@@ -1,5 +1,7 @@
 #include "screens/screenlist.h"
 
+#include "net/jsonvalues.h"
+
 #include "config/logger.h"
 #include "config/qoros.h"
 #include "config/server.h"
@@ -7,10 +9,11 @@
 #include "controls/imageloaderwithcache.h"
 #include "device/qorscanner.h"
 #include "download/outdatedlessons.h"
+#include "net/jsonvalues.h"
 #include "net/replies.h"
 #include "net/requests.h"
 #include "net/webaddress.h"
-#include "screens/recordids.h"
+#include "screens/codelookup.h"
 #include "screens/screenqr.h"
 #include "screens/screenrequest.h"
 #include "screens/sourcelistmodel.h"
@@ -24,20 +27,9 @@ const QLatin1String ID("id");
 const QLatin1String NM("nm");
 const QString ROOT_ID = QStringLiteral("-1");
 
-bool truthy(const QJsonValue &v)
-{
-    if (v.isBool())
-        return v.toBool();
-    if (v.isDouble())
-        return v.toDouble() != 0;
-    if (v.isString())
-        return !v.toString().isEmpty();
-    return v.isArray() || v.isObject();
-}
-
 QString idOf(const QJsonObject &node)
 {
-    return RecordIds::text(node.value(ID));
+    return JsonValues::text(node.value(ID));
 }
 } // namespace
 
@@ -52,11 +44,26 @@ ScreenList::ScreenList(const ScreenServices &services, QObject *parent)
     , m_model(new SourceListModel(this))
     , m_search(new QORAutoComplete(this))
     , m_request(new ScreenRequest(services.network, this))
+    , m_lookup(new CodeLookup(m_request, this))
     , m_bannerRequest(new ScreenRequest(services.network, this))
     , m_bannerImage(new ImageLoaderWithCache(services.network, {}, this))
     , m_current(rootNode())
 {
     connect(m_search, &QORAutoComplete::popupClosed, this, &ScreenList::openByName);
+    connect(m_lookup, &CodeLookup::loadingRequested, this, &ScreenList::loadingRequested);
+    connect(m_lookup, &CodeLookup::alertRequested, this, &ScreenList::alertRequested);
+    connect(m_lookup, &CodeLookup::settled, this, &ScreenList::busyChanged);
+    connect(m_lookup, &CodeLookup::browserLink, this, &ScreenList::openUrlRequested);
+    connect(m_lookup, &CodeLookup::catalogueNode, this, [this](const QJsonObject &node) {
+        m_path = QJsonArray{scannedRoot(), node};
+        m_current = node;
+        loadLevel();
+    });
+    connect(m_lookup, &CodeLookup::leaf, this, [this](const QJsonObject &source) {
+        m_treePath = ScreenQR::leafTreePath(source);
+        setDeviceBack(false);
+        Q_EMIT open(source);
+    });
 }
 
 QJsonObject ScreenList::scannedRoot()
@@ -229,22 +236,20 @@ void ScreenList::levelLoaded(const QJsonValue &replyValue)
 {
     setRefreshing(false);
     Q_EMIT busyChanged();
-    if (!replyValue.isObject()) {
+    const std::optional<Replies::SourceList> read = Replies::sourceList(replyValue);
+    if (!read) {
         Q_EMIT alertRequested(Texts::ALERT_ERROR);
         return;
     }
-    const QJsonObject reply = replyValue.toObject();
-    const QJsonValue hata = reply.value(QLatin1String("hata"));
-    if (truthy(hata)) {
-        Q_EMIT alertRequested(hata.isString() ? hata.toString() : RecordIds::text(hata));
+    if (!read->hata.isEmpty()) {
+        Q_EMIT alertRequested(read->hata);
         return;
     }
-    if (!reply.contains(QLatin1String("sources")))
+    if (!read->hasSources)
         return;
-    const QJsonValue sources = reply.value(QLatin1String("sources"));
-    if (sources.isArray()) {
+    if (read->sources) {
         m_search->setText(QString());
-        m_model->setNodes(sources.toArray());
+        m_model->setNodes(read->nodes());
         m_search->setSource(m_model->names());
     }
     setBackVisible(idOf(m_current) != ROOT_ID);
@@ -378,14 +383,14 @@ void ScreenList::requestBanner()
     m_bannerRequest->start(
         Requests::banner(),
         [this](const QJsonValue &value) {
-            const QJsonObject reply = value.toObject();
-            if (!truthy(reply.value(QLatin1String("status"))))
+            const std::optional<BannerRecord> banner = Replies::banner(value);
+            if (!banner || !banner->status)
                 return;
             m_bannerVisible = true;
-            m_bannerUrl = WebAddress::filter(reply.value(QLatin1String("url")).toString());
+            m_bannerUrl = WebAddress::filter(banner->url);
             m_bannerImage->loadAndCheckCache(
-                reply.value(QLatin1String("image")).toString(),
-                ImageLoaderWithCache::expectedSize(reply.value(QLatin1String("image_size")).toVariant()));
+                banner->image, ImageLoaderWithCache::expectedSize(
+                                   banner->imageSize ? QVariant(*banner->imageSize) : QVariant()));
             Q_EMIT bannerChanged();
         },
         []() {});
@@ -500,48 +505,6 @@ void ScreenList::lookupCode(const QString &code)
     Logger::log(this, "code lookup");
     // Dropped first: a dropped update check takes its own loading overlay with it.
     dropRequest();
-    Q_EMIT loadingRequested(true);
-    m_request->start(
-        Requests::qrRead(code),
-        [this](const QJsonValue &reply) {
-            Q_EMIT loadingRequested(false);
-            Q_EMIT busyChanged();
-            lookupReplied(reply);
-        },
-        [this]() {
-            Q_EMIT loadingRequested(false);
-            Q_EMIT busyChanged();
-            Q_EMIT alertRequested(Texts::ALERT_ERROR);
-        });
+    m_lookup->lookup(code);
     Q_EMIT busyChanged();
-}
-
-void ScreenList::lookupReplied(const QJsonValue &reply)
-{
-    const std::optional<Replies::QrRead> read = Replies::qrRead(reply);
-    if (!read) {
-        Q_EMIT alertRequested(Texts::ALERT_ERROR);
-        return;
-    }
-    using Outcome = Replies::QrRead::Outcome;
-    switch (read->outcome) {
-    case Outcome::Error:
-        Q_EMIT alertRequested(read->error);
-        return;
-    case Outcome::BrowserLink:
-        Q_EMIT openUrlRequested(QUrl(read->browserLink));
-        return;
-    case Outcome::CatalogueNode: {
-        const QJsonObject node = reply.toObject().value(QLatin1String("qr_object")).toObject();
-        m_path = QJsonArray{scannedRoot(), node};
-        m_current = node;
-        loadLevel();
-        return;
-    }
-    case Outcome::Leaf:
-        m_treePath = ScreenQR::leafTreePath(reply.toObject());
-        setDeviceBack(false);
-        Q_EMIT open(reply.toObject());
-        return;
-    }
 }

@@ -11,6 +11,7 @@
 #include "screens/sourcelistmodel.h"
 #include "search/qorautocomplete.h"
 
+class CodeLookup;
 class ScreenRequest;
 
 // The catalogue: walking down the publisher's tree of sources to a leaf source, which it hands to
@@ -144,12 +145,12 @@ private:
     void requestBanner();
     void dropRequest();
     void unsubscribeScanner();
-    void lookupReplied(const QJsonValue &reply);
 
     ScreenServices m_services;
     SourceListModel *m_model;
     QORAutoComplete *m_search;
     ScreenRequest *m_request;
+    CodeLookup *m_lookup;
     ScreenRequest *m_bannerRequest;
     ImageLoaderWithCache *m_bannerImage;
     QJsonObject m_current;

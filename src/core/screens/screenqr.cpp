@@ -4,15 +4,34 @@
 #include "config/server.h"
 #include "config/texts.h"
 #include "device/qorscanner.h"
-#include "net/replies.h"
-#include "net/requests.h"
+#include "screens/codelookup.h"
 #include "screens/screenrequest.h"
 
 ScreenQR::ScreenQR(const ScreenServices &services, QObject *parent)
     : QObject(parent)
     , m_services(services)
     , m_request(new ScreenRequest(services.network, this))
-{}
+    , m_lookup(new CodeLookup(m_request, this))
+{
+    connect(m_lookup, &CodeLookup::loadingRequested, this, &ScreenQR::loadingRequested);
+    connect(m_lookup, &CodeLookup::alertRequested, this, &ScreenQR::alertRequested);
+    connect(m_lookup, &CodeLookup::settled, this, &ScreenQR::busyChanged);
+    // Every outcome but the service's error empties the code field.
+    connect(m_lookup, &CodeLookup::browserLink, this, [this](const QUrl &link) {
+        setCode(QString());
+        Q_EMIT openUrlRequested(link);
+    });
+    connect(m_lookup, &CodeLookup::catalogueNode, this,
+            [this](const QJsonObject &, const QJsonObject &reply) {
+                setCode(QString());
+                Q_EMIT open(reply);
+            });
+    connect(m_lookup, &CodeLookup::leaf, this, [this](const QJsonObject &source) {
+        setCode(QString());
+        Q_EMIT treePathSet(leafTreePath(source));
+        Q_EMIT open(source);
+    });
+}
 
 ScreenQR::~ScreenQR()
 {
@@ -87,48 +106,6 @@ void ScreenQR::openSecondApp()
 void ScreenQR::lookup(const QString &code)
 {
     Logger::log(this, "lookup");
-    Q_EMIT loadingRequested(true);
-    m_request->start(
-        Requests::qrRead(code),
-        [this](const QJsonValue &reply) {
-            Q_EMIT loadingRequested(false);
-            Q_EMIT busyChanged();
-            replied(reply);
-        },
-        [this]() {
-            Q_EMIT loadingRequested(false);
-            Q_EMIT busyChanged();
-            Q_EMIT alertRequested(Texts::ALERT_ERROR);
-        });
+    m_lookup->lookup(code);
     Q_EMIT busyChanged();
-}
-
-void ScreenQR::replied(const QJsonValue &reply)
-{
-    const std::optional<Replies::QrRead> read = Replies::qrRead(reply);
-    if (!read) {
-        // A reply that is none of the outcomes cannot be opened.
-        Q_EMIT alertRequested(Texts::ALERT_ERROR);
-        return;
-    }
-    using Outcome = Replies::QrRead::Outcome;
-    if (read->outcome == Outcome::Error) {
-        Q_EMIT alertRequested(read->error);
-        return;
-    }
-    setCode(QString());
-    switch (read->outcome) {
-    case Outcome::Error:
-        break;
-    case Outcome::BrowserLink:
-        Q_EMIT openUrlRequested(QUrl(read->browserLink));
-        break;
-    case Outcome::CatalogueNode:
-        Q_EMIT open(reply.toObject());
-        break;
-    case Outcome::Leaf:
-        Q_EMIT treePathSet(leafTreePath(reply.toObject()));
-        Q_EMIT open(reply.toObject());
-        break;
-    }
 }

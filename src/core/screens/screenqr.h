@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUrl>
 
+class CodeLookup;
 class ScreenRequest;
 
 // The QR start screen: a scanned or typed code is looked up with qr_read and opens what it stands
@@ -54,10 +55,10 @@ Q_SIGNALS:
 
 private:
     void unsubscribe();
-    void replied(const QJsonValue &reply);
 
     ScreenServices m_services;
     ScreenRequest *m_request;
+    CodeLookup *m_lookup;
     QString m_code;
     QMetaObject::Connection m_complete;
     QMetaObject::Connection m_cancel;

@@ -1,16 +1,19 @@
 #include "screens/screenquestionlist.h"
 
+#include "net/jsonvalues.h"
+
 #include "config/logger.h"
 #include "config/server.h"
 #include "config/texts.h"
 #include "download/lessonfiles.h"
 #include "download/paneldownloader.h"
+#include "net/jsonvalues.h"
+#include "net/replies.h"
 #include "net/requests.h"
 #include "net/richtextfilter.h"
 #include "net/webaddress.h"
 #include "screens/extraiconregistry.h"
 #include "screens/questionlistmodel.h"
-#include "screens/recordids.h"
 #include "screens/screenrequest.h"
 #include "search/qorautocomplete.h"
 #include "store/qordatabase.h"
@@ -77,7 +80,7 @@ void ScreenQuestionList::showing()
     if (!m_showArmed)
         return;
     m_showArmed = false;
-    m_title = m_source.value(QLatin1String("nm")).toString();
+    m_title = JsonValues::text(m_source.value(QLatin1String("nm")));
     Q_EMIT titleChanged();
     m_model->clear();
     m_loadOnEntrance = true;
@@ -107,7 +110,7 @@ void ScreenQuestionList::load()
     }
     setRefreshing(true);
     m_request->start(
-        Requests::contentList(RecordIds::text(m_source.value(QLatin1String("id")))),
+        Requests::contentList(JsonValues::text(m_source.value(QLatin1String("id")))),
         [this](const QJsonValue &reply) { listLoaded(reply); },
         [this]() {
             setRefreshing(false);
@@ -119,27 +122,18 @@ void ScreenQuestionList::load()
 void ScreenQuestionList::listLoaded(const QJsonValue &value)
 {
     setRefreshing(false);
-    if (!value.isObject()) {
+    const std::optional<Replies::ContentList> read = Replies::contentList(value);
+    if (!read) {
         Q_EMIT alertRequested(Texts::ALERT_ERROR);
         back();
         return;
     }
-    const QJsonObject reply = value.toObject();
-    const QJsonValue hata = reply.value(QLatin1String("hata"));
-    if (hata.isString() ? !hata.toString().isEmpty() : (!hata.isUndefined() && !hata.isNull())) {
-        Q_EMIT alertRequested(hata.isString() ? hata.toString() : RecordIds::text(hata));
+    if (!read->hata.isEmpty()) {
+        Q_EMIT alertRequested(read->hata);
         return;
     }
-    // The stored flag is the offline index's alone (read anew for each build of the rows).
-    QJsonArray contents;
-    for (const QJsonValue &v : reply.value(QLatin1String("contents")).toArray()) {
-        QJsonObject record = v.toObject();
-        record.remove(QLatin1String("status"));
-        record.remove(QLatin1String("local"));
-        contents.append(v.isObject() ? QJsonValue(record) : v);
-    }
-    m_model->setRecords(contents);
-    m_ads = reply.value(QLatin1String("ads"));
+    m_model->setRecords(read->contentObjects);
+    m_ads = read->adsJson ? QJsonValue(*read->adsJson) : QJsonValue();
     buildRows();
 }
 
@@ -154,7 +148,7 @@ void ScreenQuestionList::buildRows()
     QStringList names;
     for (int row = 0; row < records.size(); ++row) {
         const QJsonObject record = records.at(row).toObject();
-        names.append(record.value(QLatin1String("nm")).toString());
+        names.append(JsonValues::text(record.value(QLatin1String("nm"))));
         if (isLesson(record) && Server::STATUS_DOWNLOAD) {
             m_services.db->check_data(
                 QORDatabase::wholeNumber(record.value(QLatin1String("id"))), this,
@@ -208,7 +202,7 @@ void ScreenQuestionList::select(int row)
         Q_EMIT open(m_model->records(), row, m_ads);
     } else {
         Q_EMIT alertRequested(
-            Texts::fill(Texts::ALERT_EMPTY_QUESTION, record.value(QLatin1String("nm")).toString()));
+            Texts::fill(Texts::ALERT_EMPTY_QUESTION, JsonValues::text(record.value(QLatin1String("nm")))));
     }
     Q_EMIT selectionCleared();
 }
@@ -219,7 +213,7 @@ void ScreenQuestionList::openByName()
     if (text.isEmpty())
         return;
     for (int row = 0; row < m_model->rowCount(); ++row) {
-        if (m_model->record(row).value(QLatin1String("nm")).toString() == text) {
+        if (JsonValues::text(m_model->record(row).value(QLatin1String("nm"))) == text) {
             select(row);
             m_search->setText(QString());
             return;

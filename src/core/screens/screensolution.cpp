@@ -205,7 +205,7 @@ void ScreenSolution::buildViewer(bool loadNow)
     setTitle(record.nm);
     const QString kind = record.solvedType.value_or(QString());
     if (kind == QLatin1String("tamiro")) {
-        m_viewer = makeLesson(record);
+        adopt(makeLesson(record));
         m_viewerKind = kind;
         Q_EMIT viewerChanged();
         if (m_services.overlays)
@@ -220,7 +220,7 @@ void ScreenSolution::buildViewer(bool loadNow)
         setNativeVideo(record);
         viewerReady();
     } else if (kind == QLatin1String("swf") || kind == QLatin1String("image")) {
-        m_viewer = makePicture(kind, record);
+        adopt(makePicture(kind, record));
         m_viewerKind = kind;
         Q_EMIT viewerChanged();
     } else {
@@ -233,19 +233,22 @@ void ScreenSolution::buildViewer(bool loadNow)
             m_services.overlays->showAlert(Texts::fill(Texts::ALERT_EMPTY_QUESTION, record.nm));
         viewerFailed();
     }
-    if (m_viewer) {
-        SolutionViewer *viewer = m_viewer;
-        // Only the current viewer's readiness counts: a late one of a torn-down viewer is dropped.
-        if (viewer != m_native)
-            connect(viewer, &SolutionViewer::ready, this, [this, viewer] {
-                if (viewer == m_viewer)
-                    viewerReady();
-            });
+    if (m_viewer)
         m_viewerTurn = connect(QORStageOrientation::instance(), &QORStageOrientation::orientationChanged,
-                               viewer, &SolutionViewer::changeOrientation);
-    }
+                               m_viewer, &SolutionViewer::changeOrientation);
     sendViewLog(record);
     setButtons();
+}
+
+void ScreenSolution::adopt(SolutionViewer *viewer)
+{
+    m_viewer = viewer;
+    // Followed before the view sees the viewer: an image in the cache is ready at once. Only the
+    // current viewer's readiness counts; a late one of a torn-down viewer is dropped.
+    connect(viewer, &SolutionViewer::ready, this, [this, viewer] {
+        if (viewer == m_viewer)
+            viewerReady();
+    });
 }
 
 SolutionViewer *ScreenSolution::makeLesson(const QuestionRecord &record)

@@ -155,6 +155,7 @@ private:
     void setBar(bool shown);
     void setHeaderButtons(bool share, bool comment);
     void setTitle(const QString &title);
+    void adopt(SolutionViewer *viewer);
     SolutionViewer *makeLesson(const QuestionRecord &record);
     SolutionViewer *makePicture(const QString &kind, const QuestionRecord &record);
     const QuestionRecord *current() const;

@@ -1,6 +1,7 @@
 #include "screens/sourcelistmodel.h"
 
 #include "controls/imageloaderwithcache.h"
+#include "net/jsonvalues.h"
 
 SourceListModel::SourceListModel(QObject *parent)
     : QAbstractListModel(parent)
@@ -19,7 +20,7 @@ QVariant SourceListModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case NameRole:
     case Qt::DisplayRole:
-        return node.value(QLatin1String("nm")).toString();
+        return JsonValues::text(node.value(QLatin1String("nm")));
     case CoverRole:
         return node.value(QLatin1String("cover")).toString();
     case CoverSizeRole:
@@ -79,6 +80,6 @@ QStringList SourceListModel::names() const
     QStringList out;
     out.reserve(m_nodes.size());
     for (const QJsonObject &n : m_nodes)
-        out.append(n.value(QLatin1String("nm")).toString());
+        out.append(JsonValues::text(n.value(QLatin1String("nm"))));
     return out;
 }

@@ -39,6 +39,7 @@ Rectangle {
                 objectName: "confirmNo"
                 text: QORTexts.get("BUTTON_NO")
                 flat: true
+                font.bold: true
                 font.capitalization: Font.MixedCase
                 onClicked: box.answered(false)
             }

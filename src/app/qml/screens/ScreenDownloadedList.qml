@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QOR
@@ -15,13 +16,8 @@ QORScreen {
     // The controller's complete() and the view's close run once whichever side started it.
     property bool closing: false
 
-    focus: true
-    Keys.onReleased: event => {
-        if (event.key === Qt.Key_Back || event.key === Qt.Key_Escape) {
-            event.accepted = true
-            screen.controller.close()
-        }
-    }
+    searchField: search
+    function deviceBack() { screen.controller.close() }
     StackView.onActivating: controller.showing()
     // Off the stack without its own close (the navigator went below it); not when it is back on top.
     StackView.onRemoved: if (StackView.status === StackView.Inactive) controller.forget()
@@ -141,9 +137,12 @@ QORScreen {
         model: screen.controller.model
         currentIndex: -1
         delegate: ItemDelegate {
+            id: row
+            required property var model
+            required property int index
             width: list.width
             padding: QORTheme.VAL_SPACE_1
-            onClicked: { list.currentIndex = index; screen.controller.select(index) }
+            onClicked: { list.currentIndex = row.index; screen.controller.select(row.index) }
             contentItem: Item {
                 implicitHeight: Math.max(label.implicitHeight, QORTheme.minTouchSize)
                 Label {
@@ -151,7 +150,7 @@ QORScreen {
                     anchors.left: parent.left
                     anchors.right: sizeLabel.left
                     anchors.verticalCenter: parent.verticalCenter
-                    text: model.nm
+                    text: row.model.nm
                     wrapMode: Text.Wrap
                     color: QORTheme.black
                 }
@@ -162,7 +161,7 @@ QORScreen {
                     anchors.right: arrow.left
                     anchors.verticalCenter: parent.verticalCenter
                     rightPadding: QORTheme.VAL_SPACE_1
-                    text: model.detail
+                    text: row.model.detail
                     font.pixelSize: QORTheme.fontSize(QORTheme.FONT_SIZE_SMALL)
                     color: QORTheme.blackLight
                 }

@@ -141,9 +141,8 @@ QORScreen {
             clip: true
             model: screen.controller.model
             currentIndex: -1
-            readonly property real threshold: QORTheme.minTouchSize * 1.5
-            readonly property real pulled: Math.max(0, -contentY - originY)
-            onDragEnded: if (pulled > threshold) screen.controller.refresh()
+            readonly property real threshold: pull.threshold
+            readonly property real pulled: pull.pulled
             header: Item {
                 width: list.width
                 height: screen.controller.refreshing ? QORTheme.minTouchSize : 0
@@ -193,6 +192,11 @@ QORScreen {
                     }
                 }
             }
+        }
+        PullTracker {
+            id: pull
+            list: list
+            onPulledEnough: screen.controller.refresh()
         }
         PullSpinner {
             objectName: "pullSpinner"

@@ -12,35 +12,16 @@ QORScreen {
     readonly property ScreenSolutionController controller: ScreenSolutionController
     readonly property color publisherColor: QORTheme.brand
     property Item adView: null
-    title: ""
+    title: controller.title
 
     // The header's back button and the device's back key run the back handling.
     function back() { controller.back() }
 
-    // The title, left-aligned and wrapped where it is long, between the back button and the
-    // header's buttons.
-    Label {
-        objectName: "solutionTitle"
-        parent: screen.header
-        anchors.left: parent.left
-        anchors.leftMargin: QORTheme.minTouchSize
-        anchors.right: parent.right
-        anchors.rightMargin: headerButtons.width + QORTheme.VAL_SPACE_1
-        anchors.verticalCenter: parent.verticalCenter
-        text: screen.controller.title
-        wrapMode: Text.Wrap
-        maximumLineCount: 3
-        elide: Text.ElideRight
-        horizontalAlignment: Text.AlignLeft
-        font.family: QORTheme.fontFamily
-        font.pixelSize: QORTheme.fontSize(QORTheme.FONT_SIZE_LARGE)
-        color: QORTheme.black
-    }
+    // The title, left-aligned and wrapped over as many lines as it takes; the header grows with it.
+    header.wrapTitle: true
     Row {
         id: headerButtons
-        parent: screen.header
-        anchors.right: parent.right
-        anchors.verticalCenter: parent.verticalCenter
+        parent: screen.header.rightRow
         ToolButton {
             objectName: "commentButton"
             visible: Server.STATUS_COMMENT && screen.controller.commentVisible

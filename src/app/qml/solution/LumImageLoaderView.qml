@@ -16,11 +16,16 @@ PictureViewerView {
         asynchronous: true
         smooth: true
         mipmap: true
-        onStatusChanged: {
+        function report() {
+            if (!view.viewer)
+                return
             if (status === Image.Ready)
                 view.image.imageLoaded()
             else if (status === Image.Error)
                 view.image.imageFailed()
         }
+        onStatusChanged: report()
+        // An image in the cache may be ready before the status is followed.
+        Component.onCompleted: report()
     }
 }
