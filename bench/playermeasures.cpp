@@ -15,16 +15,17 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QPainter>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <ctime>
 #include <memory>
 #include <random>
-#include <sys/resource.h>
 #include <vector>
 
 namespace PlayerMeasures {
@@ -49,11 +50,18 @@ double wallSeconds()
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
+// The high-water mark of this process's resident memory. Not getrusage: Linux carries its maximum
+// over from the parent through fork and exec.
 double peakResidentMB()
 {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_maxrss) / 1024; // kilobytes on Linux
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024; // kB
+    }
+    return 0;
 }
 
 double quantile(std::vector<double> v, double q)
@@ -116,6 +124,9 @@ public:
         m_panel->resize(QRectF(QPointF(), QSizeF(kStage)));
         if (m_error.isEmpty() && (!m_panel->canvas() || !m_panel->sound()))
             m_error = QStringLiteral("the panel did not start");
+        // Cold until the warm-up is measured: nothing drawn ahead, no state stored.
+        if (m_error.isEmpty())
+            canvas().setWarmUp(false);
         if (m_error.isEmpty())
             settle();
     }
@@ -130,6 +141,18 @@ public:
     {
         canvas().waitIdle();
         QCoreApplication::processEvents();
+    }
+    // Lets the worker draw the lesson ahead while nothing else is to be drawn; returns the CPU it
+    // took (all threads), or a negative number when it did not finish within the limit.
+    double warmUp(double limitSeconds)
+    {
+        const double c0 = cpuSeconds(), w0 = wallSeconds();
+        canvas().setWarmUp(true);
+        while (!canvas().isWarm() && wallSeconds() - w0 < limitSeconds) {
+            QThread::msleep(10);
+            QCoreApplication::processEvents();
+        }
+        return canvas().isWarm() ? cpuSeconds() - c0 : -1;
     }
     // One display frame of 16 or 17 ms (60 Hz on average): the narration plays it, the frame ticks.
     void frame()
@@ -206,6 +229,33 @@ bool run(const Lesson &lesson, QTextStream &out, QString *error)
         << " (goal <= 1.0)\n";
     out.flush();
 
+    // The warm-up: the worker draws the whole lesson ahead in the background, while idle.
+    const double warmCpu = s.warmUp(600);
+    if (warmCpu < 0)
+        out << tag << "warm-up: not finished within 600 s\n";
+    else
+        out << tag << "warm-up: " << QString::number(warmCpu, 'f', 2) << " s CPU, all threads\n";
+    out.flush();
+
+    // Thirty seeded random seeks after the warm-up: CPU (all threads) until the picture is shown.
+    std::mt19937 random(20261225);
+    std::uniform_real_distribution<double> place(0, 1);
+    std::vector<double> seekCpu, seekWall;
+    for (int i = 0; i < 30; ++i) {
+        const double f = place(random);
+        const double c0 = cpuSeconds(), w0 = wallSeconds();
+        s.panel().seekFraction(f);
+        s.canvas().waitIdle();
+        seekCpu.push_back(cpuSeconds() - c0);
+        seekWall.push_back(wallSeconds() - w0);
+        QCoreApplication::processEvents();
+    }
+    out << tag << "30 random seeks to the shown picture: CPU p50 " << ms(quantile(seekCpu, 0.5)) << " (ratio "
+        << ratio(quantile(seekCpu, 0.5), naive) << "), p90 " << ms(quantile(seekCpu, 0.9)) << " (ratio "
+        << ratio(quantile(seekCpu, 0.9), naive) << ", goal <= 0.1); wall p50 " << ms(quantile(seekWall, 0.5))
+        << ", p90 " << ms(quantile(seekWall, 0.9)) << "\n";
+    out.flush();
+
     // Playback from the start to the end at 1x, deletes included: CPU of the GUI thread per frame.
     // Every second of frames the worker is let catch up, as it can in real time.
     s.panel().seekFraction(0);
@@ -229,31 +279,10 @@ bool run(const Lesson &lesson, QTextStream &out, QString *error)
         << (s.panel().completed() ? "" : " (not completed)") << ": GUI-thread CPU per frame p50 "
         << ms(p50, 3) << ", p99 " << ms(p99, 3) << " (goal <= 2 ms), max " << ms(worst, 3)
         << " (goal <= 8 ms); the whole pass " << QString::number(passCpu, 'f', 2) << " s CPU, all threads\n";
-    out << tag
-        << "warm-up: this renderer has no background warm-up; the playback pass above stands in for it: "
-        << QString::number(passCpu, 'f', 2) << " s CPU\n";
     out.flush();
 
-    // Thirty seeded random seeks after the pass: CPU (all threads) until the picture is shown.
     s.panel().togglePlayPause(); // from completed: back to the start, playing
     s.settle();
-    std::mt19937 random(20261225);
-    std::uniform_real_distribution<double> place(0, 1);
-    std::vector<double> seekCpu, seekWall;
-    for (int i = 0; i < 30; ++i) {
-        const double f = place(random);
-        const double c0 = cpuSeconds(), w0 = wallSeconds();
-        s.panel().seekFraction(f);
-        s.canvas().waitIdle();
-        seekCpu.push_back(cpuSeconds() - c0);
-        seekWall.push_back(wallSeconds() - w0);
-        QCoreApplication::processEvents();
-    }
-    out << tag << "30 random seeks to the shown picture: CPU p50 " << ms(quantile(seekCpu, 0.5)) << " (ratio "
-        << ratio(quantile(seekCpu, 0.5), naive) << "), p90 " << ms(quantile(seekCpu, 0.9)) << " (ratio "
-        << ratio(quantile(seekCpu, 0.9), naive) << ", goal <= 0.1); wall p50 " << ms(quantile(seekWall, 0.5))
-        << ", p90 " << ms(quantile(seekWall, 0.9)) << "\n";
-    out.flush();
 
     // Speed change at three places, render included, against a seek there from 10 s before.
     for (const double at : {0.25, 0.5, 0.9}) {
@@ -275,16 +304,18 @@ bool run(const Lesson &lesson, QTextStream &out, QString *error)
             << " (goal <= 1.3)\n";
     }
 
-    // Peak resident memory against the 1080p images the player holds (the renderer's picture,
-    // group and movie images, its two layer images, the published copy and the view's movie
-    // image), the renderer's state budget and 64 MB.
-    const double images = 6.0 * kStage.width() * kStage.height() * 4 / (1024 * 1024);
-    const double budget = 64;
+    // Peak resident memory against the 1080p images the worker holds (per renderer the picture,
+    // the group and each layer's finished and animated images; the warm-up's renderer as many; the
+    // published copy), the renderer's state budget and 64 MB.
+    const double mib = 1024.0 * 1024;
+    const double images = 13.0 * kStage.width() * kStage.height() * 4 / mib;
+    const double budget = double(CanvasWorker::defaultBudgetAt1080p) / mib;
     const double peak = peakResidentMB();
     out << tag << "peak resident memory: " << QString::number(peak, 'f', 1)
-        << " MB (before loading: " << QString::number(rssBefore, 'f', 1)
-        << " MB); goal <= " << QString::number(images, 'f', 1) << " MB of images + " << budget
-        << " MB of states + 64 MB = " << QString::number(images + budget + 64, 'f', 1) << " MB\n";
+        << " MiB (before loading: " << QString::number(rssBefore, 'f', 1)
+        << " MiB); goal <= " << QString::number(images, 'f', 1) << " MiB of images + "
+        << QString::number(budget, 'f', 1)
+        << " MiB of states + 64 MiB = " << QString::number(images + budget + 64, 'f', 1) << " MiB\n";
     out.flush();
     return true;
 }

@@ -1,4 +1,5 @@
 #include "composition.h"
+#include "qttranslations.h"
 
 #include "audio/audiodevice.h"
 #include "audio/audiodevicefactory.h"
@@ -53,6 +54,7 @@ Composition::Composition(Options options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
 {
+    QtTranslations::install(QCoreApplication::instance());
     ImageLimits::apply();
     if (m_options.installDir.isEmpty())
         m_options.installDir = InstallFolder::path();
@@ -165,6 +167,10 @@ Composition::Composition(Options options, QObject *parent)
     solution.audio = []() { return AudioDeviceFactory::create(); };
     solution.contentScale = []() { return ContentScale::factor(); };
     solution.videoScale = [player = m_videoPlayer]() { return player->devicePixelRatio(); };
+    solution.cutout = [theme = m_theme]() {
+        const Cutout c = theme->cutout();
+        return QMarginsF(c.leftZero, c.topZero, c.rightZero, c.bottomZero);
+    };
     m_solution = new ScreenSolution(solution, this);
     m_startAd = new StartAdvertisement(PanelADS::Services{m_network, m_browser, true}, this);
     connect(m_main, &Main::startAdvertisementChanged, m_startAd,

@@ -1,12 +1,17 @@
 #include "screens/main.h"
 #include "composition.h"
 #include "config/installfolder.h"
+#include "config/qoros.h"
+#include "config/server.h"
 #include "device/deeplink.h"
 #include "selftest.h"
+#include "windowsizememory.h"
 
 #include <QGuiApplication>
 #include <QQuickStyle>
+#include <QSettings>
 #include <QtQml/qqmlextensionplugin.h>
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(QORPlugin)
 
@@ -34,5 +39,12 @@ int main(int argc, char *argv[])
         return 1;
     if (selfTest)
         return SelfTest::run(composition);
+    // The desktop window opens at the size it last had; a phone's window is the whole screen.
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("qor"), Server::APP);
+    std::unique_ptr<WindowSizeMemory> sizeMemory;
+    if (QOROs::os().isEmpty()) {
+        sizeMemory = std::make_unique<WindowSizeMemory>(composition.window(), &settings);
+        sizeMemory->restore();
+    }
     return app.exec();
 }

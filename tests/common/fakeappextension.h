@@ -25,8 +25,9 @@ public:
     {
         displayModes << mode + QLatin1Char('/') + cutoutMode;
     }
-    QMarginsF cutoutInsets() const override { return {}; }
-    bool hasCutout() const override { return false; }
+    int androidApiLevel() const override { return apiLevel; }
+    QMarginsF cutoutInsets() const override { return insets; }
+    bool hasCutout() const override { return !insets.isNull(); }
     void setIdleMode(IdleMode mode) override
     {
         idle = mode;
@@ -42,6 +43,9 @@ public:
     QString os;
     QString uniqueId;
     QString manufacturerText = QStringLiteral("Android Linux");
+    // The display cut-out's safe insets in device pixels; none by default.
+    QMarginsF insets;
+    int apiLevel = 0;
     QStringList displayModes;
     IdleMode idle = IdleMode::Platform;
     int idleChanges = 0;

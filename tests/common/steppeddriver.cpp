@@ -14,7 +14,8 @@ protected:
 };
 } // namespace
 
-SteppedAnimationDriver::SteppedAnimationDriver(QObject *parent) : QAnimationDriver(parent)
+SteppedAnimationDriver::SteppedAnimationDriver(QObject *parent)
+    : QAnimationDriver(parent)
 {
     install();
     m_keepAlive = new KeepAlive;

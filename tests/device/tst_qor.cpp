@@ -109,8 +109,10 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("pixels");
         QTest::addColumn<QString>("file");
         QTest::newRow("iphone 8") << "Apple iOS" << QSize(750, 1334) << "Default-375w-667h@2x~iphone.png";
-        QTest::newRow("ipad 11 portrait") << "Apple iOS" << QSize(1668, 2388) << "user@example.com";
-        QTest::newRow("ipad 11 landscape") << "Apple iOS" << QSize(2388, 1668) << "user@example.com";
+        QTest::newRow("ipad 11 portrait")
+            << "Apple iOS" << QSize(1668, 2388) << "Default-Portrait-834w-1194h@2x~ipad.png";
+        QTest::newRow("ipad 11 landscape")
+            << "Apple iOS" << QSize(2388, 1668) << "Default-Landscape-834w-1194h@2x~ipad.png";
         QTest::newRow("ipad landscape") << "Apple iOS" << QSize(1024, 768) << "Default-Landscape~ipad.png";
         QTest::newRow("no row") << "Apple iOS" << QSize(1000, 1000) << "";
         QTest::newRow("android never") << "Android Linux" << QSize(750, 1334) << "";

@@ -117,8 +117,12 @@ private Q_SLOTS:
         QCOMPARE(requests.size(), 2);
         QCOMPARE(requests.at(1).value(QStringLiteral("range")).toString(),
                  QStringLiteral("bytes=%1-").arg(kept));
-        // What the server sent: the first reply up to the cut, the second from the kept bytes on.
-        const qint64 sent = cut + (SIZE - kept);
+        // What the server sent, by its own log: the first reply up to the cut, the second from the
+        // kept bytes on.
+        qint64 sent = 0;
+        for (const QJsonObject &r : requests)
+            sent += qint64(r.value(QStringLiteral("bytes")).toDouble());
+        QCOMPARE(sent, cut + (SIZE - kept));
         QVERIFY2(sent <= SIZE * 105 / 100, qPrintable(QString::number(double(sent) / double(SIZE))));
         QCOMPARE(download.bytesFetched(), SIZE);
         QVERIFY(!requests.at(0).contains(QStringLiteral("range")));

@@ -153,9 +153,10 @@ private Q_SLOTS:
     {
         ContentFixture content;
         const QByteArray movie = ContentFixture::pattern(8 * 1024 * 1024 + 3);
-        const QJsonObject question = lesson(7, content.writeFile(u"k/k.xml"_s, ContentFixture::pattern(3000)),
-                                            content.writeFile(u"k/k.mp3"_s, ContentFixture::pattern(5000)),
-                                            content.writeFile(u"k/k.swf"_s, movie));
+        const QJsonObject question =
+            lesson(7, content.writeFile(u"k/k.xml"_s, ContentFixture::lessonDocument(3000)),
+                   content.writeFile(u"k/k.mp3"_s, ContentFixture::pattern(5000)),
+                   content.writeFile(u"k/k.swf"_s, movie));
         ContentServer server(content.dir());
         QVERIFY2(server.isRunning(), qPrintable(server.errorString()));
         QJsonObject served = question;

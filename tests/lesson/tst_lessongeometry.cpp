@@ -88,6 +88,22 @@ private Q_SLOTS:
         QCOMPARE(passed, 2);
     }
 
+    void dashesOfAStraightLine()
+    {
+        const QRectF canvas(0, 0, 100, 100);
+        // Thickness 2 from (0, 0) to (20, 0): dashes 0-3 and 7-10, then 14-20 solid.
+        QCOMPARE(LessonGeometry::dashes({0, 0}, {20, 0}, 2, canvas),
+                 (QList<QLineF>{QLineF(0, 0, 3, 0), QLineF(7, 0, 10, 0), QLineF(14, 0, 20, 0)}));
+        // Thickness 0: one solid piece; not a number: nothing.
+        QCOMPARE(LessonGeometry::dashes({0, 0}, {20, 0}, 0, canvas), QList<QLineF>{QLineF(0, 0, 20, 0)});
+        QVERIFY(LessonGeometry::dashes({0, 0}, {qQNaN(), 0}, 2, canvas).isEmpty());
+        // Far off the canvas only the visible dashes come, however long the line.
+        const QList<QLineF> far = LessonGeometry::dashes({0, 50}, {1e12, 50}, 2, canvas);
+        QVERIFY(far.size() < 40);
+        for (qsizetype i = 0; i + 1 < far.size(); ++i)
+            QVERIFY(far.at(i).x1() < 110);
+    }
+
     void dropFlat_data()
     {
         QTest::addColumn<QList<QPointF>>("in");

@@ -85,6 +85,10 @@ private Q_SLOTS:
         QCOMPARE(p.exitCode(), 1);
         const QByteArray err = p.readAllStandardError();
         QVERIFY2(err.contains("cannot be decoded"), err.constData());
+#if defined(__SANITIZE_ADDRESS__)
+        // Shadow memory and quarantine of a sanitizer build are no measure of the app's memory.
+        return;
+#endif
         rusage usage{};
         QCOMPARE(getrusage(RUSAGE_CHILDREN, &usage), 0);
         QVERIFY2(usage.ru_maxrss < 256 * 1024,

@@ -173,8 +173,7 @@ private Q_SLOTS:
         QVERIFY(all.startsWith(QStringLiteral("[QORJSON] GET ")));
         QVERIFY(all.contains(QLatin1String("action=update_fcm")));
         for (const char *secret : {"SECRETTOKEN123456", "DEVICEIDENTITY99", "ali@example.org",
-                                   "gizli yorum metni", "gizli%20yorum", "=Su", "s@t.r", "s%40t.r",
-                                   "=iyi"})
+                                   "gizli yorum metni", "gizli%20yorum", "=Su", "s@t.r", "s%40t.r", "=iyi"})
             QVERIFY2(!all.contains(QLatin1String(secret)), secret);
         QVERIFY(all.contains(QLatin1String("id=5")));
     }

@@ -1,5 +1,8 @@
 #include "contentfixture.h"
 
+#include "config/server.h"
+#include "lesson/lessondocument.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -46,6 +49,16 @@ QString ContentFixture::writeImage(const QString &relativePath, int width, int h
     if (bytes)
         *bytes = png.size();
     return writeFile(relativePath, png);
+}
+
+QByteArray ContentFixture::lessonDocument(qint64 minSize)
+{
+    QString body;
+    for (int i = 0; body.size() * 4 / 3 < minSize || i == 0; ++i)
+        body += QStringLiteral("<obj t1=\"%1\" act=\"line\" name=\"l%1\"><po>1|2</po><po>30|40</po></obj>")
+                    .arg(i);
+    const QString xml = QStringLiteral("<lesson><info>800|600|1||</info>%1</lesson>").arg(body);
+    return stringToBase64(xml, Server::defaultDocumentKey()).value_or(QString()).toUtf8();
 }
 
 QByteArray ContentFixture::pattern(qint64 size)

@@ -19,6 +19,9 @@ public:
     // A real PNG of the given size; *bytes receives its length.
     QString writeImage(const QString &relativePath, int width, int height, qint64 *bytes = nullptr);
     static QByteArray pattern(qint64 size);
+    // A drawn-lesson document in its transport form, scrambled with the publisher's default key, of
+    // at least minSize bytes (padded with drawing actions).
+    static QByteArray lessonDocument(qint64 minSize = 0);
 
 private:
     QTemporaryDir m_root;

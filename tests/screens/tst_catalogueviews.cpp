@@ -214,7 +214,7 @@ private Q_SLOTS:
             {QStringLiteral("nm"), QStringLiteral("Soru 1")},
             {QStringLiteral("solved_type"), QStringLiteral("tamiro")},
             {QStringLiteral("video"),
-             content.writeFile(QStringLiteral("l/a.xml"), ContentFixture::pattern(2000))},
+             content.writeFile(QStringLiteral("l/a.xml"), ContentFixture::lessonDocument(2000))},
             {QStringLiteral("audio"),
              content.writeFile(QStringLiteral("l/a.mp3"), ContentFixture::pattern(3000))},
             {QStringLiteral("swf"),

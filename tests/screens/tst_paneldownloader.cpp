@@ -1,6 +1,8 @@
+#include "config/server.h"
 #include "config/texts.h"
 #include "download/paneldownloader.h"
 #include "download/partialfiles.h"
+#include "lesson/lessondocument.h"
 #include "screenenv.h"
 #include "steppedtimers.h"
 
@@ -33,7 +35,7 @@ class TestPanelDownloader : public QObject
             {QStringLiteral("solved_type"), QStringLiteral("tamiro")},
             {QStringLiteral("order"), QStringLiteral("7")},
             {QStringLiteral("video"),
-             c.writeFile(prefix + QStringLiteral(".xml"), ContentFixture::pattern(4000))},
+             c.writeFile(prefix + QStringLiteral(".xml"), ContentFixture::lessonDocument(4000))},
             {QStringLiteral("audio"),
              c.writeFile(prefix + QStringLiteral(".mp3"), ContentFixture::pattern(9000))},
             {QStringLiteral("swf"),
@@ -100,7 +102,7 @@ private Q_SLOTS:
         QSignalSpy alerts(&panel, &PanelDownloader::alertRequested);
         panel.start();
         QTRY_VERIFY(m_env.stored(QStringLiteral("diger.xml")));
-        QCOMPARE(panel.progress(), 25);
+        QTRY_COMPARE(panel.progress(), 25); // once the document has read as a lesson
         panel.closeButton();
         QCOMPARE(closed.count(), 1);
         QCOMPARE(alerts.count(), 0);
@@ -271,6 +273,48 @@ private Q_SLOTS:
         QVERIFY(
             !QFile::exists(PartialFiles::entryFor(served(m_lesson).value(u"audio"_s).toString()).dataPath));
         QVERIFY(m_env.rows().isEmpty());
+    }
+
+    // A document of the right length that is no lesson (no Base64, or Base64 of no XML): checked by
+    // descrambling and parsing before the lesson counts as stored, it fails the download like a
+    // broken file, and nothing more of the lesson is fetched.
+    void documentThatIsNoLesson_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::newRow("no Base64") << ContentFixture::pattern(4000);
+        QTest::newRow("no XML") << stringToBase64(
+                                       QStringLiteral("yalnızca düz bir metin, ders değil ").repeated(20),
+                                       Server::defaultDocumentKey())
+                                       .value_or(QString())
+                                       .toUtf8();
+        QTest::newRow("empty") << QByteArray();
+    }
+    void documentThatIsNoLesson()
+    {
+        QFETCH(QByteArray, document);
+        const QString stem = QStringLiteral("p/bozuk-%1")
+                                 .arg(QString::fromLatin1(QTest::currentDataTag()))
+                                 .replace(u' ', u'-');
+        QJsonObject broken = served(lesson(43, stem));
+        broken.insert(QStringLiteral("video"),
+                      m_env.url(m_env.content.writeFile(stem + QStringLiteral(".xml"), document)));
+        const QString name = stem.mid(2);
+        PanelDownloader panel(&m_env.network, m_env.db.get(), QJsonArray{broken}, m_tree,
+                              [] { return qint64(200000000); });
+        QSignalSpy complete(&panel, &PanelDownloader::complete);
+        QSignalSpy closed(&panel, &PanelDownloader::close);
+        QSignalSpy alerts(&panel, &PanelDownloader::alertRequested);
+        panel.start();
+        QVERIFY(closed.wait(10000));
+        QCOMPARE(complete.count(), 0);
+        QCOMPARE(alerts.at(0).at(0).toString(), Texts::ALERT_ERROR);
+        QCOMPARE(panel.progress(), 0);
+        QTRY_VERIFY(!m_env.stored(name + QStringLiteral(".xml")));
+        QVERIFY(!m_env.stored(name + QStringLiteral(".mp3")));
+        QVERIFY(m_env.rows().isEmpty());
+        for (const QJsonObject &r : m_env.server->received(QStringLiteral("requests")))
+            QVERIFY(r.value(QStringLiteral("path")).toString() !=
+                    QStringLiteral("/files/") + stem + QStringLiteral(".mp3"));
     }
 
     // A database that cannot be read either: the batch ends, with the error alert.

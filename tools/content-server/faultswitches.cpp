@@ -88,6 +88,25 @@ bool FaultRule::parsePoints(const QString &text, QList<double> *points)
     return true;
 }
 
+std::optional<FaultRule::CutAt> FaultRule::cutInside(const QList<double> &points, qint64 fileSize,
+                                                     qint64 firstByte, qint64 length)
+{
+    for (double p : points) {
+        const qint64 at = qint64(double(fileSize) * p / 100.0);
+        if (at > firstByte && at < firstByte + length)
+            return CutAt{p, at - firstByte};
+    }
+    return std::nullopt;
+}
+
+void FaultSwitches::usePoint(const QString &target, double point)
+{
+    for (FaultRule &r : m_rules) {
+        if (r.target == target)
+            r.points.removeOne(point);
+    }
+}
+
 void FaultSwitches::set(const FaultRule &rule)
 {
     m_rules.removeIf([&](const FaultRule &r) { return r.target == rule.target; });

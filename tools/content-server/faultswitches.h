@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QList>
 #include <QString>
+#include <optional>
 
 // A fault the server plays instead of, or before, a normal reply. Tests switch them on to see how
 // the app copes with a broken service.
@@ -34,6 +35,15 @@ struct FaultRule
     static bool parse(const QString &text, FaultRule *rule, QString *error);
     // "30,60,90": percentages between 0 and 100.
     static bool parsePoints(const QString &text, QList<double> *points);
+    // The first point that falls inside a reply of length bytes from firstByte of the file, and
+    // the body bytes sent before it.
+    struct CutAt
+    {
+        double point = 0;
+        qint64 bytes = 0;
+    };
+    static std::optional<CutAt> cutInside(const QList<double> &points, qint64 fileSize, qint64 firstByte,
+                                          qint64 length);
 };
 
 // The faults in force, keyed by target; a new rule for a target replaces the old one.
@@ -46,6 +56,8 @@ public:
     // rule counted down. The most specific target wins: action, then the longest path prefix,
     // then "*".
     FaultRule take(const QString &action, const QString &path);
+    // A cut point cuts one reply only: it is taken out of the target's rule.
+    void usePoint(const QString &target, double point);
     QJsonArray describe() const;
 
 private:

@@ -122,13 +122,8 @@ void HttpConnection::send(const HttpReply &reply, FaultRule::Kind kind)
     // Cut and Stall send the body up to the first point inside this reply's part of the file.
     qsizetype cut = -1;
     if ((kind == FaultRule::Cut || kind == FaultRule::Stall) && reply.fileSize > 0) {
-        for (double p : m_points) {
-            const qint64 at = qint64(double(reply.fileSize) * p / 100.0);
-            if (at > reply.firstByte && at < reply.firstByte + body.size()) {
-                cut = qsizetype(at - reply.firstByte);
-                break;
-            }
-        }
+        if (const auto at = FaultRule::cutInside(m_points, reply.fileSize, reply.firstByte, body.size()))
+            cut = qsizetype(at->bytes);
         if (cut < 0 && kind == FaultRule::Stall)
             cut = body.size() / 2;
         if (cut < 0)

@@ -8,6 +8,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <optional>
 
 namespace {
 HttpReply jsonReply(const QJsonObject &o, int status = 200)
@@ -50,11 +51,10 @@ void RequestRouter::handle(HttpConnection *connection, const HttpRequest &reques
         entry.insert(QStringLiteral("ifRange"), QString::fromLatin1(request.header("if-range")));
     if (!request.body.isEmpty())
         entry.insert(QStringLiteral("body"), QString::fromUtf8(request.body));
-    const FaultRule fault = m_faults.take(action, path);
+    FaultRule fault = m_faults.take(action, path);
     entry.insert(QStringLiteral("connection"), request.connection);
     if (fault.kind != FaultRule::None || fault.delayMs > 0)
         entry.insert(QStringLiteral("fault"), FaultRule::kindName(fault.kind));
-    m_log.append(QStringLiteral("requests"), entry);
     HttpReply reply;
     if (request.method != "GET" && request.method != "HEAD") {
         reply.status = 405;
@@ -76,6 +76,25 @@ void RequestRouter::handle(HttpConnection *connection, const HttpRequest &reques
         reply.contentType = "text/plain; charset=utf-8";
         reply.body = "Not Found\n";
     }
+    // A cut point cuts one reply: it is used up, and the body bytes that will go out are logged.
+    qint64 bytes = reply.body.size();
+    if ((fault.kind == FaultRule::Cut || fault.kind == FaultRule::Stall) && reply.fileSize > 0) {
+        const std::optional<FaultRule::CutAt> at =
+            FaultRule::cutInside(fault.points, reply.fileSize, reply.firstByte, reply.body.size());
+        if (at) {
+            m_faults.usePoint(fault.target, at->point);
+            fault.points = {at->point};
+            bytes = at->bytes;
+        } else {
+            fault.points.clear();
+            if (fault.kind == FaultRule::Stall)
+                bytes = reply.body.size() / 2;
+        }
+    }
+    if (request.method == "HEAD")
+        bytes = 0;
+    entry.insert(QStringLiteral("bytes"), double(bytes));
+    m_log.append(QStringLiteral("requests"), entry);
     connection->reply(reply, fault);
 }
 

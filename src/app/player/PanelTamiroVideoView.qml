@@ -258,9 +258,12 @@ Rectangle {
                 height: parent.height
                 color: "#D8737F"
             }
-            // A touch ends on the bar: seek there, in the bar's own coordinates.
+            // A touch ends on the bar: seek there, in the bar's own coordinates. The bar is drawn
+            // thin; a finger gets a 48-point band around it.
             MouseArea {
                 anchors.fill: parent
+                anchors.topMargin: -Math.max(0, (48 - parent.height) / 2)
+                anchors.bottomMargin: -Math.max(0, (48 - parent.height) / 2)
                 onReleased: (mouse) => root.panel.progressOnHit(mouse.x)
             }
         }
@@ -278,22 +281,28 @@ Rectangle {
             x: buttonTempo.x - 8 - width
         }
 
-        // The speed menu covers the whole bar while open.
+        // The speed menu covers the whole bar while open. Where eight buttons of a finger's width
+        // (48 points) do not fit in one row, it takes two rows of four, growing upwards.
         Rectangle {
             id: tempoMenu
             objectName: "tempoMenu"
-            anchors.fill: parent
+            readonly property int columns: parent.width >= 8 * 48 ? 8 : 4
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: parent.height * 8 / columns
             visible: root.panel ? root.panel.tempoMenuOpen : false
             color: "#FAFAFA"
-            Row {
+            Grid {
                 anchors.fill: parent
+                columns: tempoMenu.columns
                 Repeater {
                     model: 8
                     PlayerButton {
                         required property int index
                         objectName: "tempoButton" + index
-                        width: tempoMenu.width / 8
-                        height: tempoMenu.height
+                        width: tempoMenu.width / tempoMenu.columns
+                        height: controlBar.height
                         theme: root.theme
                         icon: index < 7 ? "tempo" + index : "close"
                         tint: index < 7 ? "transparent" : "#424242"

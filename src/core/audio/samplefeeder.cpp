@@ -50,7 +50,8 @@ int SampleFeeder::answer(float *out, int n)
         receive();
     }
     const int handed = std::max(0, std::min(n, m_outputFrames - m_cursor));
-    std::memcpy(out, m_output.data() + m_cursor * 2, size_t(handed) * 2 * sizeof(float));
+    if (handed > 0) // with nothing decoded yet the buffer may have no storage at all
+        std::memcpy(out, m_output.data() + m_cursor * 2, size_t(handed) * 2 * sizeof(float));
     const int cursor = m_cursor + handed;
     const int drop = std::max(0, cursor - HistoryFrames);
     if (drop > 0) {

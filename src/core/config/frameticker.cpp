@@ -6,7 +6,10 @@ namespace {
 class TickAnimation : public QAbstractAnimation
 {
 public:
-    explicit TickAnimation(FrameTicker *owner) : QAbstractAnimation(owner), m_owner(owner) {}
+    explicit TickAnimation(FrameTicker *owner)
+        : QAbstractAnimation(owner)
+        , m_owner(owner)
+    {}
     int duration() const override { return -1; }
 
     void begin()
@@ -30,7 +33,10 @@ private:
 };
 } // namespace
 
-FrameTicker::FrameTicker(QObject *parent) : QObject(parent), m_animation(new TickAnimation(this)) {}
+FrameTicker::FrameTicker(QObject *parent)
+    : QObject(parent)
+    , m_animation(new TickAnimation(this))
+{}
 
 FrameTicker::~FrameTicker() = default;
 

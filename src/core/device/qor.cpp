@@ -139,7 +139,7 @@ QString QOR::launchImageFor(const QString &manufacturer, const QSize &pixels)
         {QStringLiteral("768x1024"), QStringLiteral("Default-Portrait~ipad.png")},
         {QStringLiteral("1536x2048"), QStringLiteral("Default-Portrait@2x~ipad.png")},
         {QStringLiteral("1668x2224"), QStringLiteral("Default-Portrait-834w-1112h@2x~ipad.png")},
-        {QStringLiteral("1668x2388"), QStringLiteral("user@example.com")},
+        {QStringLiteral("1668x2388"), QStringLiteral("Default-Portrait-834w-1194h@2x~ipad.png")},
         {QStringLiteral("2048x2732"), QStringLiteral("Default-Portrait-1024w-1366h@2x~ipad.png")},
         {QStringLiteral("2208x1242"), QStringLiteral("Default-Landscape-414w-736h@3x~iphone.png")},
         {QStringLiteral("2436x1125"), QStringLiteral("Default-Landscape-812h@3x~iphone.png")},
@@ -148,7 +148,7 @@ QString QOR::launchImageFor(const QString &manufacturer, const QSize &pixels)
         {QStringLiteral("1024x768"), QStringLiteral("Default-Landscape~ipad.png")},
         {QStringLiteral("2048x1536"), QStringLiteral("Default-Landscape@2x~ipad.png")},
         {QStringLiteral("2224x1668"), QStringLiteral("Default-Landscape-834w-1112h@2x~ipad.png")},
-        {QStringLiteral("2388x1668"), QStringLiteral("user@example.com")},
+        {QStringLiteral("2388x1668"), QStringLiteral("Default-Landscape-834w-1194h@2x~ipad.png")},
         {QStringLiteral("2732x2048"), QStringLiteral("Default-Landscape-1024w-1366h@2x~ipad.png")},
     };
     if (!manufacturer.contains(QLatin1String("iOS")))

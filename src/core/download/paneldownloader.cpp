@@ -1,7 +1,9 @@
 #include "download/paneldownloader.h"
 
 #include "config/logger.h"
+#include "config/server.h"
 #include "config/texts.h"
+#include "download/lessoncheck.h"
 #include "download/lessonfiles.h"
 #include "download/qordownloader.h"
 #include "download/sizetext.h"
@@ -9,8 +11,10 @@
 #include "store/qordatabase.h"
 
 #include <QDir>
+#include <QFutureWatcher>
 #include <QPointer>
 #include <QStorageInfo>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 
 PanelDownloader::PanelDownloader(QNetworkAccessManager *network, QORDatabase *db, const QJsonArray &batch,
@@ -127,6 +131,36 @@ void PanelDownloader::fileCompleted()
     m_current = nullptr;
     setStatus(QString());
     setBytesLeft(-1);
+    Job &job = m_jobs.last();
+    if (job.file == 0) {
+        // The document is read as a lesson before anything else of it is fetched.
+        const QString path = FileManager::resolve(job.downloaders.first()->fileName());
+        const QString key = m_documentKey.isEmpty() ? Server::DOCUMENT_KEY : m_documentKey;
+        auto *watcher = new QFutureWatcher<QString>(this);
+        connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher] {
+            watcher->deleteLater();
+            documentChecked(watcher->result());
+        });
+        watcher->setFuture(QtConcurrent::run([path, key] { return checkLessonDocument(path, key); }));
+        return;
+    }
+    nextFile();
+}
+
+void PanelDownloader::documentChecked(const QString &error)
+{
+    if (!m_working || m_jobs.isEmpty())
+        return;
+    if (!error.isEmpty()) {
+        Logger::log(this, "not a lesson", m_jobs.last().downloaders.first()->fileName(), error);
+        fileFailed(DownloadError::NotALesson);
+        return;
+    }
+    nextFile();
+}
+
+void PanelDownloader::nextFile()
+{
     Job &job = m_jobs.last();
     if (job.file + 1 >= job.downloaders.size()) {
         setProgress(100);

@@ -45,6 +45,8 @@ public:
     // Stall timeout, tries and their timers, and the disk, for every file of the batch.
     void setPolicy(const DownloadPolicy &policy) { m_policy = policy; }
     void setVolume(const StorageVolume &volume) { m_volume = volume; }
+    // The key the lesson documents are checked with; empty: the publisher's.
+    void setDocumentKey(const QString &key) { m_documentKey = key; }
 
     QString title() const;
     QString name() const { return m_name; }
@@ -85,6 +87,8 @@ private:
     void updateLabels();
     void startFile();
     void fileCompleted();
+    void documentChecked(const QString &error);
+    void nextFile();
     void fileFailed(DownloadError reason);
     void setStatus(const QString &status);
     void setBytesLeft(qint64 bytes);
@@ -101,6 +105,7 @@ private:
     FreeSpace m_freeSpace;
     DownloadPolicy m_policy;
     StorageVolume m_volume;
+    QString m_documentKey;
     QString m_status;
     QString m_bytesLeft;
     int m_position = 0;

@@ -2,6 +2,7 @@
 
 #include "canvaslayer.h"
 #include "movie/movie.h"
+#include "tilecodec.h"
 #include "viewswf.h"
 
 #include <QPainter>
@@ -202,74 +203,12 @@ struct CanvasRenderer::LayerCache
         return m;
     }
 
-    // A tile of work, run-length coded: per row, runs of transparent pixels and runs of pixels
-    // as they are (each run headed by its length). Strokes on a transparent layer shrink many
-    // times over, and decoding is little more than memset and memcpy.
-    QByteArray packTile(int i) const
-    {
-        const QRect r = tileRect(i);
-        QByteArray out;
-        out.reserve(1024);
-        bool any = false;
-        for (int y = 0; y < r.height(); ++y) {
-            const quint32 *px = reinterpret_cast<const quint32 *>(work.constScanLine(r.top() + y)) + r.left();
-            int x = 0;
-            while (x < r.width()) {
-                int zeros = 0;
-                while (x + zeros < r.width() && px[x + zeros] == 0)
-                    ++zeros;
-                int literal = 0;
-                while (x + zeros + literal < r.width() && px[x + zeros + literal] != 0)
-                    ++literal;
-                const quint16 head[2] = {quint16(zeros), quint16(literal)};
-                out.append(reinterpret_cast<const char *>(head), sizeof head);
-                out.append(reinterpret_cast<const char *>(px + x + zeros), qsizetype(literal) * 4);
-                any = any || literal > 0;
-                x += zeros + literal;
-            }
-        }
-        if (!any)
-            return {};
-        out.squeeze();
-        return out;
-    }
+    QByteArray packTile(int i) const { return TileCodec::pack(work, tileRect(i)); }
 
     // Writes the part of tile i inside part (device pixels) back into work.
     void unpackTile(const QByteArray &packed, int i, const QRect &part)
     {
-        const QRect r = tileRect(i);
-        const char *p = packed.constData();
-        const char *end = p + packed.size();
-        for (int y = 0; y < r.height(); ++y) {
-            const int wy = r.top() + y;
-            const bool wanted = wy >= part.top() && wy <= part.bottom();
-            quint32 *row = reinterpret_cast<quint32 *>(work.scanLine(wy)) + r.left();
-            int x = 0;
-            if (packed.isEmpty()) {
-                if (wanted)
-                    std::memset(row + (part.left() - r.left()), 0, size_t(part.width() * 4));
-                continue;
-            }
-            while (x < r.width() && p + 4 <= end) {
-                quint16 head[2];
-                std::memcpy(head, p, sizeof head);
-                p += sizeof head;
-                const int zeros = std::min<int>(head[0], r.width() - x);
-                const int literal = std::min<int>(head[1], r.width() - x - zeros);
-                if (wanted) {
-                    // Only the columns inside part.
-                    const int c0 = part.left() - r.left(), c1 = part.right() - r.left() + 1;
-                    const int z0 = std::max(x, c0), z1 = std::min(x + zeros, c1);
-                    if (z1 > z0)
-                        std::memset(row + z0, 0, size_t(z1 - z0) * 4);
-                    const int l0 = std::max(x + zeros, c0), l1 = std::min(x + zeros + literal, c1);
-                    if (l1 > l0)
-                        std::memcpy(row + l0, p + qsizetype(l0 - x - zeros) * 4, size_t(l1 - l0) * 4);
-                }
-                p += qsizetype(head[1]) * 4;
-                x += zeros + literal;
-            }
-        }
+        TileCodec::unpack(packed, work, tileRect(i), part);
     }
 
     // Work now holds the scene's first n shapes.
@@ -547,8 +486,17 @@ int CanvasRenderer::repairRemoved(LayerCache &c, const std::vector<std::shared_p
     p.setClipRect(region);
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(m_scale, m_scale);
+    int painted = 0;
     for (int i = from; i < j; ++i) {
         if (c.sceneRects[size_t(i)].intersects(region)) {
+            if (m_interrupt && ++painted % 4 == 0 && m_interrupt()) {
+                // Half repaired: back to a state that is a prefix of the scene, and stop.
+                p.end();
+                m_interrupted = true;
+                c.restore(c.bestCheckpoint(finished));
+                dirty = m_image.rect();
+                return c.committed();
+            }
             paintShape(p, *shapes[size_t(i)]);
             c.costSince += shapeCost(*shapes[size_t(i)]);
         }

@@ -141,6 +141,62 @@ QList<QPointF> dropFlat(const QList<QPointF> &points, double tolerance)
     return out;
 }
 
+QList<QLineF> dashes(const QPointF &start, const QPointF &end, double size, const QRectF &canvas)
+{
+    const auto finite = [](const QPointF &p) { return std::isfinite(p.x()) && std::isfinite(p.y()); };
+    if (!finite(start) || !finite(end))
+        return {};
+    const double dash = 1.5 * size;
+    const double period = 3.5 * size;
+    const double dx = end.x() - start.x();
+    const double dy = end.y() - start.y();
+    const double dist = std::hypot(dx, dy);
+    if (!std::isfinite(dist))
+        return {};
+    const double angle = std::atan2(dy, dx);
+    const QPointF dir(std::cos(angle), std::sin(angle));
+    const qint64 n = period > 0 ? qint64(std::min(std::floor(dist / period), 9e18)) : 0;
+
+    // Only the dashes that can show on the canvas: a line reaching far off it would otherwise
+    // make millions of invisible ones.
+    const double margin = size + 2;
+    double d0 = 0, d1 = dist;
+    {
+        const double xmin = canvas.left() - margin, ymin = canvas.top() - margin,
+                     xmax = canvas.right() + margin, ymax = canvas.bottom() + margin;
+        auto clip = [&](double p, double q) {
+            if (p == 0)
+                return q >= 0;
+            const double r = q / p;
+            if (p < 0)
+                d0 = std::max(d0, r);
+            else
+                d1 = std::min(d1, r);
+            return d0 <= d1;
+        };
+        const bool visible = clip(-dir.x(), start.x() - xmin) && clip(dir.x(), xmax - start.x()) &&
+                             clip(-dir.y(), start.y() - ymin) && clip(dir.y(), ymax - start.y());
+        if (!visible)
+            d0 = d1 = 0;
+    }
+    qint64 first = 0, last = -1;
+    if (n > 0 && d1 > d0) {
+        first = std::max<qint64>(0, qint64(std::floor((d0 - dash) / period)));
+        last = std::min<qint64>(n - 1, qint64(std::floor(d1 / period)));
+    }
+    if (last - first + 1 > maxDashes)
+        return {QLineF(start + dir * d0, start + dir * d1)};
+    QList<QLineF> out;
+    out.reserve(qsizetype(std::max<qint64>(0, last - first + 1)) + 1);
+    for (qint64 i = first; i <= last; ++i) {
+        const QPointF a0 = start + dir * (double(i) * period);
+        out.append(QLineF(a0, a0 + dir * dash));
+    }
+    const QPointF a0 = n > 0 ? start + dir * (double(n) * period) : start;
+    out.append(QLineF(a0, end));
+    return out;
+}
+
 QPointF pointAlong(const QList<QPointF> &points, double u, int *passed)
 {
     const qsizetype n = points.size();

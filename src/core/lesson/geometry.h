@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QLineF>
 #include <QList>
 #include <QPointF>
+#include <QRectF>
 
 // Stroke geometry of the lesson canvas.
 namespace LessonGeometry {
@@ -30,6 +32,13 @@ QPointF pointAlong(const QList<QPointF> &points, double u, int *passed = nullptr
 // kept before and after them, so that every dropped point stays within tolerance of the result.
 // First and last stay.
 QList<QPointF> dropFlat(const QList<QPointF> &points, double tolerance);
+
+// The pieces of a dashed straight line of thickness size from start to end: dashes of 1.5 × size
+// every 3.5 × size, then the last, partial period drawn solid, gap included. Only the pieces that
+// can show on canvas (grown by the thickness) are given; past maxDashes of them there, the
+// visible part is one solid piece, its dashes being far below a pixel apart.
+QList<QLineF> dashes(const QPointF &start, const QPointF &end, double size, const QRectF &canvas);
+inline constexpr qint64 maxDashes = 65536;
 
 inline constexpr int maxSamples = 1 << 18;
 

@@ -13,9 +13,6 @@ namespace {
 
 const QString kTrue = QStringLiteral("true");
 constexpr double kMaxDurationMs = 24.0 * 3600 * 1000;
-// A dashed line with more dashes than this where it can be seen is drawn solid: at that density
-// the dashes are far below a pixel apart.
-constexpr qint64 kMaxDashes = 65536;
 
 // Whole milliseconds of an animation, or 0 when the action is to be drawn at once.
 int animationMs(double seconds)
@@ -23,11 +20,6 @@ int animationMs(double seconds)
     if (!(seconds > 0))
         return 0;
     return int(std::max(1.0, std::min(std::round(seconds * 1000), kMaxDurationMs)));
-}
-
-bool finite(const QPointF &p)
-{
-    return std::isfinite(p.x()) && std::isfinite(p.y());
 }
 
 } // namespace
@@ -494,62 +486,12 @@ void ViewSWF::drawLineDashed(const LessonAction &a, CanvasShape &shape)
 {
     shape.clear();
     shape.lineStyle(a.size, a.color, a.highlight == kTrue ? 0.5 : 1, Qt::RoundCap, Qt::RoundJoin);
-    const QPointF start = a.points.first();
-    const QPointF end = _drawer;
-    if (!finite(start) || !finite(end))
-        return;
     const double size = std::isfinite(a.size) && a.size > 0 ? a.size : 0;
-    const double dash = 1.5 * size;
-    const double period = 3.5 * size;
-    const double dx = end.x() - start.x();
-    const double dy = end.y() - start.y();
-    const double dist = std::hypot(dx, dy);
-    if (!std::isfinite(dist))
-        return;
-    const double angle = std::atan2(dy, dx);
-    const QPointF dir(std::cos(angle), std::sin(angle));
-    const qint64 n = period > 0 ? qint64(std::min(std::floor(dist / period), 9e18)) : 0;
-
-    // Only the dashes that can show on the canvas are emitted: a line reaching far off the
-    // canvas would otherwise make millions of invisible ones.
-    const double margin = size + 2;
-    double d0 = 0, d1 = dist;
-    {
-        const double xmin = -margin, ymin = -margin, xmax = _size.width() + margin,
-                     ymax = _size.height() + margin;
-        auto clip = [&](double p, double q) {
-            if (p == 0)
-                return q >= 0;
-            const double r = q / p;
-            if (p < 0)
-                d0 = std::max(d0, r);
-            else
-                d1 = std::min(d1, r);
-            return d0 <= d1;
-        };
-        const bool visible = clip(-dir.x(), start.x() - xmin) && clip(dir.x(), xmax - start.x()) &&
-                             clip(-dir.y(), start.y() - ymin) && clip(dir.y(), ymax - start.y());
-        if (!visible)
-            d0 = d1 = 0;
+    for (const QLineF &dash :
+         LessonGeometry::dashes(a.points.first(), _drawer, size, QRectF(QPointF(), _size))) {
+        shape.moveTo(dash.p1());
+        shape.lineTo(dash.p2());
     }
-    qint64 first = 0, last = -1;
-    if (n > 0 && d1 > d0) {
-        first = std::max<qint64>(0, qint64(std::floor((d0 - dash) / period)));
-        last = std::min<qint64>(n - 1, qint64(std::floor(d1 / period)));
-    }
-    if (last - first + 1 > kMaxDashes) {
-        shape.moveTo(start + dir * d0);
-        shape.lineTo(start + dir * d1);
-        return;
-    }
-    for (qint64 i = first; i <= last; ++i) {
-        const QPointF a0 = start + dir * (double(i) * period);
-        shape.moveTo(a0);
-        shape.lineTo(a0 + dir * dash);
-    }
-    const QPointF a0 = n > 0 ? start + dir * (double(n) * period) : start;
-    shape.moveTo(a0);
-    shape.lineTo(end);
 }
 
 void ViewSWF::addEraser(LessonAction &a, bool atOnce)

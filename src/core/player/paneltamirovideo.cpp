@@ -10,6 +10,7 @@
 #include "lesson/loaderqueue.h"
 #include "movie/movie.h"
 #include "overlays/overlays.h"
+#include "player/lessonsync.h"
 
 #include <QTimer>
 #include <algorithm>
@@ -151,11 +152,8 @@ bool PanelTamiroVideo::parse()
             std::make_unique<LessonDocument>(LessonDocument::fromTransport(received, m_documentKey, 1));
         if (!m_document->isValid())
             Logger::log(this, "document", m_document->error);
-        // Every start keeps the same order, so the add targets are found once. Backwards, so
-        // that the first action bearing a name wins.
-        m_firstById.clear();
-        for (int i = int(m_document->actions.size()) - 1; i >= 0; --i)
-            m_firstById.insert(m_document->actions.at(i).id, i);
+        // The order never changes, so the add targets are found once.
+        m_firstById = LessonSync::firstByName(m_document->actions);
     }
     m_mainArray = m_document->actions;
     rescaleDurations();
@@ -168,9 +166,7 @@ bool PanelTamiroVideo::parse()
 
 void PanelTamiroVideo::rescaleDurations()
 {
-    const QList<LessonAction> &read = m_document->actions;
-    for (qsizetype i = 0; i < m_mainArray.size() && i < read.size(); ++i)
-        m_mainArray[i].duration = read.at(i).duration / m_tempo;
+    LessonSync::rescale(m_mainArray, m_document->actions, m_tempo);
 }
 
 void PanelTamiroVideo::start(bool playNow)
@@ -242,7 +238,6 @@ void PanelTamiroVideo::clear()
         Q_EMIT canvasChanged();
     }
     m_mainArray.clear();
-    m_fires.clear();
     m_waitingSeek = 0;
     if (m_spinnerDelay)
         m_spinnerDelay->stop();
@@ -252,17 +247,12 @@ void PanelTamiroVideo::clear()
     }
 }
 
-void PanelTamiroVideo::fire(int index)
-{
-    m_fires.append(LessonReplay::fire(m_mainArray, index, &m_firstById));
-}
-
 void PanelTamiroVideo::updateTimeDisplay()
 {
     const double t = m_qorSound->soundTime();
     const double d = m_qorSound->duration();
     // A progress bar holds values from 0 to 1.
-    const qreal p = d > 0 && std::isfinite(t) ? std::clamp(t / d, 0.0, 1.0) : 0;
+    const qreal p = LessonSync::progress(t, d);
     if (p != m_progress) {
         m_progress = p;
         Q_EMIT progressChanged();
@@ -280,15 +270,8 @@ void PanelTamiroVideo::sound_playProgress()
         return;
     updateTimeDisplay();
     const double t = m_qorSound->soundTime();
-    const int n = int(m_mainArray.size());
-    for (int i = 0; i < n; ++i) {
-        const LessonAction &a = m_mainArray.at(i);
-        if (!a.status && a.startTime <= t)
-            fire(i);
-    }
     // The canvas draws on its own thread: it gets this frame's actions and the time to show.
-    m_swf->play(m_fires, t);
-    m_fires.clear();
+    m_swf->play(LessonSync::due(m_mainArray, t, m_firstById), t);
 }
 
 void PanelTamiroVideo::sound_complete()
@@ -346,19 +329,9 @@ void PanelTamiroVideo::seekFraction(qreal fraction)
     if (!m_qorSound || !m_swf)
         return;
     setPaused(true);
-    double t = fraction * m_qorSound->duration();
-    if (!std::isfinite(t))
-        t = 0;
-    // Snap into a running action: it is drawn again from its beginning.
-    for (const LessonAction &a : std::as_const(m_mainArray)) {
-        if (a.startTime <= t && t <= a.startTime + a.duration) {
-            t = a.startTime;
-            break;
-        }
-    }
+    const double t = LessonSync::seekTime(m_mainArray, fraction, m_qorSound->duration());
     // The canvas is cleared and redrawn to t on its own thread; the narration waits for that
     // picture, so that sound and strokes agree. A newer seek supersedes this one.
-    m_fires.clear();
     m_waitingSeek = m_swf->seek(LessonReplay::firesBefore(m_mainArray, t, &m_firstById), t);
     if (!m_spinnerDelay) {
         m_spinnerDelay = new QTimer(this);
@@ -372,7 +345,7 @@ void PanelTamiroVideo::seekFraction(qreal fraction)
         });
     }
     m_spinnerDelay->start();
-    m_qorSound->setSoundTime(std::max(0.0, t - 0.1));
+    m_qorSound->setSoundTime(LessonSync::resumeAt(t));
     updateTimeDisplay();
     setPaused(false);
 }

@@ -212,7 +212,6 @@ private:
     void playStatus();
     void videoPlayerStateHandler();
     void resizeSWF(bool gesture = false);
-    void fire(int index);
     void onSeekShown(quint64 id);
     void followMovie();
     void updateRenderScale();
@@ -231,14 +230,12 @@ private:
 
     std::unique_ptr<LessonDocument> m_document; // as read, at speed 1
     QList<LessonAction> m_mainArray;
-    QList<LessonAction> m_spareArray; // the list of the start before, kept for the next
     QHash<QString, int> m_firstById;  // add targets: the first action bearing each name
     CanvasInfo m_info;
     bool m_mobile = false;
     std::unique_ptr<QORSound> m_qorSound;
     std::unique_ptr<CanvasWorker> m_swf;
-    QPointer<Movie> m_runningMovie;    // the background movie playing with the lesson
-    QList<LessonReplay::Fire> m_fires; // fired in this frame, for the canvas
+    QPointer<Movie> m_runningMovie; // the background movie playing with the lesson
     quint64 m_waitingSeek = 0;
     bool m_seekSpinner = false;
     QTimer *m_spinnerDelay = nullptr;

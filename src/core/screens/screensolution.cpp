@@ -256,6 +256,7 @@ SolutionViewer *ScreenSolution::makeLesson(const QuestionRecord &record)
     Overlays *overlays = m_services.overlays;
     auto *lesson = new SolutionLesson(m_services.network, m_services.storageFolder, Server::DOCUMENT_KEY,
                                       m_services.audio, this);
+    lesson->setCutoutProvider(m_services.cutout);
     connect(lesson, &SolutionLesson::close, this, [this, lesson] {
         if (lesson == m_viewer)
             back();

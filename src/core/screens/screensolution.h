@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QMarginsF>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -71,6 +72,7 @@ public:
         std::function<std::unique_ptr<AudioDevice>()> audio; // a narration output per lesson
         std::function<qreal()> contentScale;                 // device pixels per point
         std::function<qreal()> videoScale; // the video views' device pixels per point (contentScale if unset)
+        std::function<QMarginsF()> cutout; // safe insets in points; empty: none
         bool audibleAds = true;
     };
 

@@ -47,6 +47,8 @@ void SolutionLesson::createPanel(LoaderQueue *queue, const QList<MovieEntry> &mo
         return;
     m_audio = m_audioFactory ? m_audioFactory() : nullptr;
     m_panel = new PanelTamiroVideo(queue, movies, m_audio.get(), m_documentKey);
+    if (m_cutout)
+        m_panel->setCutoutProvider(m_cutout);
     // Queued: closing tears the panel down, which must not happen inside its own start.
     connect(
         m_panel, &PanelTamiroVideo::failed, this,

@@ -4,6 +4,7 @@
 #include "player/paneltamirovideo.h"
 #include "solution/solutionviewer.h"
 
+#include <QMarginsF>
 #include <QPointer>
 #include <functional>
 #include <memory>
@@ -30,6 +31,9 @@ public:
 
     LumTamiroVideoPlayer *loader() const { return m_loader; }
     PanelTamiroVideo *panel() const { return m_panel; }
+
+    // The safe insets in points that the panel keeps its full-screen controls inside.
+    void setCutoutProvider(std::function<QMarginsF()> provider) { m_cutout = std::move(provider); }
 
     void setData(const QuestionRecord &record);
     // Starts loading once; later calls do nothing.
@@ -58,6 +62,7 @@ private:
     LumTamiroVideoPlayer *m_loader;
     std::unique_ptr<AudioDevice> m_audio;
     QPointer<PanelTamiroVideo> m_panel;
+    std::function<QMarginsF()> m_cutout;
     bool m_loadStarted = false;
     bool m_disposed = false;
 };

@@ -32,6 +32,7 @@ Item {
                 id: field
                 objectName: "codeEntryField"
                 Layout.fillWidth: true
+                Layout.preferredHeight: Math.max(implicitHeight, QORTheme.minTouchSize)
                 placeholderText: QORTexts.get("PROMPT_QR")
                 onAccepted: box.entered(text)
             }

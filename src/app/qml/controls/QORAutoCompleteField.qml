@@ -34,6 +34,7 @@ Item {
     TextField {
         id: input
         objectName: "searchInput"
+        height: Math.max(implicitHeight, QORTheme.minTouchSize)
         anchors.left: icon.right
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter

@@ -40,14 +40,17 @@ Rectangle {
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
-        height: heading.implicitHeight + message.implicitHeight + 3 * QORTheme.VAL_SPACE_2
+        // The band reaches under a display cut-out; its texts start below it.
+        height: QORTheme.cutout.topZero + heading.implicitHeight + message.implicitHeight + 3 * QORTheme.VAL_SPACE_2
         color: view.scanner.color
         Label {
             id: heading
             anchors.top: parent.top
-            anchors.topMargin: QORTheme.VAL_SPACE_2
+            anchors.topMargin: QORTheme.cutout.topZero + QORTheme.VAL_SPACE_2
             anchors.left: parent.left
             anchors.right: parent.right
+            anchors.leftMargin: QORTheme.cutout.leftZero
+            anchors.rightMargin: QORTheme.cutout.rightZero
             horizontalAlignment: Text.AlignHCenter
             text: view.scanner.heading
             font.bold: true
@@ -59,6 +62,8 @@ Rectangle {
             anchors.topMargin: QORTheme.VAL_SPACE_2
             anchors.left: parent.left
             anchors.right: parent.right
+            anchors.leftMargin: QORTheme.cutout.leftZero
+            anchors.rightMargin: QORTheme.cutout.rightZero
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: view.scanner.message
@@ -69,7 +74,7 @@ Rectangle {
     Button {
         objectName: "scanCancel"
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: QORTheme.VAL_SPACE_4
+        anchors.bottomMargin: QORTheme.cutout.bottomZero + QORTheme.VAL_SPACE_4
         anchors.horizontalCenter: parent.horizontalCenter
         text: view.scanner.cancelLabel
         font.capitalization: Font.MixedCase
@@ -78,7 +83,9 @@ Rectangle {
 
     FileDialog {
         id: imageDialog
-        nameFilters: ["*.png *.jpg *.jpeg *.gif *.bmp *.webp"]
+        objectName: "scanImageDialog"
+        title: "Karekod resmi seçin"
+        nameFilters: ["Resimler (*.png *.jpg *.jpeg *.gif *.bmp *.webp)"]
         onAccepted: view.scanner.chooseImage(selectedFile)
         onRejected: view.scanner.cancelScan()
     }

@@ -76,6 +76,7 @@ QORScreen {
                     id: field
                     objectName: "codeField"
                     width: parent.width - visibility.width
+                    height: Math.max(implicitHeight, QORTheme.minTouchSize)
                     placeholderText: QORTexts.get("PROMPT_QR")
                     echoMode: screen.controller.masked ? TextInput.Password : TextInput.Normal
                     inputMethodHints: Qt.ImhNoPredictiveText

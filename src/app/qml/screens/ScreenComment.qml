@@ -49,6 +49,7 @@ QORScreen {
             TextField {
                 objectName: "commentMail"
                 width: parent.width
+                height: Math.max(implicitHeight, QORTheme.minTouchSize)
                 placeholderText: QORTexts.get("PROMPT_MAIL")
                 inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
                 text: screen.controller.email
@@ -57,6 +58,7 @@ QORScreen {
             TextField {
                 objectName: "commentName"
                 width: parent.width
+                height: Math.max(implicitHeight, QORTheme.minTouchSize)
                 placeholderText: QORTexts.get("PROMPT_NAME")
                 text: screen.controller.name
                 onTextEdited: screen.controller.name = text

@@ -88,7 +88,8 @@ QORScreen {
         anchors.top: logoStrip.bottom
         anchors.left: parent.left
         anchors.right: parent.right
-        height: screen.banner ? screen.height * 0.12 : 0
+        // Never lower than a finger needs, also on a phone held sideways.
+        height: screen.banner ? Math.max(screen.height * 0.12, QORTheme.minTouchSize) : 0
         loader: screen.controller.bannerImage
         MouseArea {
             anchors.fill: parent

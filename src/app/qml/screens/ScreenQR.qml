@@ -106,6 +106,7 @@ QORScreen {
                     id: codeField
                     objectName: "qrCodeField"
                     Layout.fillWidth: true
+                    Layout.preferredHeight: Math.max(implicitHeight, QORTheme.minTouchSize)
                     placeholderText: QORTexts.get("PROMPT_QR")
                     text: screen.controller.code
                     onTextEdited: screen.controller.code = text

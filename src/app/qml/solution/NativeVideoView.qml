@@ -47,6 +47,9 @@ Rectangle {
         anchors.bottom: parent.bottom
         anchors.right: parent.right
         anchors.margins: 4
+        // Over the whole window in full screen: clear of a display cut-out there.
+        anchors.bottomMargin: 4 + (view.fullScreen ? QORTheme.cutout.bottomZero : 0)
+        anchors.rightMargin: 4 + (view.fullScreen ? QORTheme.cutout.rightZero : 0)
         spacing: 4
         // The controls take no focus: the keys stay with the screen, whose back handling also
         // leaves full screen.

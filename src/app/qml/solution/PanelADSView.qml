@@ -67,6 +67,9 @@ Rectangle {
         visible: view.panel.closeButton
         anchors.top: parent.top
         anchors.right: parent.right
+        // Clear of a display cut-out: the panel itself covers the whole screen.
+        anchors.topMargin: QORTheme.cutout.topZero
+        anchors.rightMargin: QORTheme.cutout.rightZero
         width: QORTheme.minTouchSize
         height: QORTheme.minTouchSize
         flat: true

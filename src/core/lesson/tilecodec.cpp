@@ -1,0 +1,105 @@
+#include "tilecodec.h"
+
+#include <algorithm>
+#include <cstring>
+#include <lz4.h>
+#include <vector>
+
+namespace TileCodec {
+
+namespace {
+
+// Header of a packed tile: the length of the run stream that LZ4 restores.
+constexpr int kHeader = int(sizeof(quint32));
+
+} // namespace
+
+QByteArray pack(const QImage &image, const QRect &r)
+{
+    thread_local std::vector<char> runs;
+    runs.clear();
+    bool any = false;
+    for (int y = 0; y < r.height(); ++y) {
+        const quint32 *px = reinterpret_cast<const quint32 *>(image.constScanLine(r.top() + y)) + r.left();
+        int x = 0;
+        while (x < r.width()) {
+            int zeros = 0;
+            while (x + zeros < r.width() && px[x + zeros] == 0)
+                ++zeros;
+            int literal = 0;
+            while (x + zeros + literal < r.width() && px[x + zeros + literal] != 0)
+                ++literal;
+            const quint16 head[2] = {quint16(zeros), quint16(literal)};
+            const char *h = reinterpret_cast<const char *>(head);
+            runs.insert(runs.end(), h, h + sizeof head);
+            const char *lit = reinterpret_cast<const char *>(px + x + zeros);
+            runs.insert(runs.end(), lit, lit + size_t(literal) * 4);
+            any = any || literal > 0;
+            x += zeros + literal;
+        }
+    }
+    if (!any)
+        return {};
+    const int size = int(runs.size());
+    QByteArray out(kHeader + LZ4_compressBound(size), Qt::Uninitialized);
+    const quint32 length = quint32(size);
+    std::memcpy(out.data(), &length, sizeof length);
+    const int packed =
+        LZ4_compress_default(runs.data(), out.data() + kHeader, size, int(out.size()) - kHeader);
+    out.resize(kHeader + std::max(0, packed));
+    out.squeeze();
+    return out;
+}
+
+void unpack(const QByteArray &packed, QImage &image, const QRect &r, const QRect &part)
+{
+    thread_local std::vector<char> runs;
+    const char *p = nullptr;
+    const char *end = nullptr;
+    if (packed.size() > kHeader) {
+        quint32 length = 0;
+        std::memcpy(&length, packed.constData(), sizeof length);
+        // No tile of 128 x 128 pixels needs more than this.
+        length = std::min<quint32>(length, quint32(r.height()) * (quint32(r.width()) * 8 + 8));
+        runs.resize(length);
+        const int got = LZ4_decompress_safe(packed.constData() + kHeader, runs.data(),
+                                            int(packed.size()) - kHeader, int(length));
+        p = runs.data();
+        end = p + std::max(0, got);
+    }
+    const bool empty = p == end;
+    const int c0 = part.left() - r.left(), c1 = part.right() - r.left() + 1;
+    for (int y = 0; y < r.height(); ++y) {
+        const int wy = r.top() + y;
+        const bool wanted = wy >= part.top() && wy <= part.bottom();
+        quint32 *row = reinterpret_cast<quint32 *>(image.scanLine(wy)) + r.left();
+        if (empty) {
+            if (wanted)
+                std::memset(row + c0, 0, size_t(c1 - c0) * 4);
+            continue;
+        }
+        int x = 0;
+        while (x < r.width() && p + 4 <= end) {
+            quint16 head[2];
+            std::memcpy(head, p, sizeof head);
+            p += sizeof head;
+            const int zeros = std::min<int>(head[0], r.width() - x);
+            const int literal = std::min<int>({int(head[1]), r.width() - x - zeros, int((end - p) / 4)});
+            if (wanted) {
+                // Only the columns inside part.
+                const int z0 = std::max(x, c0), z1 = std::min(x + zeros, c1);
+                if (z1 > z0)
+                    std::memset(row + z0, 0, size_t(z1 - z0) * 4);
+                const int l0 = std::max(x + zeros, c0), l1 = std::min(x + zeros + literal, c1);
+                if (l1 > l0)
+                    std::memcpy(row + l0, p + qsizetype(l0 - x - zeros) * 4, size_t(l1 - l0) * 4);
+            }
+            p += qsizetype(head[1]) * 4;
+            x += zeros + literal;
+        }
+        if (p > end)
+            p = end;
+    }
+}
+
+} // namespace TileCodec
