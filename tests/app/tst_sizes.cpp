@@ -366,6 +366,8 @@ void TestSizes::solutions()
     look(u"comment"_s);
     QVERIFY(tap("commentClose"));
     QTRY_COMPARE_WITH_TIMEOUT(main()->activeScreen(), u"SCREEN_SOLUTION"_s, 5000);
+    // The lesson is kept under the comment screen: its buttons are there before the way back ends.
+    QVERIFY(QuickTree::settled(*m_app));
     QTRY_VERIFY_WITH_TIMEOUT(item(u"buttonTempo"_s), 10000);
     QVERIFY(tap("buttonTempo"));
     QTRY_VERIFY(item(u"tempoMenu"_s));
