@@ -230,7 +230,7 @@ private:
 
     std::unique_ptr<LessonDocument> m_document; // as read, at speed 1
     QList<LessonAction> m_mainArray;
-    QHash<QString, int> m_firstById;  // add targets: the first action bearing each name
+    QHash<QString, int> m_firstById; // add targets: the first action bearing each name
     CanvasInfo m_info;
     bool m_mobile = false;
     std::unique_ptr<QORSound> m_qorSound;
