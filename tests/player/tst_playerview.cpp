@@ -483,8 +483,9 @@ void TestPlayerView::backgroundMovieRunsOnScreen()
     rig.panel().togglePlayPause();
     rig.listen(0.15);
     QTRY_VERIFY(near(seen(), Qt::blue));
-    QVERIFY(s.view->grabWindow().save(
-        QDir(TestPaths::binDir()).filePath(QStringLiteral("../screenshots/player-movie.png"))));
+    const QString shots = QDir(TestPaths::binDir()).filePath(QStringLiteral("../screenshots"));
+    QVERIFY(QDir().mkpath(shots));
+    QVERIFY(s.view->grabWindow().save(QDir(shots).filePath(QStringLiteral("player-movie.png"))));
 }
 
 int main(int argc, char *argv[])
