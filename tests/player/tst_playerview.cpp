@@ -509,11 +509,23 @@ void TestPlayerView::narrowPanelStepsInTheSpeedRow()
     QTest::mouseClick(s.view.get(), Qt::LeftButton, {}, centre(item(s, "menuStepPrevious")));
     rig.waitForPicture();
     QVERIFY(qAbs(panel.sound()->soundTime()) < 1e-6);
+    // The row shows the two step icons: dark glyph pixels on the bar's light colour.
+    const QImage shot = s.view->grabWindow();
+    QVERIFY(QDir().mkpath(QDir(TestPaths::binDir()).filePath(QStringLiteral("../screenshots"))));
+    QVERIFY(shot.save(
+        QDir(TestPaths::binDir()).filePath(QStringLiteral("../screenshots/player-steps-narrow.png"))));
+    for (const char *name : {"menuStepPrevious", "menuStepNext"}) {
+        QQuickItem *button = item(s, name);
+        const QRect r = (QRectF(button->mapToScene(QPointF(0, 0)), button->size()).toRect());
+        int dark = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                dark += shot.pixelColor(QPoint(x, y) * shot.devicePixelRatio()).lightness() < 100;
+        QVERIFY2(dark > 20, name);
+    }
     QTest::mouseClick(s.view.get(), Qt::LeftButton, {}, centre(item(s, "tempoButton6")));
     QVERIFY(!menu->isVisible());
     QCOMPARE(panel.tempo(), 2.0);
-    QVERIFY(s.view->grabWindow().save(
-        QDir(TestPaths::binDir()).filePath(QStringLiteral("../screenshots/player-steps-narrow.png"))));
 }
 
 int main(int argc, char *argv[])
