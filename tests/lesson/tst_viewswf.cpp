@@ -141,8 +141,8 @@ private Q_SLOTS:
         c.duration = 1;
         canvas.newProcess(c);
         driver.run(500, 10);
-        QVERIFY(qAbs(canvas._circleW - 100) < 2);
-        QVERIFY(qAbs(canvas._circleH - 50) < 1);
+        QVERIFY(qAbs(canvas.circleW() - 100) < 2);
+        QVERIFY(qAbs(canvas.circleH() - 50) < 1);
         QCOMPARE(canvas.shape()->path().controlPointRect().topLeft(), QPointF(10, 20));
     }
 

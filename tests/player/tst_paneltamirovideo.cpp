@@ -26,6 +26,7 @@ private Q_SLOTS:
     void startsPlaying();
     void firesByNarrationTime();
     void addDrawsItsTarget();
+    void seekDrawsAnAddedActionOnce();
     void seekSnapsIntoRunningAction();
     void seekToStartAndEnds_data();
     void seekToStartAndEnds();
@@ -129,6 +130,29 @@ void TestPanelTamiroVideo::addDrawsItsTarget()
     rig.playUntil(9.55);
     QVERIFY(rig.action("e").status);
     QCOMPARE(rig.shapeCount(), shapes);
+}
+
+// An add draws "x" before its own time; after a seek past both, one "x" shows, and its delete
+// takes it away as playing does.
+void TestPanelTamiroVideo::seekDrawsAnAddedActionOnce()
+{
+    PlayerRig rig(PlayerRig::transportOf(QStringLiteral("addlater.xml")));
+    rig.layOut();
+    rig.playUntil(0.5);
+    rig.seekToTime(3);
+    QVERIFY(rig.action("plus").status);
+    QVERIFY(rig.action("x").status);
+    QCOMPARE(rig.shapesNamed(QStringLiteral("x")), 1);
+    rig.playUntil(4.05);
+    QCOMPARE(rig.shapesNamed(QStringLiteral("x")), 0);
+    // A seek past the delete shows no "x" either.
+    rig.seekToTime(6);
+    QCOMPARE(rig.shapesNamed(QStringLiteral("x")), 0);
+    QCOMPARE(rig.shapesNamed(QStringLiteral("y")), 1);
+    // Nothing red where "x" lay, in the picture the canvas shows.
+    const QImage picture = rig.panel().canvas()->picture();
+    const double s = rig.panel().canvas()->pictureScale();
+    QCOMPARE(qAlpha(picture.pixel(int(250 * s), int(175 * s))), 0);
 }
 
 void TestPanelTamiroVideo::seekSnapsIntoRunningAction()

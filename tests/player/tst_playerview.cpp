@@ -31,6 +31,7 @@ private Q_SLOTS:
     void loadingThenReady();
     void progressBarClickSnaps();
     void speedMenuByClicks();
+    void timeLabelAndSpeedMarkAsSeen();
     void fullScreenTaps();
     void wheelAndDragOnTheCanvas();
     void pinchZoomsAboutItsCentre();
@@ -170,6 +171,67 @@ void TestPlayerView::speedMenuByClicks()
     QTest::mouseClick(s.view.get(), Qt::LeftButton, {}, centre(item(s, "tempoButton7")));
     QVERIFY(!menu->isVisible());
     QCOMPARE(rig.panel().tempo(), 2.0);
+}
+
+namespace {
+// The share of the area's pixels within tolerance of colour.
+qreal shareNear(const QImage &picture, const QRect &area, QColor colour, int tolerance)
+{
+    qint64 n = 0, all = 0;
+    const QRect r = area.intersected(picture.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            ++all;
+            n += std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                     std::abs(c.blue() - colour.blue()) <=
+                 tolerance;
+        }
+    return all ? qreal(n) / qreal(all) : 0;
+}
+QRect pixelsOf(QQuickItem *item, const QImage &picture)
+{
+    const qreal r = picture.devicePixelRatio();
+    const QRectF b = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    return QRect(int(b.x() * r), int(b.y() * r), int(b.width() * r), int(b.height() * r));
+}
+} // namespace
+
+// Once the fill runs under the time label, the label is drawn dark enough to read on it; the speed
+// menu underlines the speed that plays.
+void TestPlayerView::timeLabelAndSpeedMarkAsSeen()
+{
+    PlayerRig rig;
+    Shown s = show(&rig);
+    QQuickItem *label = item(s, "labelTime");
+    QQuickItem *fill = item(s, "progressFill");
+    QVERIFY(label && fill);
+    rig.playUntil(rig.panel().sound()->duration() * 0.98);
+    QTRY_VERIFY(fill->mapToScene(QPointF(fill->width(), 0)).x() > label->mapToScene(QPointF()).x());
+    const QImage onFill = s.view->grabWindow();
+    // The glyphs' cores are near black: every channel low, which the grey-blue's blue never is.
+    int dark = 0;
+    const QRect glyphs = pixelsOf(label, onFill);
+    for (int y = glyphs.top(); y <= glyphs.bottom(); ++y)
+        for (int x = glyphs.left(); x <= glyphs.right(); ++x) {
+            const QColor c = onFill.pixelColor(x, y);
+            dark += std::max({c.red(), c.green(), c.blue()}) < 75;
+        }
+    QVERIFY2(dark >= 3, qPrintable(QString::number(dark)));
+
+    QTest::mouseClick(s.view.get(), Qt::LeftButton, {}, centre(item(s, "buttonTempo")));
+    QTest::mouseClick(s.view.get(), Qt::LeftButton, {}, centre(item(s, "tempoButton6")));
+    QTest::mouseClick(s.view.get(), Qt::LeftButton, {}, centre(item(s, "buttonTempo")));
+    QTRY_VERIFY(item(s, "tempoMenu")->isVisible());
+    const QImage menu = s.view->grabWindow();
+    const QColor brand(0x2E7D9A);
+    for (int i = 0; i < 7; ++i) {
+        QQuickItem *button = item(s, qPrintable(QStringLiteral("tempoButton%1").arg(i)));
+        QVERIFY(button);
+        const QRect r = pixelsOf(button, menu);
+        const QRect bottom(r.x(), r.bottom() - 4, r.width(), 5);
+        QCOMPARE(shareNear(menu, bottom, brand, 40) > 0.05, i == 6);
+    }
 }
 
 void TestPlayerView::fullScreenTaps()

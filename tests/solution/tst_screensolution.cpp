@@ -319,12 +319,13 @@ private Q_SLOTS:
 
     void linkOpensOnceAfterThreeQuarters()
     {
+        // The clock starts before the screen opens: the delay runs from the placeholder's showing.
+        QElapsedTimer clock;
+        clock.start();
         open(6);
         QCOMPARE(screen().viewerKind(), u"native"_s);
         QVERIFY(screen().barShown());
         QCOMPARE(screen().nativeVideo()->label(), u"İZLE"_s);
-        QElapsedTimer clock;
-        clock.start();
         QSignalSpy opened(screen().nativeVideo(), &NativeVideo::linkOpened);
         QVERIFY(opened.wait(3000));
         QVERIFY(clock.elapsed() >= 750);

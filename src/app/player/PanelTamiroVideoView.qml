@@ -283,6 +283,7 @@ Rectangle {
                 color: "#E0E0E0"
             }
             Rectangle {
+                id: progressFill
                 objectName: "progressFill"
                 width: parent.width * (root.panel ? root.panel.progress : 0)
                 height: parent.height
@@ -314,7 +315,9 @@ Rectangle {
             id: labelTime
             objectName: "labelTime"
             text: root.panel ? root.panel.timeText : "00:00"
-            color: root.timeColor
+            // On the fill the secondary colour reads at about 2:1; the theme's black reads there.
+            readonly property bool onFill: progressBar.x + progressFill.width > x
+            color: onFill ? (root.theme ? root.theme.black : "#212121") : root.timeColor
             font.family: root.fontFamily
             font.pixelSize: root.timeFontSize
             anchors.verticalCenter: parent.verticalCenter
@@ -369,6 +372,16 @@ Rectangle {
                         icon: index < 7 ? "tempo" + index : "close"
                         tint: index < 7 ? "transparent" : "#424242"
                         onClicked: root.panel.button_tempo(index)
+                        // The speed that plays now is underlined.
+                        Rectangle {
+                            objectName: "tempoMark"
+                            visible: root.panel !== null && root.panel.tempoIcon === parent.icon
+                            anchors.bottom: parent.bottom
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: 28
+                            height: 3
+                            color: root.theme ? root.theme.brand : "#2E7D9A"
+                        }
                     }
                 }
             }

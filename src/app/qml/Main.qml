@@ -22,7 +22,8 @@ ApplicationWindow {
     font.capitalization: Font.MixedCase
     Material.theme: Material.Light
     Material.primary: QORTheme.brand
-    Material.accent: QORTheme.primary
+    // The style's own accent (focus lines, progress) in the publisher's colour.
+    Material.accent: QORTheme.brand
     Material.background: QORTheme.whiteLight
     Material.foreground: QORTheme.black
 

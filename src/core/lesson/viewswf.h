@@ -83,8 +83,8 @@ public:
     QPointF drawer() const { return _drawer; }
 
     // Current size of the ellipse being drawn; the animation moves them.
-    double _circleW = 0;
-    double _circleH = 0;
+    double circleW() const { return _circleW; }
+    double circleH() const { return _circleH; }
 
 Q_SIGNALS:
     void changed();
@@ -141,6 +141,8 @@ private:
     QList<QPointF> flattened(const QList<QPointF> &path) const;
     double m_flatness = 0;
 
+    double _circleW = 0;
+    double _circleH = 0;
     QSizeF _size;
     double _scale = 1;
     QPointF _padding;

@@ -31,11 +31,11 @@ QORScreen {
             screen.close()
             screen.closing = false
         }
-        function onOpenQuestionList(list, parent) {
+        function onOpenQuestionList(list: var, parent: var) {
             screen.screenEvent("OPEN_DOWNLOADED_QUESTION_LIST", { list: list, parent: parent })
         }
         function onSelectionCleared() { list.currentIndex = -1 }
-        function onConfirmRequested(message) {
+        function onConfirmRequested(message: string) {
             screen.confirmView = confirmComponent.createObject(null, { message: message })
             QOROverlays.showPopUp(screen.confirmView)
         }
