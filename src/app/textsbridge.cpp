@@ -19,6 +19,8 @@ QString TextsBridge::get(const QString &name) const
         {QStringLiteral("BUTTON_QR_TEXT"), &Texts::BUTTON_QR_TEXT},
         {QStringLiteral("BUTTON_PREVIOUS"), &Texts::BUTTON_PREVIOUS},
         {QStringLiteral("BUTTON_NEXT"), &Texts::BUTTON_NEXT},
+        {QStringLiteral("STEP_PREVIOUS"), &Texts::STEP_PREVIOUS},
+        {QStringLiteral("STEP_NEXT"), &Texts::STEP_NEXT},
         {QStringLiteral("BUTTON_DOWNLOAD_ALL"), &Texts::BUTTON_DOWNLOAD_ALL},
         {QStringLiteral("BUTTON_DELETE_ALL"), &Texts::BUTTON_DELETE_ALL},
         {QStringLiteral("BUTTON_DOWNLOADED"), &Texts::BUTTON_DOWNLOADED},

@@ -48,6 +48,10 @@ private Q_SLOTS:
     void narrationIsTheQueues();
     void backgroundMovieFollowsTheLesson();
     void disposeInFullScreenLeavesNoPopUp();
+    void stepJumps_data();
+    void stepJumps();
+    void keys_data();
+    void keys();
 };
 
 void TestPanelTamiroVideo::convertTime_data()
@@ -634,6 +638,138 @@ void TestPanelTamiroVideo::disposeInFullScreenLeavesNoPopUp()
     rig.frames(5);
     panel.dispose();
     QCOMPARE(hidden.count(), 1);
+}
+
+void TestPanelTamiroVideo::stepJumps_data()
+{
+    QTest::addColumn<double>("at");
+    QTest::addColumn<QString>("jump");
+    QTest::addColumn<double>("resumes"); // narration time; negative: no jump, playing goes on
+    QTest::addColumn<int>("shapes");     // on the canvas once the jump's picture shows
+    // stepcut.xml: steps at 0, 5 s (after a pause) and 7 s (after everything is deleted).
+    QTest::newRow("next from the first") << 3.0 << u"next"_s << 4.9 << 2;
+    QTest::newRow("next into the emptied canvas") << 6.0 << u"next"_s << 6.9 << 0;
+    QTest::newRow("next from the last") << 10.0 << u"next"_s << -1.0 << 2;
+    QTest::newRow("previous from the second") << 6.0 << u"previous"_s << 0.0 << 0;
+    QTest::newRow("previous from the third") << 8.0 << u"previous"_s << 4.9 << 2;
+    QTest::newRow("previous from the first") << 2.0 << u"previous"_s << 0.0 << 0;
+    QTest::newRow("replay the third") << 8.5 << u"replay"_s << 6.9 << 0;
+    QTest::newRow("replay the second") << 6.2 << u"replay"_s << 4.9 << 2;
+}
+
+void TestPanelTamiroVideo::stepJumps()
+{
+    QFETCH(double, at);
+    QFETCH(QString, jump);
+    QFETCH(double, resumes);
+    QFETCH(int, shapes);
+    PlayerRig rig(PlayerRig::transportOf(u"stepcut.xml"_s));
+    rig.layOut();
+    PanelTamiroVideo &panel = rig.panel();
+    QCOMPARE(panel.steps(), (QList<double>{0, 5, 7}));
+    QCOMPARE(panel.stepMarks(), (QList<qreal>{5 / panel.sound()->duration(), 7 / panel.sound()->duration()}));
+    rig.playUntil(at);
+    const double before = panel.sound()->soundTime();
+    if (jump == u"next")
+        panel.nextStep();
+    else if (jump == u"previous")
+        panel.previousStep();
+    else
+        panel.replayStep();
+    rig.waitForPicture();
+    QVERIFY(!panel.paused());
+    if (resumes < 0)
+        QCOMPARE(panel.sound()->soundTime(), before);
+    else
+        QVERIFY2(qAbs(panel.sound()->soundTime() - resumes) < 1e-6,
+                 qPrintable(QString::number(panel.sound()->soundTime())));
+    panel.canvas()->waitIdle();
+    QCOMPARE(rig.shapeCount(), shapes);
+    // Where a jump lands counts as the step it jumped to: a second "previous" goes one further.
+    if (jump == u"previous" && resumes > 0) {
+        panel.previousStep();
+        rig.waitForPicture();
+        QVERIFY(qAbs(panel.sound()->soundTime() - 0) < 1e-6);
+    }
+}
+
+void TestPanelTamiroVideo::keys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("full");      // in full screen before the key
+    QTest::addColumn<bool>("taken");     // the player took it
+    QTest::addColumn<double>("resumes"); // narration time after it; negative: unchanged
+    QTest::addColumn<bool>("paused");
+    QTest::addColumn<double>("tempo");
+    QTest::addColumn<bool>("fullAfter");
+    const int none = Qt::NoModifier;
+    const int shift = Qt::ShiftModifier;
+    // stepcut.xml at 6.4 s (a seek to the delete at 6.5 s): steps at 0, 5 and 7 s, nothing drawn
+    // at 1.4 s or 11.4 s.
+    QTest::newRow("space pauses") << int(Qt::Key_Space) << none << false << true << -1.0 << true << 1.0
+                                  << false;
+    QTest::newRow("left goes 5 s back")
+        << int(Qt::Key_Left) << none << false << true << 1.3 << false << 1.0 << false;
+    QTest::newRow("right goes 5 s on")
+        << int(Qt::Key_Right) << none << false << true << 11.3 << false << 1.0 << false;
+    QTest::newRow("shift left: previous step")
+        << int(Qt::Key_Left) << shift << false << true << 0.0 << false << 1.0 << false;
+    QTest::newRow("shift right: next step")
+        << int(Qt::Key_Right) << shift << false << true << 6.9 << false << 1.0 << false;
+    QTest::newRow("up: next speed") << int(Qt::Key_Up) << none << false << true << -2.0 << false << 1.25
+                                    << false;
+    QTest::newRow("down: previous speed")
+        << int(Qt::Key_Down) << none << false << true << -2.0 << false << 0.75 << false;
+    QTest::newRow("f enters full screen")
+        << int(Qt::Key_F) << none << false << true << -1.0 << false << 1.0 << true;
+    QTest::newRow("f leaves it") << int(Qt::Key_F) << none << true << true << -1.0 << false << 1.0 << false;
+    QTest::newRow("escape leaves full screen")
+        << int(Qt::Key_Escape) << none << true << true << -1.0 << false << 1.0 << false;
+    QTest::newRow("escape elsewhere is the back key")
+        << int(Qt::Key_Escape) << none << false << false << -1.0 << false << 1.0 << false;
+    QTest::newRow("home: the start") << int(Qt::Key_Home) << none << false << true << 0.0 << false << 1.0
+                                     << false;
+    QTest::newRow("end: the last second")
+        << int(Qt::Key_End) << none << false << true << -3.0 << false << 1.0 << false;
+    QTest::newRow("ctrl+f is not ours")
+        << int(Qt::Key_F) << int(Qt::ControlModifier) << false << false << -1.0 << false << 1.0 << false;
+    QTest::newRow("other keys are not ours")
+        << int(Qt::Key_A) << none << false << false << -1.0 << false << 1.0 << false;
+}
+
+void TestPanelTamiroVideo::keys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, full);
+    QFETCH(bool, taken);
+    QFETCH(double, resumes);
+    QFETCH(bool, paused);
+    QFETCH(double, tempo);
+    QFETCH(bool, fullAfter);
+    PlayerRig rig(PlayerRig::transportOf(u"stepcut.xml"_s));
+    rig.layOut();
+    PanelTamiroVideo &panel = rig.panel();
+    panel.seekToTime(6.5);
+    rig.waitForPicture();
+    QVERIFY(qAbs(panel.sound()->soundTime() - 6.4) < 1e-6);
+    panel.setFullScreen(full);
+    const double before = panel.sound()->soundTime();
+    QCOMPARE(panel.handleKey(key, modifiers), taken);
+    rig.waitForPicture();
+    const double now = panel.sound()->soundTime();
+    if (resumes >= 0)
+        QVERIFY2(qAbs(now - resumes) < 1e-6, qPrintable(QString::number(now)));
+    else if (resumes == -1)
+        QCOMPARE(now, before);
+    else if (resumes == -2) // a speed change seeks to where it was, less 0.1 s
+        QVERIFY2(qAbs(now - (before - 0.1)) < 0.02, qPrintable(QString::number(now)));
+    else // the last second, 0.1 s early
+        QVERIFY2(qAbs(now - (panel.sound()->duration() - 1.1)) < 1e-6, qPrintable(QString::number(now)));
+    QCOMPARE(panel.paused(), paused);
+    QCOMPARE(panel.tempo(), tempo);
+    QCOMPARE(panel.fullScreen(), fullAfter);
 }
 
 QTEST_MAIN(TestPanelTamiroVideo)

@@ -39,6 +39,8 @@ private Q_SLOTS:
     void loadsFromTheContentServer();
     void failedLoadCloses();
     void backgroundMovieRunsOnScreen();
+    void stepMarksAndJumps();
+    void narrowPanelStepsInTheSpeedRow();
 
 private:
     struct Shown
@@ -486,6 +488,107 @@ void TestPlayerView::backgroundMovieRunsOnScreen()
     const QString shots = QDir(TestPaths::binDir()).filePath(QStringLiteral("../screenshots"));
     QVERIFY(QDir().mkpath(shots));
     QVERIFY(s.view->grabWindow().save(QDir(shots).filePath(QStringLiteral("player-movie.png"))));
+}
+
+// The steps of stepcut.xml (0, 5 s and 7 s of a 12 s narration) show as two thin dark marks on
+// the bar, and its buttons and a double tap on the canvas jump between them.
+void TestPlayerView::stepMarksAndJumps()
+{
+    PlayerRig rig(PlayerRig::transportOf(QStringLiteral("stepcut.xml")));
+    Shown s = show(&rig);
+    PanelTamiroVideo &panel = rig.panel();
+    panel.setPaused(true);
+    QQuickItem *bar = item(s, "progressBar");
+    QQuickItem *label = item(s, "labelTime");
+    QVERIFY(bar && label);
+    QVERIFY(item(s, "buttonStepPrevious")->isVisible());
+    QVERIFY(item(s, "buttonStepNext")->isVisible());
+    QCOMPARE(panel.progressBarWidth(), bar->width());
+    const double d = panel.sound()->duration();
+    QTRY_COMPARE(panel.stepMarks().size(), 2);
+    QCoreApplication::processEvents();
+    const QImage shot = s.view->grabWindow();
+    QVERIFY(QDir().mkpath(QDir(TestPaths::binDir()).filePath(QStringLiteral("../screenshots"))));
+    QVERIFY(shot.save(QDir(TestPaths::binDir()).filePath(QStringLiteral("../screenshots/player-steps.png"))));
+    const qreal dpr = shot.devicePixelRatio();
+    // Along the bar's middle, left of the time label: dark runs are the marks, and only they.
+    const QPointF origin = bar->mapToScene(QPointF(0, bar->height() / 2));
+    const int from = int(std::ceil(panel.progress() * bar->width())) + 2;
+    const int to = int(label->mapToItem(bar, QPointF(0, 0)).x()) - 2;
+    QList<int> runs;
+    bool inRun = false;
+    for (int x = from; x < to; ++x) {
+        const QColor c = shot.pixelColor((QPointF(origin.x() + x, origin.y()) * dpr).toPoint());
+        const bool dark = c.lightness() < 110;
+        if (dark && !inRun)
+            runs.append(x);
+        else if (!dark && inRun)
+            QVERIFY2(c.lightness() > 200, qPrintable(c.name()));
+        inRun = dark;
+    }
+    QCOMPARE(runs.size(), 2);
+    QVERIFY2(qAbs(runs.at(0) - 5 / d * bar->width()) <= 2, qPrintable(QString::number(runs.at(0))));
+    QVERIFY2(qAbs(runs.at(1) - 7 / d * bar->width()) <= 2, qPrintable(QString::number(runs.at(1))));
+
+    QTest::mouseClick(s.view.get(), Qt::LeftButton, {}, centre(item(s, "buttonStepNext")));
+    rig.waitForPicture();
+    QVERIFY(qAbs(panel.sound()->soundTime() - 4.9) < 1e-6);
+    QVERIFY(!panel.paused());
+    rig.playUntil(8);
+    QTest::mouseClick(s.view.get(), Qt::LeftButton, {}, centre(item(s, "buttonStepPrevious")));
+    rig.waitForPicture();
+    QVERIFY(qAbs(panel.sound()->soundTime() - 4.9) < 1e-6);
+    // A double tap on the canvas replays the step under way.
+    rig.playUntil(6.3);
+    QTest::mouseDClick(s.view.get(), Qt::LeftButton, {}, centre(item(s, "canvas")));
+    rig.waitForPicture();
+    QVERIFY2(qAbs(panel.sound()->soundTime() - 4.9) < 1e-6,
+             qPrintable(QString::number(panel.sound()->soundTime())));
+}
+
+void TestPlayerView::narrowPanelStepsInTheSpeedRow()
+{
+    PlayerRig rig(PlayerRig::transportOf(QStringLiteral("stepcut.xml")));
+    Shown s = show(&rig);
+    s.view->resize(400, 600);
+    QTRY_COMPARE(rig.panel().panelSize(), QSizeF(400, 600));
+    PanelTamiroVideo &panel = rig.panel();
+    QVERIFY(!item(s, "buttonStepPrevious")->isVisible());
+    QVERIFY(!item(s, "buttonStepNext")->isVisible());
+    // The bar gives its room back to the progress bar.
+    QQuickItem *bar = item(s, "progressBar");
+    QCOMPARE(bar->x(), item(s, "buttonPlayPause")->width());
+    QTest::mouseClick(s.view.get(), Qt::LeftButton, {}, centre(item(s, "buttonTempo")));
+    QQuickItem *menu = item(s, "tempoMenu");
+    QVERIFY(menu->isVisible());
+    QCOMPARE(menu->height(), 2 * item(s, "controlBar")->height());
+    QQuickItem *next = item(s, "menuStepNext");
+    QVERIFY(next->isVisible());
+    QTest::mouseClick(s.view.get(), Qt::LeftButton, {}, centre(next));
+    rig.waitForPicture();
+    QVERIFY(qAbs(panel.sound()->soundTime() - 4.9) < 1e-6);
+    // The row stays open for the next jump; a speed closes it as before.
+    QVERIFY(menu->isVisible());
+    QTest::mouseClick(s.view.get(), Qt::LeftButton, {}, centre(item(s, "menuStepPrevious")));
+    rig.waitForPicture();
+    QVERIFY(qAbs(panel.sound()->soundTime()) < 1e-6);
+    // The row shows the two step icons: dark glyph pixels on the bar's light colour.
+    const QImage shot = s.view->grabWindow();
+    QVERIFY(QDir().mkpath(QDir(TestPaths::binDir()).filePath(QStringLiteral("../screenshots"))));
+    QVERIFY(shot.save(
+        QDir(TestPaths::binDir()).filePath(QStringLiteral("../screenshots/player-steps-narrow.png"))));
+    for (const char *name : {"menuStepPrevious", "menuStepNext"}) {
+        QQuickItem *button = item(s, name);
+        const QRect r = (QRectF(button->mapToScene(QPointF(0, 0)), button->size()).toRect());
+        int dark = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                dark += shot.pixelColor(QPoint(x, y) * shot.devicePixelRatio()).lightness() < 100;
+        QVERIFY2(dark > 20, name);
+    }
+    QTest::mouseClick(s.view.get(), Qt::LeftButton, {}, centre(item(s, "tempoButton6")));
+    QVERIFY(!menu->isVisible());
+    QCOMPARE(panel.tempo(), 2.0);
 }
 
 int main(int argc, char *argv[])

@@ -13,6 +13,7 @@
 #include "solution/lumimageloader.h"
 #include "solution/nativevideo.h"
 #include "solution/panelads.h"
+#include "solution/solutionlesson.h"
 #include "solution/startadvertisement.h"
 #include "testpaths.h"
 
@@ -458,6 +459,33 @@ private Q_SLOTS:
         QTRY_VERIFY(idle());
         QTest::qWait(300); // nothing further may follow
         QCOMPARE(main()->activeScreen(), u"SCREEN_QUESTION_LIST"_s);
+    }
+
+    // The lesson's keys reach the player through the screen's one key handler, and no key that the
+    // player takes also goes back.
+    void lessonKeysTakeNoBackKey()
+    {
+        openQuestion(0);
+        QTRY_VERIFY_WITH_TIMEOUT(solution()->lesson() && solution()->lesson()->panel(), 20000);
+        PanelTamiroVideo *panel = solution()->lesson()->panel();
+        QTRY_VERIFY_WITH_TIMEOUT(panel->isStarted(), 10000);
+        QTRY_VERIFY(item("panelView"));
+        QTRY_VERIFY(!window()->findChild<QQuickItem *>(u"stack"_s)->property("busy").toBool());
+        window()->requestActivate();
+        QTest::keyClick(window(), Qt::Key_F);
+        QVERIFY(panel->fullScreen());
+        QTest::keyClick(window(), Qt::Key_Space);
+        QVERIFY(panel->paused());
+        // In full screen Escape only leaves it.
+        QTest::keyClick(window(), Qt::Key_Escape);
+        QVERIFY(!panel->fullScreen());
+        QCoreApplication::processEvents();
+        QCOMPARE(main()->activeScreen(), u"SCREEN_SOLUTION"_s);
+        QTest::keyClick(window(), Qt::Key_Space);
+        QVERIFY(!panel->paused());
+        // Outside it, Escape is the back key.
+        QTest::keyClick(window(), Qt::Key_Escape);
+        QTRY_COMPARE(main()->activeScreen(), u"SCREEN_QUESTION_LIST"_s);
     }
 };
 

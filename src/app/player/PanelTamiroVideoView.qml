@@ -28,6 +28,8 @@ Rectangle {
 
     property Item formerParent: null
     objectName: "panelView"
+    // Wide enough for the step buttons beside the play button; narrower, they join the speed row.
+    readonly property bool wide: width >= 480
 
     Binding {
         target: root.panel
@@ -156,6 +158,11 @@ Rectangle {
             }
         }
 
+        // A double tap on the canvas replays the step under way from its start.
+        TapHandler {
+            onDoubleTapped: root.panel.replayStep()
+        }
+
         WheelHandler {
             target: null
             onWheel: (event) => {
@@ -218,6 +225,30 @@ Rectangle {
         }
 
         PlayerButton {
+            id: buttonStepPrevious
+            objectName: "buttonStepPrevious"
+            visible: root.wide
+            x: buttonPlayPause.x + buttonPlayPause.width
+            height: controlBar.height
+            theme: root.theme
+            icon: "step-previous"
+            Accessible.name: root.panel ? root.panel.previousStepText : ""
+            onClicked: root.panel.previousStep()
+        }
+
+        PlayerButton {
+            id: buttonStepNext
+            objectName: "buttonStepNext"
+            visible: root.wide
+            x: buttonStepPrevious.x + buttonStepPrevious.width
+            height: controlBar.height
+            theme: root.theme
+            icon: "step-next"
+            Accessible.name: root.panel ? root.panel.nextStepText : ""
+            onClicked: root.panel.nextStep()
+        }
+
+        PlayerButton {
             id: buttonFull
             objectName: "buttonFull"
             x: controlBar.width - width - (root.panel ? root.panel.fullRightInset : 0)
@@ -240,7 +271,7 @@ Rectangle {
         Item {
             id: progressBar
             objectName: "progressBar"
-            x: buttonPlayPause.x + buttonPlayPause.width
+            x: root.wide ? buttonStepNext.x + buttonStepNext.width : buttonPlayPause.x + buttonPlayPause.width
             width: Math.max(0, buttonTempo.x - x)
             height: controlBar.height / 2
             anchors.verticalCenter: parent.verticalCenter
@@ -257,6 +288,18 @@ Rectangle {
                 width: parent.width * (root.panel ? root.panel.progress : 0)
                 height: parent.height
                 color: "#D8737F"
+            }
+            // Where each step after the first begins.
+            Repeater {
+                model: root.panel ? root.panel.stepMarks : []
+                Rectangle {
+                    required property real modelData
+                    objectName: "stepMark"
+                    x: Math.round(modelData * progressBar.width) - 1
+                    width: 2
+                    height: progressBar.height
+                    color: "#424242"
+                }
             }
             // A touch ends on the bar: seek there, in the bar's own coordinates. The bar is drawn
             // thin; a finger gets a 48-point band around it.
@@ -282,20 +325,42 @@ Rectangle {
         }
 
         // The speed menu covers the whole bar while open. Where eight buttons of a finger's width
-        // (48 points) do not fit in one row, it takes two rows of four, growing upwards.
+        // (48 points) do not fit in one row, it takes two rows of four, growing upwards. On a
+        // narrow panel the two step buttons lead the row, which then takes two rows of five.
         Rectangle {
             id: tempoMenu
             objectName: "tempoMenu"
-            readonly property int columns: parent.width >= 8 * 48 ? 8 : 4
+            readonly property int count: root.wide ? 8 : 10
+            readonly property int columns: root.wide ? (parent.width >= 8 * 48 ? 8 : 4) : 5
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            height: parent.height * 8 / columns
+            height: parent.height * Math.ceil(count / columns)
             visible: root.panel ? root.panel.tempoMenuOpen : false
             color: "#FAFAFA"
             Grid {
                 anchors.fill: parent
                 columns: tempoMenu.columns
+                PlayerButton {
+                    objectName: "menuStepPrevious"
+                    visible: !root.wide
+                    width: tempoMenu.width / tempoMenu.columns
+                    height: controlBar.height
+                    theme: root.theme
+                    icon: "step-previous"
+                    Accessible.name: root.panel ? root.panel.previousStepText : ""
+                    onClicked: root.panel.previousStep()
+                }
+                PlayerButton {
+                    objectName: "menuStepNext"
+                    visible: !root.wide
+                    width: tempoMenu.width / tempoMenu.columns
+                    height: controlBar.height
+                    theme: root.theme
+                    icon: "step-next"
+                    Accessible.name: root.panel ? root.panel.nextStepText : ""
+                    onClicked: root.panel.nextStep()
+                }
                 Repeater {
                     model: 8
                     PlayerButton {

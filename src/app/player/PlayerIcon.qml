@@ -14,7 +14,8 @@ Text {
 
     readonly property var fallbackLigatures: ({
         "play": "play_arrow", "pause": "pause", "fullscreen-on": "fullscreen_exit",
-        "fullscreen-off": "fullscreen", "close": "close"
+        "fullscreen-off": "fullscreen", "close": "close",
+        "step-previous": "skip_previous", "step-next": "skip_next"
     })
     readonly property var fallbackSpeeds: ["0.5x", "0.75x", "1x", "1.25x", "1.5x", "1.75x", "2x"]
     readonly property string speedLabel: {

@@ -25,6 +25,8 @@ constexpr Entry entries[] = {
     {"comment", 0xe0b9},           // comment
     {"play", 0xe037},              // play_arrow
     {"pause", 0xe034},             // pause
+    {"step-previous", 0xe045},     // skip_previous
+    {"step-next", 0xe044},         // skip_next
     // The full-screen toggle's icon names its state: off (normal) offers to enter, on to leave.
     {"fullscreen-on", 0xe5d1},  // fullscreen_exit
     {"fullscreen-off", 0xe5d0}, // fullscreen

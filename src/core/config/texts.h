@@ -17,6 +17,8 @@ public:
     static const QString BUTTON_QR_TEXT;
     static const QString BUTTON_PREVIOUS;
     static const QString BUTTON_NEXT;
+    static const QString STEP_PREVIOUS;
+    static const QString STEP_NEXT;
     static const QString BUTTON_DOWNLOAD_ALL;
     static const QString BUTTON_DELETE_ALL;
     static const QString BUTTON_DOWNLOADED;

@@ -34,7 +34,11 @@ QList<LessonReplay::Fire> due(QList<LessonAction> &actions, double t, const QHas
 
 double seekTime(const QList<LessonAction> &actions, double fraction, double duration)
 {
-    double t = fraction * duration;
+    return seekTimeAt(actions, fraction * duration);
+}
+
+double seekTimeAt(const QList<LessonAction> &actions, double t)
+{
     if (!std::isfinite(t))
         t = 0;
     // Into a running action: it is drawn again from its beginning.

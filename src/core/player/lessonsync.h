@@ -25,6 +25,8 @@ QList<LessonReplay::Fire> due(QList<LessonAction> &actions, double t, const QHas
 // the start of the first action running at it (startTime ≤ t ≤ startTime + duration, the
 // duration being real time at the current speed). Not a number gives 0.
 double seekTime(const QList<LessonAction> &actions, double fraction, double duration);
+// The same for a seek to narration time t.
+double seekTimeAt(const QList<LessonAction> &actions, double t);
 
 // Where the narration resumes after a seek to t: 0.1 s before it, not below 0.
 inline double resumeAt(double t)

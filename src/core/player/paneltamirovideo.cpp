@@ -3,10 +3,12 @@
 #include "audio/mp3source.h" // the queue's narration converts to its base
 #include "audio/qorsound.h"
 #include "config/logger.h"
+#include "config/texts.h"
 #include "device/nativeevents.h"
 #include "lesson/canvasworker.h"
 #include "lesson/lessondocument.h"
 #include "lesson/lessonreplay.h"
+#include "lesson/lessonsteps.h"
 #include "lesson/loaderqueue.h"
 #include "movie/movie.h"
 #include "overlays/overlays.h"
@@ -154,6 +156,7 @@ bool PanelTamiroVideo::parse()
             Logger::log(this, "document", m_document->error);
         // The order never changes, so the add targets are found once.
         m_firstById = LessonSync::firstByName(m_document->actions);
+        m_steps = LessonSteps::starts(m_document->actions);
     }
     m_mainArray = m_document->actions;
     rescaleDurations();
@@ -218,6 +221,7 @@ void PanelTamiroVideo::start(bool playNow)
     if (playNow)
         m_qorSound->play();
     followMovie();
+    Q_EMIT stepsChanged();
     Q_EMIT started();
 }
 
@@ -326,10 +330,122 @@ void PanelTamiroVideo::seekSound(qreal x)
 
 void PanelTamiroVideo::seekFraction(qreal fraction)
 {
+    if (m_qorSound)
+        seekToTime(fraction * m_qorSound->duration());
+}
+
+QList<qreal> PanelTamiroVideo::stepMarks() const
+{
+    QList<qreal> marks;
+    const double d = m_qorSound ? m_qorSound->duration() : 0;
+    if (!(d > 0))
+        return marks;
+    for (qsizetype i = 1; i < m_steps.size() && m_steps.at(i) < d; ++i)
+        marks.append(m_steps.at(i) / d);
+    return marks;
+}
+
+QString PanelTamiroVideo::previousStepText()
+{
+    return Texts::STEP_PREVIOUS;
+}
+
+QString PanelTamiroVideo::nextStepText()
+{
+    return Texts::STEP_NEXT;
+}
+
+void PanelTamiroVideo::previousStep()
+{
+    if (m_qorSound)
+        seekToTime(LessonSteps::previous(m_steps, m_qorSound->soundTime()));
+}
+
+void PanelTamiroVideo::nextStep()
+{
+    if (!m_qorSound)
+        return;
+    const double t = LessonSteps::next(m_steps, m_qorSound->soundTime());
+    // The last step has none after it: the jump does nothing rather than end the lesson.
+    if (t >= 0 && t < m_qorSound->duration())
+        seekToTime(t);
+}
+
+void PanelTamiroVideo::replayStep()
+{
+    if (!m_qorSound || m_steps.isEmpty())
+        return;
+    // After the end the lesson replays from the start, as play does then.
+    if (m_isCompleted)
+        seekToTime(0);
+    else
+        seekToTime(m_steps.at(LessonSteps::current(m_steps, m_qorSound->soundTime())));
+}
+
+bool PanelTamiroVideo::handleKey(int key, int modifiers)
+{
+    if (!m_started || m_disposed)
+        return false;
+    const Qt::KeyboardModifiers mods = Qt::KeyboardModifiers(modifiers) & ~Qt::KeypadModifier;
+    const bool shift = mods == Qt::ShiftModifier;
+    // Other combinations belong to whoever else wants them.
+    if (mods != Qt::NoModifier && !(shift && (key == Qt::Key_Left || key == Qt::Key_Right)))
+        return false;
+    const double now = m_qorSound ? m_qorSound->soundTime() : 0;
+    const double end = m_qorSound ? m_qorSound->duration() : 0;
+    switch (key) {
+    case Qt::Key_Space:
+        togglePlayPause();
+        return true;
+    case Qt::Key_Left:
+        if (shift)
+            previousStep();
+        else
+            seekToTime(std::max(0.0, now - 5));
+        return true;
+    case Qt::Key_Right:
+        if (shift) {
+            nextStep();
+        } else {
+            // Snapping back into a long stroke must not turn "forward" into a step back.
+            const double t = std::min(end, now + 5);
+            if (LessonSync::seekTimeAt(m_mainArray, t) > now || m_isCompleted)
+                seekToTime(t);
+        }
+        return true;
+    case Qt::Key_Up:
+        if (m_tempoIndex + 1 < TEMPO_CLOSE)
+            button_tempo(m_tempoIndex + 1);
+        return true;
+    case Qt::Key_Down:
+        if (m_tempoIndex > 0)
+            button_tempo(m_tempoIndex - 1);
+        return true;
+    case Qt::Key_F:
+        toggleFullScreen();
+        return true;
+    case Qt::Key_Escape:
+        if (!m_fullStatus)
+            return false;
+        setFullScreen(false);
+        return true;
+    case Qt::Key_Home:
+        seekToTime(0);
+        return true;
+    case Qt::Key_End:
+        seekToTime(std::max(0.0, end - 1));
+        return true;
+    default:
+        return false;
+    }
+}
+
+void PanelTamiroVideo::seekToTime(double target)
+{
     if (!m_qorSound || !m_swf)
         return;
     setPaused(true);
-    const double t = LessonSync::seekTime(m_mainArray, fraction, m_qorSound->duration());
+    const double t = LessonSync::seekTimeAt(m_mainArray, target);
     // The canvas is cleared and redrawn to t on its own thread; the narration waits for that
     // picture, so that sound and strokes agree. A newer seek supersedes this one.
     m_waitingSeek = m_swf->seek(LessonReplay::firesBefore(m_mainArray, t, &m_firstById), t);

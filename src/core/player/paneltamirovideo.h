@@ -73,6 +73,10 @@ class PanelTamiroVideo : public QObject
     Q_PROPERTY(qreal renderScale READ renderScale NOTIFY renderScaleChanged)
     // A seek has waited more than 150 ms for its picture: the small spinner shows over the canvas.
     Q_PROPERTY(bool seekSpinner READ seekSpinner NOTIFY seekSpinnerChanged)
+    // Where the steps after the first begin, as fractions of the narration: the bar's marks.
+    Q_PROPERTY(QList<qreal> stepMarks READ stepMarks NOTIFY stepsChanged)
+    Q_PROPERTY(QString previousStepText READ previousStepText CONSTANT)
+    Q_PROPERTY(QString nextStepText READ nextStepText CONSTANT)
     // The stage's size in points (the panel's size in full screen) and the display's device pixels
     // per point (for the gestures), kept up to date by the view.
     Q_PROPERTY(QSizeF stageSize READ stageSize WRITE setStageSize NOTIFY stageSizeChanged)
@@ -122,6 +126,11 @@ public:
     CanvasWorker *canvas() const { return m_swf.get(); }
     qreal renderScale() const { return m_renderScale; }
     bool seekSpinner() const { return m_seekSpinner; }
+    // The steps' start times in narration time, the first at 0.
+    const QList<double> &steps() const { return m_steps; }
+    QList<qreal> stepMarks() const;
+    static QString previousStepText();
+    static QString nextStepText();
     // A seek whose picture has not been shown yet: the narration waits for it.
     bool seekPending() const { return m_waitingSeek != 0; }
     QORSound *sound() const { return m_qorSound.get(); }
@@ -152,6 +161,16 @@ public Q_SLOTS:
     void seekSound(qreal x);
     // Seek to a fraction of the narration (0 = start, 1 = end).
     void seekFraction(qreal fraction);
+    // Seek to narration time t.
+    void seekToTime(double t);
+    // Jump to the start of the step before the current one, or of the next; replay the current
+    // one from its start.
+    void previousStep();
+    void nextStep();
+    void replayStep();
+    // A key of the desktop keyboard (Qt::Key, Qt::KeyboardModifiers); true when the player took
+    // it. Escape is taken only in full screen: otherwise it is the screen's back key.
+    bool handleKey(int key, int modifiers);
     void togglePlayPause() { setPaused(!m_paused); }
     void toggleFullScreen() { setFullScreen(!m_fullStatus); }
     void button_openTemp();
@@ -190,6 +209,7 @@ Q_SIGNALS:
     void canvasChanged();
     void renderScaleChanged();
     void seekSpinnerChanged();
+    void stepsChanged();
     // The picture of the latest seek is shown and the narration goes on from there.
     void seekShown();
     // Full screen: the view shows the panel as a modal, not centred pop-up, or takes it back out
@@ -231,6 +251,7 @@ private:
     std::unique_ptr<LessonDocument> m_document; // as read, at speed 1
     QList<LessonAction> m_mainArray;
     QHash<QString, int> m_firstById; // add targets: the first action bearing each name
+    QList<double> m_steps;
     CanvasInfo m_info;
     bool m_mobile = false;
     std::unique_ptr<QORSound> m_qorSound;

@@ -31,6 +31,9 @@ Item {
     function back() { close() }
     // The device's back key (Escape on the desktop); the screens that follow it override this.
     function deviceBack() {}
+    // A key for the screen's content (the lesson player's keys); true when taken, and then the
+    // back key does not see it.
+    function contentKey(key: int, modifiers: int): bool { return false }
 
     // One press, one action. The key acts on its release, so the screen below, on top by then,
     // does not close too; and only when this screen also had its press, so a pop-up that closed on
@@ -42,6 +45,11 @@ Item {
     focus: true
     onActiveFocusChanged: if (!activeFocus) backPressed = false
     Keys.onPressed: event => {
+        if (screen.contentKey(event.key, event.modifiers)) {
+            event.accepted = true
+            screen.backPressed = false
+            return
+        }
         if (event.key !== Qt.Key_Back && event.key !== Qt.Key_Escape)
             return
         event.accepted = true

@@ -41,6 +41,11 @@ QORScreen {
     }
 
     function deviceBack() { screen.back() }
+    // The drawn lesson's keys; Escape outside its full screen stays the back key.
+    function contentKey(key: int, modifiers: int): bool {
+        const lesson = screen.controller.viewerKind === "tamiro" ? screen.controller.lesson : null
+        return lesson !== null && lesson.panel !== null && lesson.panel.handleKey(key, modifiers)
+    }
 
     // A screen pushed above this one covers it; coming back down to it keeps what it shows.
     property bool covered: false
