@@ -12,6 +12,7 @@
 #include "device/desktopscannerextension.h"
 #include "fakeappextension.h"
 #include "layoutcheck.h"
+#include "linkcatcher.h"
 #include "quicktree.h"
 #include "screens/main.h"
 #include "screens/qorevent.h"
@@ -34,16 +35,6 @@ Q_IMPORT_QML_PLUGIN(QORPlugin)
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Takes the links that the app hands to the system browser.
-class LinkCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> links;
-public Q_SLOTS:
-    void open(const QUrl &url) { links << url; }
-};
 
 struct Device
 {

@@ -2,6 +2,7 @@
 #include "appsuitemain.h"
 #include "composition.h"
 #include "contentserver.h"
+#include "linkcatcher.h"
 #include "pixelprobe.h"
 #include "player/paneltamirovideo.h"
 #include "quicktree.h"
@@ -35,16 +36,6 @@ const QColor publisherColour(0x2E7D9A); // the sample publisher's COLOR
 const QColor buttonGrey(0xEEEEEE);      // the viewers' "TAM EKRAN" / "KAPAT" button
 } // namespace
 
-// Takes the links that the app hands to the system browser.
-class RoadLinks : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> links;
-public Q_SLOTS:
-    void open(const QUrl &url) { links << url; }
-};
-
 // The road a student takes through the whole app on the sample content: down the catalogue to a
 // question, every kind of solution, full screen and back, the comment screen and back, the next
 // question. After each step the picture is taken (build/screenshots/road-*.png) and checked for
@@ -56,7 +47,7 @@ class TestSolutionRoad : public QObject
     std::unique_ptr<ContentServer> m_server;
     std::unique_ptr<AppFixture> m_fixture;
     std::unique_ptr<Composition> m_app;
-    RoadLinks m_links;
+    LinkCatcher m_links;
     QString m_out;
 
     QQuickWindow *window() const { return m_app->window(); }

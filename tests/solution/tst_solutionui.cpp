@@ -3,6 +3,7 @@
 #include "composition.h"
 #include "config/texts.h"
 #include "contentserver.h"
+#include "linkcatcher.h"
 #include "net/qorjson.h"
 #include "net/requests.h"
 #include "overlays/overlays.h"
@@ -34,16 +35,6 @@
 Q_IMPORT_QML_PLUGIN(QORPlugin)
 
 using namespace Qt::StringLiterals;
-
-// Takes the links that the app hands to the system browser.
-class LinkCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> links;
-public Q_SLOTS:
-    void open(const QUrl &url) { links << url; }
-};
 
 // The whole app on the sample catalogue of the content server, under real input: the start
 // advertisement, then every kind of solution from a question list, each photographed into
