@@ -40,6 +40,7 @@
 #include "store/localstore.h"
 #include "store/qordatabase.h"
 #include "store/storenames.h"
+#include "store/watchhistory.h"
 #include "textsbridge.h"
 #include "theme/qortheme.h"
 
@@ -85,6 +86,7 @@ Composition::Composition(Options options, QObject *parent)
     m_network = new QNetworkAccessManager(this);
     m_permission = new QORPermission(permissions, {QOROs::os(), extension->androidApiLevel()}, this);
     m_database = new QORDatabase(m_options.storageDir, this);
+    m_history = new WatchHistory(m_database, this);
     m_scanView = new DesktopScannerExtension(this);
     m_scanner = new QORScanner(m_options.scanner ? m_options.scanner : m_scanView,
                                {QOROs::os(), extension->androidApiLevel()}, this);
@@ -145,6 +147,8 @@ Composition::Composition(Options options, QObject *parent)
         catalogue, [list = m_screenList]() { return list->mainTreePath(); }, this);
     m_downloadedList = new ScreenDownloadedList(m_database, this);
     m_downloadedQuestionList = new ScreenDownloadedQuestionList(m_database, this);
+    m_questionList->model()->setWatchHistory(m_history);
+    m_downloadedQuestionList->model()->setWatchHistory(m_history);
     m_downloadInfo = new ScreenDownloadInfo(this);
     m_screenCode = new ScreenCode(m_options.storeFolder, this);
     m_screenComment = new ScreenComment(catalogue, this);

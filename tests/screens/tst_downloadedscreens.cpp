@@ -6,6 +6,7 @@
 #include "screens/screendownloadinfo.h"
 #include "store/filemanager.h"
 #include "store/qordatabase.h"
+#include "store/watchhistory.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -504,6 +505,54 @@ private Q_SLOTS:
         catalogue.showing();
         QVERIFY(closed.wait(5000));
         QCOMPARE(alerts.at(0).at(0).toString(), Texts::DOWNLOADED_EMPTY_ALERT);
+    }
+
+    // Deleting a lesson and "TEMİZLE" leave what was watched; the list's rows show it.
+    void historyOutlivesDeletes()
+    {
+        writeFiles({QStringLiteral("a.xml"), QStringLiteral("a.mp3"), QStringLiteral("b.xml"),
+                    QStringLiteral("b.mp3")});
+        const QJsonArray path{m_seri, m_kitap, m_deneme};
+        QVERIFY(insert(lesson(11, QStringLiteral("Soru 1"), 1, QStringLiteral("a"), {}), path));
+        QVERIFY(insert(lesson(12, QStringLiteral("Soru 2"), 2, QStringLiteral("a"), {}), path));
+        QVERIFY(insert(lesson(21, QStringLiteral("QR Soru"), 1, QStringLiteral("b"), {}), QJsonArray{m_qr}));
+        {
+            WatchHistory history(m_db.get());
+            QTRY_VERIFY(history.isLoaded());
+            history.record(QStringLiteral("11"), 60, 60, true);
+            history.record(QStringLiteral("12"), 20, 60, false);
+            history.record(QStringLiteral("21"), 30, 60, false);
+            ScreenDownloadedList catalogue(m_db.get());
+            ScreenDownloadedQuestionList screen(m_db.get());
+            screen.model()->setWatchHistory(&history);
+            screen.setData(openDeneme(catalogue));
+            screen.showing();
+            QCOMPARE(screen.model()->rowCount(), 2);
+            const int role = DownloadedQuestionModel::WatchedRole;
+            QCOMPARE(screen.model()->index(0).data(role).toMap().value(QStringLiteral("finished")).toBool(),
+                     true);
+            QCOMPARE(screen.model()->index(1).data(role).toMap().value(QStringLiteral("share")).toDouble(),
+                     1.0 / 3);
+
+            screen.deleteRow(0);
+            screen.confirm(true);
+            QCOMPARE(screen.model()->names(), QStringList{QStringLiteral("Soru 2")});
+            QCOMPARE(screen.model()->index(0).data(role).toMap().value(QStringLiteral("share")).toDouble(),
+                     1.0 / 3);
+            QVERIFY(history.entry(QStringLiteral("11")));
+
+            QSignalSpy complete(&catalogue, &ScreenDownloadedList::complete);
+            catalogue.deleteAll();
+            catalogue.confirm(true);
+            QVERIFY(complete.wait(5000));
+            QVERIFY(rows().isEmpty());
+        }
+        // Read again from the file, as the next start does.
+        WatchHistory again(m_db.get());
+        QTRY_VERIFY(again.isLoaded());
+        QVERIFY(again.entry(QStringLiteral("11")) && again.entry(QStringLiteral("11"))->finished);
+        QCOMPARE(again.entry(QStringLiteral("12"))->place, 20.0);
+        QCOMPARE(again.entry(QStringLiteral("21"))->place, 30.0);
     }
 
     // The help column: the fixed texts in order, between the inert samples.
