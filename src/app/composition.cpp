@@ -169,6 +169,7 @@ Composition::Composition(Options options, QObject *parent)
     solution.manufacturer = [extension]() { return extension->manufacturer(); };
     solution.treePath = [list = m_screenList]() { return list->mainTreePath(); };
     solution.audio = []() { return AudioDeviceFactory::create(); };
+    solution.history = m_history;
     solution.contentScale = []() { return ContentScale::factor(); };
     solution.videoScale = [player = m_videoPlayer]() { return player->devicePixelRatio(); };
     solution.cutout = [theme = m_theme]() {

@@ -44,7 +44,8 @@ QByteArray PlayerRig::colourCycleMovie()
     return swf.finish();
 }
 
-PlayerRig::PlayerRig(const QString &transport, Overlays *overlays, const QList<QByteArray> &movies)
+PlayerRig::PlayerRig(const QString &transport, Overlays *overlays, const QList<QByteArray> &movies,
+                     const QString &narration)
     : m_queue(QStringLiteral("mainQueue"), &m_network, &Movie::create)
 {
     NativeEvents::init(&m_extension);
@@ -55,7 +56,7 @@ PlayerRig::PlayerRig(const QString &transport, Overlays *overlays, const QList<Q
     m_queue.append(QStringLiteral("xml"), QUrl::fromLocalFile(document.fileName()), LoaderQueue::Kind::Text);
     m_queue.append(
         QStringLiteral("mp3"),
-        QUrl::fromLocalFile(TestPaths::sourceDir() + QStringLiteral("/tests/data/player/tone12.mp3")),
+        QUrl::fromLocalFile(TestPaths::sourceDir() + QStringLiteral("/tests/data/player/") + narration),
         LoaderQueue::Kind::Audio);
     QList<MovieEntry> movieList = movieListFromField(QString());
     for (qsizetype i = 0; i < movies.size(); ++i) {

@@ -32,8 +32,10 @@ public:
     // With overlays: the panel follows those and leaves its pop-ups to the view; without, the rig's
     // own overlays show the panel as a pop-up in full screen. movies: the bytes of background
     // movies "0", "1", ..., loaded through the queue as files.
+    // narration: an MP3 under tests/data/player.
     explicit PlayerRig(const QString &transport = transportOf(QStringLiteral("steps.xml")),
-                       Overlays *overlays = nullptr, const QList<QByteArray> &movies = {});
+                       Overlays *overlays = nullptr, const QList<QByteArray> &movies = {},
+                       const QString &narration = QStringLiteral("tone12.mp3"));
     ~PlayerRig();
 
     PanelTamiroVideo &panel() { return *m_panel; }

@@ -11,6 +11,7 @@ Item {
     id: player
 
     property PanelTamiroVideo panel: null
+    property LessonResume resume: null
     property real progress: 0
     property string loadingText: "Yükleniyor"
     property QORTheme theme: null
@@ -75,6 +76,7 @@ Item {
         active: player.panel !== null
         sourceComponent: PanelTamiroVideoView {
             panel: player.panel
+            resume: player.resume
             theme: player.theme
             popUpHost: player.popUpHost
         }

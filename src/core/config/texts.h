@@ -19,6 +19,8 @@ public:
     static const QString BUTTON_NEXT;
     static const QString STEP_PREVIOUS;
     static const QString STEP_NEXT;
+    static const QString RESUME_NOTICE;
+    static const QString RESUME_RESTART;
     static const QString BUTTON_DOWNLOAD_ALL;
     static const QString BUTTON_DELETE_ALL;
     static const QString BUTTON_DOWNLOADED;

@@ -257,6 +257,7 @@ SolutionViewer *ScreenSolution::makeLesson(const QuestionRecord &record)
     auto *lesson = new SolutionLesson(m_services.network, m_services.storageFolder, Server::DOCUMENT_KEY,
                                       m_services.audio, this);
     lesson->setCutoutProvider(m_services.cutout);
+    lesson->setHistory(m_services.history);
     connect(lesson, &SolutionLesson::close, this, [this, lesson] {
         if (lesson == m_viewer)
             back();

@@ -29,6 +29,7 @@ class PanelADS;
 class PictureViewer;
 class QNetworkAccessManager;
 class ShareSheet;
+class WatchHistory;
 class SolutionLesson;
 class VideoPlayerExtension;
 
@@ -73,6 +74,7 @@ public:
         std::function<qreal()> contentScale;                 // device pixels per point
         std::function<qreal()> videoScale; // the video views' device pixels per point (contentScale if unset)
         std::function<QMarginsF()> cutout; // safe insets in points; empty: none
+        WatchHistory *history = nullptr;   // where lessons keep their places; null: nowhere
         bool audibleAds = true;
     };
 

@@ -122,6 +122,7 @@ QORScreen {
             objectName: "lessonViewer"
             anchors.fill: parent
             panel: screen.controller.lesson ? screen.controller.lesson.panel : null
+            resume: screen.controller.lesson ? screen.controller.lesson.resume : null
             progress: screen.controller.lesson ? screen.controller.lesson.loader.progress : 0
             loadingText: QORTexts.get("LOADING")
             theme: QORTheme
