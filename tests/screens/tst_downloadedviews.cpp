@@ -4,11 +4,14 @@
 #include "config/texts.h"
 #include "contentserver.h"
 #include "overlays/overlays.h"
+#include "pixelprobe.h"
 #include "quicktree.h"
 #include "screens/main.h"
 #include "screens/screendownloadedlist.h"
 #include "screens/screendownloadedquestionlist.h"
 #include "store/qordatabase.h"
+#include "store/watchhistory.h"
+#include "theme/qortheme.h"
 
 #include <QDir>
 #include <QFile>
@@ -108,8 +111,23 @@ private Q_SLOTS:
         QTRY_VERIFY(texts(current(app)).contains(QStringLiteral("Soru 2")));
         QVERIFY(texts(current(app)).contains(Texts::BUTTON_DELETE_ALL));
         QVERIFY(texts(current(app)).contains(QStringLiteral("Deneme Kaynağı")));
-        QVERIFY(app.window()->grabWindow().save(
-            QDir(m_out).filePath(QStringLiteral("downloaded-question-list.png"))));
+        // What was watched shows on the rows: "Soru 1" to its end, a quarter of "Soru 2".
+        app.history()->record(QStringLiteral("600"), 30, 30, true);
+        app.history()->record(QStringLiteral("601"), 10, 40, false);
+        QQuickItem *first = withText(current(app), QStringLiteral("Soru 1"))->parentItem();
+        QQuickItem *second = withText(current(app), QStringLiteral("Soru 2"))->parentItem();
+        QTRY_VERIFY(find(first, QStringLiteral("watchedMark")) && find(second, QStringLiteral("watchLine")));
+        QVERIFY(!find(second, QStringLiteral("watchedMark")));
+        QTest::qWait(100); // a frame for the picture
+        const QImage marks = app.window()->grabWindow();
+        QVERIFY(marks.save(QDir(m_out).filePath(QStringLiteral("downloaded-question-list.png"))));
+        const QColor brand = app.theme()->brand();
+        QQuickItem *fill = find(second, QStringLiteral("watchLineFill"));
+        QCOMPARE(fill->width() / find(second, QStringLiteral("watchLine"))->width(), 0.25);
+        QVERIFY(PixelProbe::shareNear(marks, PixelProbe::rectOf(fill, marks), brand, 40) > 0.8);
+        QVERIFY(PixelProbe::shareNear(
+                    marks, PixelProbe::textRectOf(find(first, QStringLiteral("watchedMark")), marks), brand,
+                    60) > 0.15);
 
         // Played from storage: the solution screen gets the list of local records and the position.
         lessons->select(1);

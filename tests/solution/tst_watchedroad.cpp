@@ -193,10 +193,15 @@ private Q_SLOTS:
         QQuickItem *restart = QuickTree::named(*m_app, u"resumeRestart"_s);
         QVERIFY(restart);
         QVERIFY(PixelProbe::shareNear(resumed, PixelProbe::rectOf(restart, resumed), brand, 40) > 0.4);
-        // Leaving keeps the place it got to.
+        // A jump of under 10 s is written by the leaving alone.
+        panel->seekToTime(20);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->seekPending(), 10000);
+        const double at = panel->sound()->soundTime();
+        QVERIFY(at > left + 3);
+        QVERIFY(m_app->history()->entry(u"1002"_s)->place < at - 3);
         back();
-        QVERIFY(history != m_app->history());
-        QVERIFY(m_app->history()->entry(u"1002"_s)->place >= left - 0.6);
+        const double leftAt = m_app->history()->entry(u"1002"_s)->place;
+        QVERIFY2(leftAt >= at && leftAt < at + 1, qPrintable(QString::number(leftAt)));
     }
 };
 
