@@ -88,6 +88,8 @@ private Q_SLOTS:
         QCOMPARE(store->place(), r->panel().sound()->duration());
 
         r.reset();
+        // The next run opens the file once this one has closed it.
+        store.reset();
         store = std::make_unique<Store>(dir.path());
         QVERIFY(store->history->entry(Key));
         QVERIFY(store->history->entry(Key)->finished);

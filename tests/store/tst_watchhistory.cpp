@@ -4,6 +4,7 @@
 #include "store/watchhistory.h"
 
 #include <QAbstractItemModelTester>
+#include <QFile>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -201,6 +202,27 @@ private Q_SLOTS:
         Session next(dir.path());
         QCOMPARE(next.history->entry(u"5"_s)->place, 14.0);
         QCOMPARE(texts(file, "SELECT nm FROM question"), QStringList{u"Eski"_s});
+    }
+
+    // A database that cannot open keeps nothing, but whoever waits for the history goes on.
+    void unopenableDatabase()
+    {
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath(u"private"_s));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QORDatabase db(dir.filePath(u"private"_s));
+        db.initialize();
+        WatchHistory history(&db);
+        bool ran = false;
+        history.whenLoaded(this, [&] { ran = true; });
+        QSignalSpy failed(&db, &QORDatabase::openFailed);
+        db.connectDB();
+        QVERIFY(failed.wait(5000));
+        QVERIFY(history.isLoaded());
+        QVERIFY(ran);
+        history.record(u"1001"_s, 20, 60, false);
+        QVERIFY(history.entry(u"1001"_s));
     }
 
     // Both question lists carry each row's mark in one role, and tell their views when it changes.

@@ -28,6 +28,8 @@ WatchHistory::WatchHistory(QORDatabase *db, QObject *parent)
     , m_db(db)
 {
     connect(m_db, &QORDatabase::complete, this, &WatchHistory::open);
+    // Without a database nothing is kept, but no lesson may wait for its place.
+    connect(m_db, &QORDatabase::openFailed, this, &WatchHistory::finishLoading);
     if (m_db->isConnected())
         open();
 }
@@ -63,14 +65,21 @@ void WatchHistory::open()
                 if (!m_entries.contains(key))
                     m_entries.insert(key, e);
             }
-            m_loaded = true;
-            Q_EMIT loaded();
-            const auto waiting = std::exchange(m_waiting, {});
-            for (const auto &[owner, fn] : waiting) {
-                if (owner)
-                    fn();
-            }
+            finishLoading();
         });
+}
+
+void WatchHistory::finishLoading()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    Q_EMIT loaded();
+    const auto waiting = std::exchange(m_waiting, {});
+    for (const auto &[owner, fn] : waiting) {
+        if (owner)
+            fn();
+    }
 }
 
 std::optional<WatchHistory::Entry> WatchHistory::entry(const QString &key) const

@@ -66,6 +66,7 @@ Q_SIGNALS:
 
 private:
     void open();
+    void finishLoading();
 
     QORDatabase *m_db;
     QHash<QString, Entry> m_entries;
