@@ -111,19 +111,27 @@ private Q_SLOTS:
         QVERIFY(m_env.rows().isEmpty());
     }
 
+    // A lesson that fails (here on its empty movie entry) leaves no files; the batch goes on with
+    // the next lesson and ends complete, naming the failed one, without an alert of its own.
     void emptyMovieEntryFailsTheLesson()
     {
         QJsonObject noMovies = served(m_other);
         noMovies.insert(QStringLiteral("swf"), QString());
-        PanelDownloader panel(&m_env.network, m_env.db.get(), QJsonArray{noMovies}, m_tree,
+        PanelDownloader panel(&m_env.network, m_env.db.get(), QJsonArray{noMovies, served(m_lesson)}, m_tree,
                               [] { return qint64(200000000); });
+        QSignalSpy complete(&panel, &PanelDownloader::complete);
         QSignalSpy closed(&panel, &PanelDownloader::close);
         QSignalSpy alerts(&panel, &PanelDownloader::alertRequested);
         panel.start();
-        QVERIFY(closed.wait(10000));
-        QCOMPARE(alerts.at(0).at(0).toString(), Texts::ALERT_ERROR);
-        QTRY_VERIFY(!m_env.stored(QStringLiteral("diger.xml")));
-        QVERIFY(m_env.rows().isEmpty());
+        QVERIFY(complete.wait(10000));
+        QCOMPARE(closed.count(), 0);
+        QCOMPARE(alerts.count(), 0);
+        QCOMPARE(panel.failedNames(), QStringList{QStringLiteral("Soru 42")});
+        QCOMPARE(panel.storedCount(), 1);
+        QVERIFY(!m_env.stored(QStringLiteral("diger.xml")));
+        QVERIFY(m_env.stored(QStringLiteral("dort.xml")));
+        QCOMPARE(m_env.rows().size(), 1);
+        QCOMPARE(m_env.rows().at(0).toMap().value(QStringLiteral("id")).toInt(), 41);
     }
 
     // The table refuses the row: the lesson's files go, except those a stored lesson names, and the
@@ -305,9 +313,11 @@ private Q_SLOTS:
         QSignalSpy closed(&panel, &PanelDownloader::close);
         QSignalSpy alerts(&panel, &PanelDownloader::alertRequested);
         panel.start();
-        QVERIFY(closed.wait(10000));
-        QCOMPARE(complete.count(), 0);
-        QCOMPARE(alerts.at(0).at(0).toString(), Texts::ALERT_ERROR);
+        QVERIFY(complete.wait(10000));
+        QCOMPARE(closed.count(), 0);
+        QCOMPARE(alerts.count(), 0);
+        QCOMPARE(panel.failedNames(), QStringList{QStringLiteral("Soru 43")});
+        QCOMPARE(panel.storedCount(), 0);
         QCOMPARE(panel.progress(), 0);
         QTRY_VERIFY(!m_env.stored(name + QStringLiteral(".xml")));
         QVERIFY(!m_env.stored(name + QStringLiteral(".mp3")));

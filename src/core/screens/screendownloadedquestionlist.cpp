@@ -115,10 +115,10 @@ void ScreenDownloadedQuestionList::deleteLessons(const QVariantList &ids)
         if (row < 0)
             continue;
         const QJsonObject record = m_model->record(row);
-        const QVariant whole = QORDatabase::wholeNumber(record.value(QLatin1String("id")));
-        LessonFiles::removeUnshared(m_db, LessonFiles::storedNamesOf(record.toVariantMap()), whole);
+        const QVariant stored = QORDatabase::idValue(record.value(QLatin1String("id")));
+        LessonFiles::removeUnshared(m_db, LessonFiles::storedNamesOf(record.toVariantMap()), stored);
         m_model->setStatus(row, false);
-        m_db->delete_data(whole);
+        m_db->delete_data(stored);
         m_model->removeRow(row);
     }
     m_search->setSource(m_model->names());

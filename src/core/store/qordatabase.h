@@ -78,6 +78,7 @@ public:
     void insert_data(const QuestionRecord &question, const QJsonArray &treePath, const QObject *owner,
                      Callback callback);
     void select_data(const QObject *owner, Callback callback);
+    // questionId: a number, a text or a QJsonValue, as idValue() stores it.
     void check_data(const QVariant &questionId, const QObject *owner, Callback callback);
     void delete_data(const QVariant &questionId);
     void delete_data(const QVariant &questionId, const QObject *owner, Callback callback);
@@ -87,6 +88,11 @@ public:
     // Whole-number reading of id, pid and order: numbers lose their fraction toward zero, texts are
     // read as decimal numbers first, anything else gives 0.
     static qint64 wholeNumber(const QJsonValue &value);
+    // The form an id or pid is stored and looked up in: a number, or a text holding one, as its whole
+    // number; any other non-empty text as itself (the INTEGER column keeps it as text), so "A-12"
+    // and "B-7" stay apart instead of both becoming 0; anything else 0.
+    static QVariant idValue(const QJsonValue &value);
+    static QVariant idValue(const QVariant &value);
 
 Q_SIGNALS:
     void complete();
