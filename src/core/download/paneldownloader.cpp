@@ -208,6 +208,12 @@ void PanelDownloader::fileFailed(DownloadError reason)
         stop(true);
         return;
     }
+    const bool transient = reason == DownloadError::Connection || reason == DownloadError::Stalled;
+    if (transient && m_connected && !m_connected()) {
+        Q_EMIT alertRequested(Texts::ALERT_CONNECTION);
+        stop(true);
+        return;
+    }
     lessonFailed();
 }
 

@@ -18,7 +18,8 @@ class QORDownloader;
 // Downloads a batch of drawn lessons for offline use, one lesson after the other and one file after
 // the other, and records each finished lesson in the offline table with the tree path. Questions of
 // other kinds are skipped. A lesson whose file fails leaves no files and the batch goes on with the
-// next one; failedNames() tells which failed. Only a full disk or a refused row stops the batch. The view
+// next one; failedNames() tells which failed. Only a full disk, a lost connection or a refused row
+// stops the batch. The view
 // shows title, name, progress and detail, and calls start() once it is shown and closeButton() for its close
 // button.
 class PanelDownloader : public QObject
@@ -49,6 +50,9 @@ public:
     void setVolume(const StorageVolume &volume) { m_volume = volume; }
     // The key the lesson documents are checked with; empty: the publisher's.
     void setDocumentKey(const QString &key) { m_documentKey = key; }
+    // Whether the device has a connection: a lesson lost with the connection stops the batch, since
+    // every later one would fail the same way.
+    void setConnected(std::function<bool()> connected) { m_connected = std::move(connected); }
 
     QString title() const;
     QString name() const { return m_name; }
@@ -78,7 +82,8 @@ Q_SIGNALS:
     // Every entry has been handled (stored, skipped or failed); skipped is true when a question of
     // another kind was skipped.
     void complete(bool skipped);
-    // Stopped before the end: closed by the user, too little space, or a row the table refused.
+    // Stopped before the end: closed by the user, too little space, the connection gone, or a row
+    // the table refused.
     void close();
     void alertRequested(const QString &message);
 
@@ -113,6 +118,7 @@ private:
     DownloadPolicy m_policy;
     StorageVolume m_volume;
     QString m_documentKey;
+    std::function<bool()> m_connected;
     QString m_status;
     QString m_bytesLeft;
     int m_position = 0;

@@ -255,6 +255,7 @@ void ScreenQuestionList::openPanel(const QJsonArray &batch)
         return;
     m_panel = new PanelDownloader(m_services.network, m_services.db, batch,
                                   m_treePath ? m_treePath() : QJsonArray(), m_services.freeSpace, this);
+    m_panel->setConnected([services = m_services] { return services.isConnected(); });
     connect(m_panel, &PanelDownloader::alertRequested, this, &ScreenQuestionList::alertRequested);
     connect(m_panel, &PanelDownloader::complete, this, [this](bool skipped) { panelEnded(true, skipped); });
     connect(m_panel, &PanelDownloader::close, this, [this]() { panelEnded(false, false); });
