@@ -65,6 +65,16 @@ bool isComplete(const QVariantMap &record)
     return true;
 }
 
+bool sameRow(const QVariantMap &a, const QVariantMap &b)
+{
+    for (const QString &column : QORDatabase::columns()) {
+        if (JsonValues::text(QJsonValue::fromVariant(a.value(column))) !=
+            JsonValues::text(QJsonValue::fromVariant(b.value(column))))
+            return false;
+    }
+    return true;
+}
+
 bool isDownloadable(const QVariantMap &record)
 {
     if (record.value(QStringLiteral("solved_type")).toString() != QLatin1String("tamiro"))
@@ -93,15 +103,21 @@ void removeUnshared(QORDatabase *db, const QStringList &names, const QVariant &e
             QTimer::singleShot(0, owner, finish);
         return;
     }
+    // Either an id, whose rows are left out, or one row itself (its every column).
+    const bool exceptRow = exceptRowsOf.typeId() == QMetaType::QVariantMap;
+    const QVariantMap row = exceptRow ? exceptRowsOf.toMap() : QVariantMap();
     const QJsonValue except = QJsonValue::fromVariant(QORDatabase::idValue(exceptRowsOf));
     const bool hasExcept = !exceptRowsOf.isNull();
-    db->select_data(db, [names, except, hasExcept, finish](const QORDatabase::Result &result) {
+    db->select_data(db, [names, except, hasExcept, exceptRow, row,
+                         finish](const QORDatabase::Result &result) {
         if (!result.failed()) {
             QSet<QString> kept;
-            for (const QVariant &row : result.list()) {
-                const QVariantMap map = row.toMap();
-                if (hasExcept &&
-                    JsonValues::sameId(QJsonValue::fromVariant(map.value(QStringLiteral("id"))), except))
+            for (const QVariant &stored : result.list()) {
+                const QVariantMap map = stored.toMap();
+                if (exceptRow
+                        ? sameRow(map, row)
+                        : hasExcept && JsonValues::sameId(
+                                           QJsonValue::fromVariant(map.value(QStringLiteral("id"))), except))
                     continue;
                 for (const QString &name : storedNamesOf(map))
                     kept.insert(name);

@@ -19,9 +19,8 @@ class QORDownloader;
 // the other, and records each finished lesson in the offline table with the tree path. Questions of
 // other kinds are skipped. A lesson whose file fails leaves no files and the batch goes on with the
 // next one; failedNames() tells which failed. Only a full disk, a lost connection or a refused row
-// stops the batch. The view
-// shows title, name, progress and detail, and calls start() once it is shown and closeButton() for its close
-// button.
+// stops the batch. The view shows title, name, progress and detail, and calls start() once it is
+// shown and closeButton() for its close button.
 class PanelDownloader : public QObject
 {
     Q_OBJECT

@@ -231,6 +231,31 @@ void QORDatabase::delete_data(const QVariant &questionId, const QObject *owner, 
              {{QStringLiteral("@id"), idValue(questionId)}}, owner, std::move(callback));
 }
 
+const QStringList &QORDatabase::columns()
+{
+    static const QStringList names{QStringLiteral("id"),       QStringLiteral("pid"),
+                                   QStringLiteral("nm"),       QStringLiteral("swf"),
+                                   QStringLiteral("video"),    QStringLiteral("audio"),
+                                   QStringLiteral("order_no"), QStringLiteral("tree_path")};
+    return names;
+}
+
+void QORDatabase::delete_row(const QVariantMap &row)
+{
+    QStringList terms;
+    Params params;
+    for (const QString &column : columns()) {
+        terms.append(column + QStringLiteral(" = @") + column);
+        const QVariant value = row.value(column);
+        // Whole numbers from a record that went through JSON come back as doubles.
+        params.insert(QLatin1Char('@') + column,
+                      value.typeId() == QMetaType::Double && value.toDouble() == double(value.toLongLong())
+                          ? QVariant(value.toLongLong())
+                          : value);
+    }
+    runQuery(QStringLiteral("DELETE FROM question WHERE ") + terms.join(QStringLiteral(" AND ")), params);
+}
+
 void QORDatabase::truncate_data()
 {
     truncate_data(nullptr, {});

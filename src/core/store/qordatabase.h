@@ -82,6 +82,10 @@ public:
     void check_data(const QVariant &questionId, const QObject *owner, Callback callback);
     void delete_data(const QVariant &questionId);
     void delete_data(const QVariant &questionId, const QObject *owner, Callback callback);
+    // Deletes the rows equal to row in every column: the one way to single out a row an older
+    // version stored with id 0, which several lessons may share.
+    void delete_row(const QVariantMap &row);
+    static const QStringList &columns();
     void truncate_data();
     void truncate_data(const QObject *owner, Callback callback);
 
