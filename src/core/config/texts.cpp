@@ -65,6 +65,10 @@ const QString Texts::DOWNLOAD_CLEAR_ALL =
     QStringLiteral("Tüm indirilen içeriği silmek istiyor musunuz? Tüm kayıtlı veriler temizlenecektir.");
 const QString Texts::DOWNLOAD_TYPE_ALERT =
     QStringLiteral("\n\nNot: Tamiro Plumora teknolojisini desteklemeyen içerikler indirilemez.");
+// {0}: the name of the question that could not be downloaded; the names joined by ", " for several.
+const QString Texts::DOWNLOAD_FAILED_ONE = QStringLiteral("{0} indirilemedi. Lütfen daha sonra tekrar dene.");
+const QString Texts::DOWNLOAD_FAILED_SOME =
+    QStringLiteral("Şu sorular indirilemedi: {0}. Lütfen daha sonra tekrar dene.");
 const QString Texts::DOWNLOAD_PANEL_TITLE = QStringLiteral("İçerik İndir / İzle");
 const QString Texts::DOWNLOAD_DETAIL = QStringLiteral("Kalan soru : ");
 const QString Texts::DOWNLOAD_WAITING = QStringLiteral("Bağlantı bekleniyor…");
