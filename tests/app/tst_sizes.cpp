@@ -8,11 +8,13 @@
 #include "appfixture.h"
 #include "appsuitemain.h"
 #include "composition.h"
+#include "config/texts.h"
 #include "contentserver.h"
 #include "device/desktopscannerextension.h"
 #include "fakeappextension.h"
 #include "layoutcheck.h"
 #include "linkcatcher.h"
+#include "overlays/overlays.h"
 #include "quicktree.h"
 #include "screens/main.h"
 #include "screens/qorevent.h"
@@ -310,6 +312,34 @@ void TestSizes::catalogueToQuestionList()
     QTRY_VERIFY_WITH_TIMEOUT(itemWithText(u"LGS Hazırlık Serisi"_s), 10000);
     look(u"catalogue"_s);
 
+    // The loading indicator over a screen.
+    const QObject *loading = window()->findChild<QObject *>(u"loadingIndicator"_s);
+    QVERIFY(loading);
+    m_app->overlays()->showLoading();
+    QTRY_VERIFY(loading->property("opened").toBool());
+    look(u"loading"_s);
+    m_app->overlays()->hideLoading();
+    QTRY_VERIFY(!loading->property("visible").toBool());
+
+    // The search field typed into by the on-screen keys, its suggestions open under it.
+    QVERIFY(tap(QuickTree::find(item(u"listSearch"_s), u"searchInput"_s)));
+    for (const char c : "seri") // two of the series
+        if (c)
+            QTest::keyClick(window(), c);
+    const QObject *suggestions = window()->findChild<QObject *>(u"suggestions"_s);
+    QVERIFY(suggestions);
+    QTRY_VERIFY_WITH_TIMEOUT(suggestions->property("opened").toBool(), 5000);
+    look(u"search-suggestions"_s);
+    QTest::keyClick(window(), Qt::Key_Escape);
+    QTRY_VERIFY(!suggestions->property("visible").toBool());
+
+    // The code-entry box from the catalogue's QR row.
+    QVERIFY(tap("qrEnter"));
+    QTRY_VERIFY_WITH_TIMEOUT(item(u"codeEntryBox"_s), 5000);
+    look(u"code-entry"_s);
+    QVERIFY(tap("codeEntryClose"));
+    QTRY_VERIFY(!item(u"codeEntryBox"_s));
+
     QVERIFY(tap(itemWithText(u"LGS Hazırlık Serisi"_s)));
     QTRY_VERIFY_WITH_TIMEOUT(itemWithText(u"8. Sınıf Türkçe Soru Bankası"_s), 10000);
     look(u"catalogue-series"_s);
@@ -340,6 +370,33 @@ void TestSizes::catalogueToQuestionList()
     QVERIFY(tap("alertButton"));
     QTRY_VERIFY(!item(u"alertButton"_s));
     look(u"question-list-stored"_s);
+
+    // Deleting the stored question asks first; "no" keeps it for the downloaded screens.
+    QVERIFY(tap("storeButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(item(u"confirmBox"_s), 5000);
+    look(u"confirm-delete"_s);
+    QVERIFY(tap("confirmNo"));
+    QTRY_VERIFY(!item(u"confirmBox"_s));
+
+    // Every alert the app raises, over the question list: the longest texts wrap inside the box.
+    const QStringList alerts{Texts::ALERT_CONNECTION,
+                             Texts::ALERT_ERROR,
+                             Texts::ALERT_PUSH_DENIED,
+                             Texts::ALERT_EMPTY_TEXT,
+                             Texts::ALERT_AVAILABLE_SPACE,
+                             Texts::fill(Texts::ALERT_EMPTY_QUESTION, u"8. Sınıf Matematik Soru 12"_s),
+                             Texts::SHARE_OFFLINE,
+                             Texts::PERMISSION_DB,
+                             Texts::PERMISSION_QR,
+                             Texts::DOWNLOADED_EMPTY_ALERT,
+                             Texts::DOWNLOAD_COMPLETE + Texts::DOWNLOAD_TYPE_ALERT};
+    for (qsizetype i = 0; i < alerts.size(); ++i) {
+        m_app->overlays()->showAlert(alerts[i]);
+        QTRY_VERIFY(itemWithText(alerts[i]));
+        look(u"alert-%1"_s.arg(i + 1));
+        QVERIFY(tap("alertButton"));
+        QTRY_VERIFY(!item(u"alertButton"_s));
+    }
 }
 
 // Each kind of solution, its full screen, the lesson player with its speed row, the comment screen.
@@ -443,6 +500,25 @@ void TestSizes::offlineScreens()
     QVERIFY(tap("downloadedButton"));
     QTRY_COMPARE_WITH_TIMEOUT(main()->activeScreen(), u"SCREEN_DOWNLOADED_LIST"_s, 5000);
     look(u"downloaded"_s);
+
+    // Down the stored tree to its questions: each level's first row.
+    for (int level = 0; level < 4 && main()->activeScreen() == u"SCREEN_DOWNLOADED_LIST"_s; ++level) {
+        QQuickItem *rows = item(u"downloadedNodes"_s);
+        QVERIFY(rows);
+        QQuickItem *first = nullptr;
+        QTRY_VERIFY((first = QuickTree::find(rows, u"downloadedNodeSize"_s)) != nullptr);
+        QVERIFY(QuickTree::settled(*m_app));
+        QVERIFY(tap(first));
+        QVERIFY(QuickTree::settled(*m_app));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(main()->activeScreen(), u"SCREEN_DOWNLOADED_QUESTION_LIST"_s, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(item(u"deleteButton"_s), 5000);
+    look(u"downloaded-questions"_s);
+    QVERIFY(tap("deleteButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(item(u"confirmBox"_s), 5000);
+    look(u"downloaded-confirm"_s);
+    QVERIFY(tap("confirmNo"));
+    QTRY_VERIFY(!item(u"confirmBox"_s));
 }
 
 void TestSizes::entryScreens()
