@@ -185,6 +185,16 @@ void TestPlayerInApp::fullScreenAsPopUpAndAlerts()
     QTRY_COMPARE(panelView->height(), qreal(window->height() / 2));
     QCOMPARE(panelView->width(), qreal(window->width()));
     QVERIFY(canvas->isVisible());
+
+    // The bar is drawn thin, but a finger 22 points off its middle line still seeks: its touch
+    // band is 48 points high.
+    QQuickItem *bar = find("progressBar");
+    QVERIFY(bar);
+    QVERIFY(bar->height() < 48);
+    QVERIFY(panel.progress() < 0.6);
+    finger.tap(window, bar->mapToScene(QPointF(bar->width() * 0.75, bar->height() / 2 - 22)).toPoint());
+    rig.driver().run(500);
+    QTRY_VERIFY(std::abs(panel.progress() - 0.75) < 0.05);
 }
 
 int main(int argc, char *argv[])
