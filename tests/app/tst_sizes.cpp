@@ -12,6 +12,7 @@
 #include "contentserver.h"
 #include "device/desktopscannerextension.h"
 #include "fakeappextension.h"
+#include "finger.h"
 #include "layoutcheck.h"
 #include "linkcatcher.h"
 #include "overlays/overlays.h"
@@ -25,7 +26,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QJsonObject>
-#include <QPointingDevice>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -75,7 +75,7 @@ class TestSizes : public QObject
     std::unique_ptr<AppFixture> m_fixture;
     std::unique_ptr<FakeAppExtension> m_extension;
     std::unique_ptr<Composition> m_app;
-    std::unique_ptr<QPointingDevice> m_touch;
+    std::unique_ptr<Finger> m_finger;
     LinkCatcher m_links;
     QString m_out;
     int m_stop = 0;
@@ -120,35 +120,11 @@ class TestSizes : public QObject
                            std::clamp(wanted, flick->property("originY").toReal(), std::max(maxY, 0.0)));
     }
 
-    // A finger on the item's middle, as a phone delivers it; once a closing pop-up no longer
-    // takes the touches meant for the screen below it.
+    // A finger on the item's middle, as a phone delivers it, the list scrolled to it first.
     bool tap(QQuickItem *target)
     {
-        if (!target)
-            return false;
         reveal(target);
-        QQuickItem *overlay = nullptr;
-        for (QQuickItem *top : window()->contentItem()->childItems())
-            if (top->inherits("QQuickOverlay"))
-                overlay = top;
-        if (overlay && !QTest::qWaitFor(
-                           [&] {
-                               bool inside = false;
-                               for (const QQuickItem *p = target; p; p = p->parentItem())
-                                   inside = inside || p == overlay;
-                               if (inside)
-                                   return true;
-                               const auto popups = overlay->childItems();
-                               return std::none_of(popups.begin(), popups.end(), [](QQuickItem *i) {
-                                   return i->isVisible() && i->inherits("QQuickPopupItem");
-                               });
-                           },
-                           5000))
-            return false;
-        const QPoint at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
-        QTest::touchEvent(window(), m_touch.get()).press(0, at, window());
-        QTest::touchEvent(window(), m_touch.get()).release(0, at, window());
-        return true;
+        return m_finger->tap(target);
     }
     bool tap(const char *name) { return tap(item(QString::fromLatin1(name))); }
 
@@ -178,23 +154,7 @@ class TestSizes : public QObject
         QStringList found = check.textProblems(shot) + check.overlapProblems() + check.touchProblems();
         for (QString &p : found)
             p = name + u": "_s + p;
-        // A fault that is known and not yet mended: reported, and noticed once it is gone.
-        if (const QString known = knownFault(name); !known.isEmpty() && !found.isEmpty()) {
-            for (const QString &p : std::as_const(found))
-                qWarning().noquote() << u"known fault:"_s << p;
-            QEXPECT_FAIL("", qPrintable(known), Continue);
-            QVERIFY2(found.isEmpty(), qPrintable(name));
-            return;
-        }
         m_problems += found;
-    }
-    static QString knownFault(const QString &stop)
-    {
-        // The movie layer keeps a stale place when its viewer goes full screen: it lies off by some
-        // points and covers the "KAPAT" button.
-        if (stop == u"movie-fullscreen"_s)
-            return u"movie layer misplaced in full screen"_s;
-        return QString();
     }
     void verifyNoProblems()
     {
@@ -217,7 +177,7 @@ class TestSizes : public QObject
                                      true};
         m_app = std::make_unique<Composition>(options);
         // A new finger for a new window: the old one may still hold grabs of the closed window.
-        m_touch.reset(QTest::createTouchDevice());
+        m_finger = std::make_unique<Finger>();
         m_app->scanView()->setCameraAllowed(false);
         QVERIFY(m_app->load());
         window()->resize(m_device.points);
@@ -280,7 +240,7 @@ void TestSizes::initTestCase()
     m_out = QDir(TestPaths::binDir()).absoluteFilePath(u"../screenshots/sizes/"_s + m_device.name);
     QDir(m_out).removeRecursively();
     QVERIFY(QDir().mkpath(m_out));
-    m_touch.reset(QTest::createTouchDevice());
+    m_finger = std::make_unique<Finger>();
     m_server = std::make_unique<ContentServer>();
     QVERIFY2(m_server->isRunning(), qPrintable(m_server->errorString()));
     QDesktopServices::setUrlHandler(u"http"_s, &m_links, "open");
