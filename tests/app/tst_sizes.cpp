@@ -376,8 +376,15 @@ void TestSizes::solutions()
     QVERIFY(tap("tempoButton4"));
     QTRY_VERIFY(!item(u"tempoMenu"_s));
 
-    // The next question brings its advertisement first.
-    QVERIFY(tap("nextButton"));
+    // A tablet on its side keeps the questions beside the solution; there the next one is picked
+    // from that list, elsewhere by the bar. It brings its advertisement first.
+    const bool sideBySide =
+        m_device.points.width() >= 1024 && m_device.points.width() > m_device.points.height();
+    QCOMPARE(item(u"sideQuestionList"_s) != nullptr, sideBySide);
+    if (sideBySide)
+        QVERIFY(tap(itemWithText(u"Soru 2"_s, item(u"sideQuestionList"_s))));
+    else
+        QVERIFY(tap("nextButton"));
     QTRY_VERIFY_WITH_TIMEOUT(item(u"panelADS"_s), 10000);
     look(u"question-advertisement"_s);
     QTRY_VERIFY_WITH_TIMEOUT(!item(u"panelADS"_s), 15000);
