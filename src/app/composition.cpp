@@ -45,6 +45,7 @@
 #include "theme/qortheme.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -98,6 +99,8 @@ Composition::Composition(Options options, QObject *parent)
             return extension->cutoutInsets();
         },
         this);
+    m_theme->setPixelRatioSource(
+        [this] { return m_window ? m_window->devicePixelRatio() : qGuiApp->devicePixelRatio(); });
     m_overlays = new Overlays(this);
     Main::Services services;
     services.network = m_network;

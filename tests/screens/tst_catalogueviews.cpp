@@ -4,6 +4,7 @@
 #include "config/texts.h"
 #include "contentfixture.h"
 #include "contentserver.h"
+#include "finger.h"
 #include "overlays/overlays.h"
 #include "pixelprobe.h"
 #include "quicktree.h"
@@ -128,14 +129,8 @@ private Q_SLOTS:
         const qsizetype root = list->path().size();
 
         // A tap on a row walks down; the back key then walks up again.
-        auto tapText = [&](const QString &text) {
-            QQuickItem *row = withText(top(app), text);
-            if (!row)
-                return false;
-            QTest::mouseClick(app.window(), Qt::LeftButton, {},
-                              row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
-            return true;
-        };
+        Finger finger;
+        auto tapText = [&](const QString &text) { return finger.tap(withText(top(app), text)); };
         QTRY_VERIFY(withText(top(app), QStringLiteral("LGS Hazırlık Serisi")));
         QVERIFY(tapText(QStringLiteral("LGS Hazırlık Serisi")));
         QTRY_VERIFY_WITH_TIMEOUT(!list->busy() && list->path().size() == root + 1, 10000);
@@ -163,9 +158,17 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!list->busy() && list->path().size() == root, 10000);
     }
 
-    // A pull of a little more than the threshold loads the level again; a short one does not.
+    // A pull of a little more than the threshold loads the level again; a short one does not. By a
+    // finger as on a phone, and by the mouse on the desktop.
+    void pullRefreshesAtTheThreshold_data()
+    {
+        QTest::addColumn<bool>("touch");
+        QTest::newRow("finger") << true;
+        QTest::newRow("mouse") << false;
+    }
     void pullRefreshesAtTheThreshold()
     {
+        QFETCH(bool, touch);
         AppFixture fixture(QJsonObject{{QStringLiteral("BASE"), m_server->serviceBase()}});
         QVERIFY(fixture.isValid());
         Composition app(
@@ -187,9 +190,14 @@ private Q_SLOTS:
         QQuickItem *rows = named(app, QStringLiteral("sourceList"));
         QVERIFY(rows);
         const qreal threshold = rows->property("threshold").toReal();
-        QVERIFY(threshold > 0);
+        QCOMPARE(threshold, 100.0); // a natural pull, in points
+        Finger finger;
         auto pull = [&](qreal distance) {
             const QPoint from = rows->mapToScene(QPointF(rows->width() / 2, 40)).toPoint();
+            if (touch) {
+                finger.drag(app.window(), from, from + QPoint(0, int(distance)));
+                return;
+            }
             QTest::mousePress(app.window(), Qt::LeftButton, {}, from);
             for (int i = 1; i <= 12; ++i)
                 QTest::mouseMove(app.window(), from + QPoint(0, int(distance * i / 12)), 16);

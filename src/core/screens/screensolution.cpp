@@ -60,7 +60,17 @@ void ScreenSolution::setData(const QVariantMap &data)
     m_ads = ads.toArray();
     const QJsonValue index = input.value(QLatin1String("index"));
     m_index = index.isDouble() ? int(index.toDouble()) : index.toString().toInt();
+    Q_EMIT listChanged();
     Q_EMIT indexChanged();
+}
+
+QStringList ScreenSolution::questionNames() const
+{
+    QStringList names;
+    names.reserve(m_list.size());
+    for (const QuestionRecord &q : m_list)
+        names << q.nm;
+    return names;
 }
 
 const QuestionRecord *ScreenSolution::current() const
