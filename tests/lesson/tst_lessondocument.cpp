@@ -127,6 +127,20 @@ private Q_SLOTS:
         QCOMPARE(d.actions.last().points.at(1), QPointF(101.25, 51.75));
     }
 
+    void stopEndsTheRead()
+    {
+        // Asked from the owner's thread, the stop ends a read at its next action: nothing read
+        // half is handed on as a lesson.
+        const QString xml = QStringLiteral("<r><info>10|10</info><obj t1=\"1\" act=\"line\"/></r>");
+        const QByteArray received = stringToBase64(xml, kKey)->toLatin1();
+        QVERIFY(LessonDocument::fromTransport(received, kKey).isValid());
+        std::stop_source stop;
+        stop.request_stop();
+        const LessonDocument d = LessonDocument::fromTransport(received, kKey, 1, stop.get_token());
+        QVERIFY(!d.isValid());
+        QVERIFY(d.actions.isEmpty());
+    }
+
     void bytesAndTextReadTheSame_data()
     {
         QTest::addColumn<QString>("key");

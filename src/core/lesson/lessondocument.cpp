@@ -132,13 +132,18 @@ QByteArray descramble(QByteArrayView text, std::pair<int, int> positions)
 }
 
 // The parse proper, on a reader over the text with its commas already made points.
-LessonDocument parseXml(QXmlStreamReader &xml, double speed)
+LessonDocument parseXml(QXmlStreamReader &xml, double speed, const std::stop_token &stop = {})
 {
     LessonDocument doc;
     QString buffer;
     bool haveInfo = false;
     if (xml.readNextStartElement()) {
         while (xml.readNextStartElement()) {
+            if (stop.stop_requested()) {
+                LessonDocument stopped;
+                stopped.error = QStringLiteral("reading stopped");
+                return stopped;
+            }
             if (xml.name() == QLatin1String("obj")) {
                 doc.actions.append(readObj(xml, speed, buffer));
             } else if (!haveInfo && xml.name() == QLatin1String("info")) {
@@ -263,7 +268,8 @@ LessonDocument LessonDocument::fromTransport(const QString &received, const QStr
     return fromTransport(bytes, key, speed);
 }
 
-LessonDocument LessonDocument::fromTransport(const QByteArray &received, const QString &key, double speed)
+LessonDocument LessonDocument::fromTransport(const QByteArray &received, const QString &key, double speed,
+                                             std::stop_token stop)
 {
     LessonDocument doc;
     if (received.size() > maxTransportSize) {
@@ -295,7 +301,7 @@ LessonDocument LessonDocument::fromTransport(const QByteArray &received, const Q
     // "," is one byte in UTF-8 and never part of a longer sequence: replaced in place.
     xml->replace(',', '.');
     QXmlStreamReader reader(*xml);
-    return parseXml(reader, speed);
+    return parseXml(reader, speed, stop);
 }
 
 LessonDocument LessonDocument::fromXml(const QString &text, double speed)
