@@ -20,7 +20,8 @@ struct LessonDocument
     bool isValid() const { return error.isEmpty(); }
 
     // Transport texts larger than this are refused unread (bounded memory on bad input). Dense
-    // recorded lessons reach 35 MB; reading one holds about 2.75 times its size at the peak.
+    // recorded lessons reach 35 MB; reading one holds the text and the parsed actions, the XML
+    // being decoded piece by piece as it is parsed.
     static constexpr qsizetype maxTransportSize = 128 * 1024 * 1024;
 
     // Descrambles the transport text with the document key ("P1|P2|X|Y") and parses it at the
