@@ -102,10 +102,27 @@ void PlayerRig::setStageSize(const QSizeF &size)
 
 void PlayerRig::layOut(const QRectF &bounds)
 {
+    layOutOnly(bounds);
+    waitForRead();
+}
+
+void PlayerRig::layOutOnly(const QRectF &bounds)
+{
     m_bounds = bounds;
     // The control bar's progress bar: the width less the three 52-point buttons.
     m_panel->setProgressBarWidth(bounds.width() - 3 * 52);
     m_panel->resize(bounds);
+}
+
+void PlayerRig::waitForRead()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!m_panel->loading(), 20000);
+}
+
+void PlayerRig::dropPanel()
+{
+    m_panel->dispose();
+    m_panel.reset();
 }
 
 void PlayerRig::waitForPicture()

@@ -45,8 +45,14 @@ public:
     void setStageSize(const QSizeF &size);
     void setCutout(const QMarginsF &cutout) { m_cutout = cutout; }
 
-    // Lays the panel out (the first time, this starts the lesson).
+    // Lays the panel out (the first time, this starts the lesson) and waits until the panel has
+    // read its document (bounded).
     void layOut(const QRectF &bounds = QRectF(0, 0, 1024, 704));
+    // The same without waiting for the read.
+    void layOutOnly(const QRectF &bounds = QRectF(0, 0, 1024, 704));
+    void waitForRead();
+    // Leaving the screen: the panel is disposed of and deleted.
+    void dropPanel();
 
     // n display frames: the narration plays a frame's time, then the frame ticks.
     void frames(int n);

@@ -112,6 +112,7 @@ void TestPlayerInApp::fullScreenAsPopUpAndAlerts()
     player->setZ(500);
     player->setProperty("panel", QVariant::fromValue<QObject *>(&panel));
     QVERIFY(panel.isStarted());
+    rig.waitForRead();
     QCOMPARE(panel.panelSize(), QSizeF(window->width(), window->height() / 2));
     rig.playUntil(2.5);
     const QColor blue(0, 0, 255); // the stroke "a" of the lesson

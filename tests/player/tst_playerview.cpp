@@ -1,6 +1,7 @@
 #include "../lesson/canvasprobe.h"
 #include "config/texts.h"
 #include "contentserver.h"
+#include "heldpool.h"
 #include "lesson/canvasrenderer.h"
 #include "lesson/canvasworker.h"
 #include "lesson/lessonreplay.h"
@@ -80,6 +81,8 @@ TestPlayerView::Shown TestPlayerView::show(PlayerRig *rig, bool withPanel, QObje
     if (!QTest::qWaitForWindowExposed(s.view.get()))
         qWarning("the view was not exposed");
     s.player = s.view->rootObject();
+    if (withPanel && rig)
+        rig->waitForRead();
     return s;
 }
 
@@ -111,6 +114,9 @@ QPoint TestPlayerView::centre(QQuickItem *item)
 void TestPlayerView::loadingThenReady()
 {
     PlayerRig rig;
+    // The document is read on the held pool's thread: until it is let go the read cannot have run.
+    HeldPool held;
+    rig.panel().setLoadPool(held.pool());
     Shown s = show(&rig, false);
     QVERIFY(s.player);
     QQuickItem *loading = item(s, "loadingDisplay");
@@ -123,11 +129,33 @@ void TestPlayerView::loadingThenReady()
     QSignalSpy ready(s.player, SIGNAL(ready()));
     s.player->setProperty("panel", QVariant::fromValue<QObject *>(&rig.panel()));
     QCOMPARE(ready.count(), 1);
-    QVERIFY(!loading->isVisible());
-    // Laid out for the first time: the lesson starts, filling the view.
+    // Laid out for the first time: the lesson starts by reading its document, and the loading
+    // display stays and keeps turning meanwhile, since the GUI thread is free.
     QVERIFY(rig.panel().isStarted());
+    QVERIFY(rig.panel().loading());
+    QVERIFY(loading->isVisible());
+    QVERIFY(!item(s, "progressBar")->isVisible());
+    const QRect spinner = loading->mapRectToScene(loading->childrenRect()).toRect();
+    const QImage shot = s.view->grabWindow();
+    const QString shots = QDir(TestPaths::binDir()).filePath(QStringLiteral("../screenshots"));
+    QVERIFY(QDir().mkpath(shots));
+    QVERIFY(shot.save(QDir(shots).filePath(QStringLiteral("player-reading.png"))));
+    // Nothing of the panel's black shows yet: the loading display is on the view's own ground.
+    QCOMPARE(shot.pixelColor(4, 4), shot.pixelColor(shot.width() - 4, shot.height() - 4));
+    QVERIFY(shot.pixelColor(4, 4) != QColor(Qt::black));
+    // The animation time is the rig's stepped driver's: the spinner turns as frames go by.
+    const QImage first = shot.copy(spinner);
+    for (int i = 0; i < 12; ++i)
+        rig.driver().step(PlayerRig::FrameMs);
+    QTRY_VERIFY_WITH_TIMEOUT(s.view->grabWindow().copy(spinner) != first, 5000);
+    QVERIFY(rig.panel().loading());
+    held.release();
+    rig.waitForRead();
+    QVERIFY(!loading->isVisible());
+    QVERIFY(item(s, "progressBar")->isVisible());
     QCOMPARE(rig.panel().panelSize(), QSizeF(1024, 704));
     QVERIFY(!rig.panel().paused());
+    QVERIFY(rig.panel().sound());
     // Resizes reach the panel.
     s.view->resize(800, 600);
     QTRY_COMPARE(rig.panel().panelSize(), QSizeF(800, 600));
@@ -433,6 +461,7 @@ void TestPlayerView::loadsFromTheContentServer()
     QCOMPARE(s.player->property("progress").toReal(), 1.0);
     PanelTamiroVideo *panel = binding.panelTamiroVideo();
     QVERIFY(panel && panel->isStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->loading(), 20000);
     QVERIFY(panel->canvas());
     QTRY_VERIFY(panel->canvas()->movie(panel->canvas()->pictureMovie()));
     QVERIFY(!panel->actions().isEmpty());
