@@ -111,8 +111,8 @@ void TestPlayerInApp::fullScreenAsPopUpAndAlerts()
     player->setParentItem(window->contentItem());
     player->setZ(500);
     player->setProperty("panel", QVariant::fromValue<QObject *>(&panel));
-    QVERIFY(panel.isStarted());
     rig.waitForRead();
+    QVERIFY(panel.isStarted());
     QCOMPARE(panel.panelSize(), QSizeF(window->width(), window->height() / 2));
     rig.playUntil(2.5);
     const QColor blue(0, 0, 255); // the stroke "a" of the lesson
