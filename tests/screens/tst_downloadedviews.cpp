@@ -4,6 +4,7 @@
 #include "config/texts.h"
 #include "contentserver.h"
 #include "overlays/overlays.h"
+#include "pixelprobe.h"
 #include "quicktree.h"
 #include "screens/main.h"
 #include "screens/screendownloadedlist.h"
@@ -97,7 +98,15 @@ private Q_SLOTS:
         catalogue->select(0);
         QTRY_VERIFY(texts(current(app)).contains(QStringLiteral("Deneme Kaynağı")));
         QVERIFY(named(app, QStringLiteral("downloadedBack")));
-        QVERIFY(app.window()->grabWindow().save(QDir(m_out).filePath(QStringLiteral("downloaded-list.png"))));
+        const QImage listShot = app.window()->grabWindow();
+        QVERIFY(listShot.save(QDir(m_out).filePath(QStringLiteral("downloaded-list.png"))));
+        // "TEMİZLE" reads like every button label: its capitals as tall as a 14-point face draws them.
+        QQuickItem *clearLabel = named(app, QStringLiteral("clearAllLabel"));
+        QVERIFY(clearLabel);
+        const PixelProbe::InkRows clear =
+            PixelProbe::inkRows(listShot, PixelProbe::textRectOf(clearLabel, listShot), Qt::white);
+        QVERIFY2(clear.longestRun >= qRound(9 * listShot.devicePixelRatio()),
+                 qPrintable(QString::number(clear.longestRun)));
 
         catalogue->select(0);
         QTRY_COMPARE(main->activeScreen(), QStringLiteral("SCREEN_DOWNLOADED_QUESTION_LIST"));

@@ -5,6 +5,7 @@
 #include "device/desktopscannerextension.h"
 #include "device/qorscanner.h"
 #include "device/scannerextensionfake.h"
+#include "pixelprobe.h"
 #include "quicktree.h"
 #include "screens/main.h"
 #include "screens/screenlist.h"
@@ -187,7 +188,15 @@ private Q_SLOTS:
             return true;
         };
         QTRY_VERIFY(shownFully());
-        QVERIFY(app.window()->grabWindow().save(QDir(m_out).filePath(QStringLiteral("qr-code-entry.png"))));
+        const QImage shot = app.window()->grabWindow();
+        QVERIFY(shot.save(QDir(m_out).filePath(QStringLiteral("qr-code-entry.png"))));
+        // Around the rounded card's white only its shadow on the dimmed screen: no square frame.
+        QQuickItem *box = named(app, QStringLiteral("codeEntryBox"));
+        const qreal dpr = shot.devicePixelRatio();
+        const int white = PixelProbe::countOutsideCorners(
+            PixelProbe::rectOf(box, shot), qRound(5 * dpr), qRound(14 * dpr),
+            [&](int x, int y) { return PixelProbe::near(shot.pixelColor(x, y), Qt::white, 12); });
+        QCOMPARE(white, 0);
         field->setProperty("text", QStringLiteral("   "));
         QVERIFY(click(app, QStringLiteral("codeEntrySend")));
         QVERIFY(list->codeEntryOpen());

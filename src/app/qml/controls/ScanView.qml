@@ -77,6 +77,7 @@ Rectangle {
         anchors.bottomMargin: QORTheme.cutout.bottomZero + QORTheme.VAL_SPACE_4
         anchors.horizontalCenter: parent.horizontalCenter
         text: view.scanner.cancelLabel
+        font.bold: true
         font.capitalization: Font.MixedCase
         onClicked: view.scanner.cancelScan()
     }

@@ -98,6 +98,7 @@ QORScreen {
                 visible: screen.controller.clearVisible
                 flat: true
                 text: QORTexts.get("BUTTON_CODE_CLEAR")
+                font.bold: true
                 font.capitalization: Font.MixedCase
                 onClicked: screen.controller.clear()
             }
@@ -115,6 +116,7 @@ QORScreen {
                         anchors.right: nextIcon.left
                         anchors.verticalCenter: parent.verticalCenter
                         text: confirm.text
+                        font.bold: true
                         wrapMode: Text.WordWrap
                         horizontalAlignment: Text.AlignHCenter
                         color: QORTheme.whiteLight
@@ -139,13 +141,11 @@ QORScreen {
         anchors.right: parent.right
         anchors.bottom: makerLogo.top
         anchors.bottomMargin: QORTheme.VAL_SPACE_1
-        Button {
+        SecondAppButton {
             objectName: "codeSecondAppButton"
             visible: screen.controller.secondAppButton !== ""
             width: parent.width
             text: screen.controller.secondAppButton
-            font.capitalization: Font.MixedCase
-            background: Rectangle { color: QORTheme.brand }
             onClicked: screen.controller.openSecondApp()
         }
     }

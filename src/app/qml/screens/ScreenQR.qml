@@ -122,7 +122,7 @@ QORScreen {
         }
     }
 
-    Button {
+    SecondAppButton {
         id: secondApp
         objectName: "secondAppButton"
         visible: screen.controller.secondAppButton !== ""
@@ -131,8 +131,7 @@ QORScreen {
         anchors.bottom: makerLogo.top
         anchors.bottomMargin: QORTheme.VAL_SPACE_1
         text: screen.controller.secondAppButton
-        font.capitalization: Font.MixedCase
-        background: Rectangle { color: screen.publisherColor }
+        fill: screen.publisherColor
         onClicked: screen.controller.openSecondApp()
     }
 
