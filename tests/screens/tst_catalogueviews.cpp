@@ -252,6 +252,8 @@ private Q_SLOTS:
                 QTest::mouseMove(app.window(), from + QPoint(0, int(distance * i / 12)), 16);
             QTest::mouseRelease(app.window(), Qt::LeftButton, {}, from + QPoint(0, int(distance)), 16);
         };
+        // The threshold is a natural pull, in the window's points.
+        QVERIFY(threshold >= 90 && threshold <= 110);
         const int before = loads();
         pull(threshold * 0.6);
         QTest::qWait(300); // proves an absence: a short pull loads nothing

@@ -115,6 +115,21 @@ private Q_SLOTS:
         QVERIFY(shown.contains(QStringLiteral("Mavikuş Yayınları")));
         QVERIFY(shown.contains(QStringLiteral("Karekodu kameraya yaklaştırın.")));
         QVERIFY(shown.contains(QStringLiteral("KAPAT")));
+        QObject *dialog = app.window()->findChild<QObject *>(QStringLiteral("scanImageDialog"));
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        // An image without a code: the view stays, its band says so, and the dialog asks for another.
+        app.scanView()->chooseImage(QUrl::fromLocalFile(
+            QDir(ContentServer::sampleContentDir()).filePath(QStringLiteral("files/kapaklar/1.png"))));
+        QQuickItem *message = named(app, QStringLiteral("scanMessage"));
+        QVERIFY(message);
+        QCOMPARE(message->property("text").toString(),
+                 QStringLiteral("Seçilen resimde karekod bulunamadı. Başka bir resim seçin."));
+        QVERIFY(named(app, QStringLiteral("scanView")));
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        const QImage noCode = app.window()->grabWindow();
+        QVERIFY(noCode.save(QDir(m_out).filePath(QStringLiteral("scan-no-code.png"))));
+        QVERIFY(PixelProbe::shareNear(noCode, PixelProbe::textRectOf(message, noCode), Qt::white, 60) > 0.05);
         app.scanView()->chooseImage(
             QUrl::fromLocalFile(QDir(ContentServer::sampleContentDir())
                                     .filePath(QStringLiteral("files/karekodlar/mvk-hata.png"))));
