@@ -93,6 +93,8 @@ private Q_SLOTS:
         QVERIFY(texts(current(app)).contains(QStringLiteral("1. Ünite: Çarpanlar ve Katlar")));
         const QImage shot = app.window()->grabWindow();
         QVERIFY(shot.save(QDir(m_out).filePath(QStringLiteral("question-list.png"))));
+        const QStringList plain = plainButtonLabels(top(app));
+        QVERIFY2(plain.isEmpty(), qPrintable(plain.join(QLatin1Char('|'))));
         // A row's extra-button icons stand as high as its play icon, not as the button around them.
         QQuickItem *extra = named(app, QStringLiteral("extraIcon"));
         QVERIFY(extra);
@@ -203,6 +205,17 @@ private Q_SLOTS:
         QTest::mouseClick(app.window(), Qt::LeftButton, {},
                           field->mapToScene(QPointF(field->width() / 2, field->height() / 2)).toPoint());
         QTRY_VERIFY(field->hasActiveFocus());
+        // The focused field's line in the publisher colour: the style's own pink accent nowhere.
+        const QImage focused = app.window()->grabWindow();
+        const QRect box = PixelProbe::rectOf(field, focused);
+        int brand = 0, pink = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x) {
+                brand += PixelProbe::near(focused.pixelColor(x, y), QColor(0x2E7D9A), 40);
+                pink += PixelProbe::near(focused.pixelColor(x, y), QColor(0xE91E63), 60);
+            }
+        QVERIFY2(brand >= box.width() * 8 / 10, qPrintable(QString::number(brand)));
+        QCOMPARE(pink, 0);
         // As the student's window is: the one with the keyboard.
         app.window()->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(app.window()));

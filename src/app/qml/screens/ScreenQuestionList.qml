@@ -102,6 +102,7 @@ QORScreen {
             Label {
                 text: QORTexts.get("DOWNLOAD_WATCH")
                 font.pixelSize: QORTheme.fontSize(QORTheme.FONT_SIZE_XSMALL)
+                font.bold: true
                 color: QORTheme.black
             }
         }
