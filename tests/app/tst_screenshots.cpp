@@ -374,13 +374,23 @@ private Q_SLOTS:
         if (expected == QLatin1String("SCREEN_QR")) {
             // The QR start screen has no header either: its scan button and code field.
             QVERIFY(current->findChild<QQuickItem *>(QStringLiteral("qrScanButton")));
-            QVERIFY(current->findChild<QQuickItem *>(QStringLiteral("qrCodeField")));
+            QQuickItem *field = current->findChild<QQuickItem *>(QStringLiteral("qrCodeField"));
+            QVERIFY(field);
+            QQuickItem *card = current->findChild<QQuickItem *>(QStringLiteral("qrContainer"));
+            QVERIFY(card);
+            checkCard(app.window(), card, QDir(m_out).filePath(QStringLiteral("first-qr-card.png")));
+            checkRowGutter(shot, card, field);
             return;
         }
         if (expected == QLatin1String("SCREEN_CODE")) {
             // An entry screen like the catalogue: no header, the code field and the confirm button.
-            QVERIFY(current->findChild<QQuickItem *>(QStringLiteral("codeField")));
+            QQuickItem *field = current->findChild<QQuickItem *>(QStringLiteral("codeField"));
+            QVERIFY(field);
             QVERIFY(current->findChild<QQuickItem *>(QStringLiteral("codeConfirm")));
+            QQuickItem *card = current->findChild<QQuickItem *>(QStringLiteral("codeCard"));
+            QVERIFY(card);
+            checkCard(app.window(), card, QDir(m_out).filePath(QStringLiteral("first-code-card.png")));
+            checkRowGutter(shot, card, field);
             return;
         }
         // The header's line (0xE0E0E0) runs across the whole window under the title.

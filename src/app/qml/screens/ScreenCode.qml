@@ -45,22 +45,22 @@ QORScreen {
         }
     }
 
-    Item {
+    QORCard {
         id: container
+        objectName: "codeCard"
         anchors.top: logoStrip.bottom
         anchors.topMargin: QORTheme.VAL_SPACE_2
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.leftMargin: QORTheme.VAL_SPACE_2
         anchors.rightMargin: QORTheme.VAL_SPACE_2
-        height: Math.min(content.implicitHeight + 2 * QORTheme.VAL_SPACE_2,
+        height: Math.min(content.implicitHeight + 2 * (inset + QORTheme.VAL_SPACE_1),
                          buttonRow.y - QORTheme.VAL_SPACE_1 - y)
-        SkinImage { anchors.fill: parent; name: "bg-container" }
 
         Column {
             id: content
             anchors.fill: parent
-            anchors.margins: QORTheme.VAL_SPACE_2
+            anchors.margins: QORTheme.VAL_SPACE_1
             spacing: QORTheme.VAL_SPACE_1
 
             Label {

@@ -46,7 +46,7 @@ QORScreen {
         }
     }
 
-    Item {
+    QORCard {
         id: container
         objectName: "qrContainer"
         anchors.top: logoStrip.bottom
@@ -57,11 +57,10 @@ QORScreen {
         anchors.rightMargin: QORTheme.VAL_SPACE_2
         anchors.bottom: secondApp.visible ? secondApp.top : makerLogo.top
         anchors.bottomMargin: QORTheme.VAL_SPACE_1
-        SkinImage { anchors.fill: parent; name: "bg-container" }
 
         ColumnLayout {
             anchors.fill: parent
-            anchors.margins: QORTheme.VAL_SPACE_2
+            anchors.margins: QORTheme.VAL_SPACE_1
             spacing: QORTheme.VAL_SPACE_2
 
             Label {
