@@ -8,7 +8,7 @@ import QOR
 Item {
     id: tracker
     required property Flickable list
-    // A deliberate pull of 100 points (density-independent, as a phone's lists have it).
+    // A natural pull of a finger, in points (dp): a short drag that starts a scroll does not reload.
     readonly property real threshold: 100
     readonly property alias pulled: finger.pulled
     // The finger let go past the threshold.
