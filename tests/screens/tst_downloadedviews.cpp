@@ -190,6 +190,10 @@ private Q_SLOTS:
         QQuickItem *message = nullptr;
         QTRY_VERIFY((message = named(app, QStringLiteral("confirmMessage"))) != nullptr);
         QCOMPARE(message->property("text").toString(), Texts::DOWNLOAD_DELETE);
+        // "HAYIR" as bold as "EVET", in the font the labels are drawn with.
+        QTRY_VERIFY(withText(top(app), Texts::BUTTON_NO));
+        const QStringList plain = plainButtonLabels(top(app));
+        QVERIFY2(plain.isEmpty(), qPrintable(plain.join(QLatin1Char('|'))));
         QVERIFY(QMetaObject::invokeMethod(named(app, QStringLiteral("confirmYes")), "clicked"));
         QTRY_COMPARE(lessons->model()->names(), QStringList{QStringLiteral("Soru 2")});
         QTRY_VERIFY(!QFile::exists(QDir(qor).filePath(QStringLiteral("a.xml"))));
