@@ -48,6 +48,7 @@ public:
 
     // Bytes that the checkpoints of both layers may hold (default 64 MiB).
     void setCheckpointBudget(qsizetype bytes) { m_budget = bytes; }
+    qsizetype checkpointBudget() const { return m_budget; }
 
     // Without the background the picture is the two layers on transparent: no white fill and no
     // movie (which is then never read), for a view that shows those itself.
@@ -61,10 +62,14 @@ public:
     // warm-up that drew the lesson ahead on a canvas of its own); states of the same shapes are
     // kept once. The budget holds for the whole. Returns how many came.
     int adoptCheckpoints(const CanvasRenderer &other);
+    // adoptCheckpoints, then other keeps the same states as this one (within this budget), so
+    // that the two hold one set between them.
+    void shareCheckpoints(CanvasRenderer &other);
 
     struct Stats
     {
         int shapesDrawn = 0;     // finished shapes drawn by the last render
+        int shapesRepainted = 0; // shapes drawn again where deleted ones were
         int restoredShapes = -1; // shapes in the state resumed from by the last render, -1: none
         int checkpoints = 0;     // states kept, both layers
         qsizetype checkpointBytes = 0;
