@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QSet>
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -48,13 +49,19 @@ struct CanvasRenderer::LayerCache
         // The shapes it holds, bottom to top: a scene that has lost some of them since (deletes)
         // can start from it and repair their area.
         std::shared_ptr<const std::vector<quint64>> hashes;
-        double cost = 0; // drawing cost of those shapes
+        double cost = 0;    // drawing cost of those shapes
+        quint64 serial = 0; // in the order states were taken
+        // What a seek would draw without it, from the state of serial fallback; -1: not known.
+        mutable double redo = -1;
+        mutable quint64 fallback = 0;
     };
     struct ShapeInfo
     {
         QRect rect; // device area
         double cost = 0;
     };
+
+    static inline std::atomic<quint64> serials{0};
 
     QImage work;    // the finished shapes [0, committed) of the layer
     QImage overlay; // the shape being animated, opaque; composited at its opacity and blend
@@ -73,8 +80,11 @@ struct CanvasRenderer::LayerCache
     std::vector<Checkpoint> checkpoints;
     double interval = kInterval;
     double costSince = 0;
-    // Work was reached by a repair or a restore: a state of it saves the next seek here that work.
+    // Work was reached by a repair: a state of it spares the next seek here that work.
     bool unsettled = false;
+    // Work was restored since the last state, and this much drawn on it since.
+    bool restored = false;
+    double redrawn = 0;
 
     // The animated shape as drawn into the overlay.
     const CanvasShape *active = nullptr;
@@ -157,6 +167,7 @@ struct CanvasRenderer::LayerCache
         Checkpoint cp;
         cp.count = committed();
         cp.chain = chain.back();
+        cp.serial = ++serials;
         cp.hashes = std::make_shared<const std::vector<quint64>>(hashes);
         for (const quint64 h : hashes)
             cp.cost += shapes.value(h).cost;
@@ -169,6 +180,7 @@ struct CanvasRenderer::LayerCache
         baseTiles = cp.tiles;
         costSince = 0;
         unsettled = false;
+        restored = false;
         // One state per count: a newer one of the same count replaces the older.
         std::erase_if(checkpoints,
                       [&](const Checkpoint &c) { return c.count == cp.count && c.chain == cp.chain; });
@@ -194,6 +206,8 @@ struct CanvasRenderer::LayerCache
             baseTiles.assign(baseTiles.size(), TilePtr());
         forgetDirty();
         costSince = 0;
+        restored = true;
+        redrawn = 0;
     }
 
     void restore(const Checkpoint *cp)
@@ -304,31 +318,41 @@ struct CanvasRenderer::LayerCache
         return bytes;
     }
 
-    // The drawing a seek would do more without checkpoint i: from the state before it, the shapes
-    // it adds, or everything when it is no extension of that state (a delete came between).
+    // The drawing a seek to checkpoint i's scene would do without it: from the fullest other
+    // state that it extends, or from nothing when there is none (deletes came between).
     double redoCost(size_t i) const
     {
         const Checkpoint &c = checkpoints[i];
-        if (i == 0)
-            return c.cost;
-        const Checkpoint &p = checkpoints[i - 1];
-        const bool extends = p.hashes->size() <= c.hashes->size() &&
-                             std::equal(p.hashes->begin(), p.hashes->end(), c.hashes->begin());
-        return extends ? c.cost - p.cost : c.cost;
+        if (c.redo >= 0)
+            return c.redo;
+        c.redo = c.cost;
+        c.fallback = 0;
+        for (size_t j = i; j-- > 0;) {
+            const Checkpoint &p = checkpoints[j];
+            if (p.hashes->size() <= c.hashes->size() &&
+                std::equal(p.hashes->begin(), p.hashes->end(), c.hashes->begin())) {
+                c.redo = c.cost - p.cost;
+                c.fallback = p.serial;
+                break;
+            }
+        }
+        return c.redo;
     }
 
-    // Drops the checkpoint that saves the least work: what seeks up to the next one would draw
-    // more without it, times how much of the lesson that span is. The newest stays, so the
-    // present position is always near one.
+    // Drops the checkpoint that saves seeks the least drawing, so that states stay where the
+    // lesson is costly to reach: after deletes, and spread over the rest. The newest stays, so
+    // the present position is always near one.
     void dropOne()
     {
         if (checkpoints.size() <= 1)
             return;
+        quint64 newest = 0;
+        for (const Checkpoint &c : checkpoints)
+            newest = std::max(newest, c.serial);
         size_t victim = 0;
         double least = std::numeric_limits<double>::infinity();
-        for (size_t i = 0; i + 1 < checkpoints.size(); ++i) {
-            const int span = std::max(1, checkpoints[i + 1].count - checkpoints[i].count);
-            const double saved = redoCost(i) * span;
+        for (size_t i = 0; i < checkpoints.size(); ++i) {
+            const double saved = checkpoints[i].serial == newest ? least : redoCost(i);
             if (saved < least) {
                 least = saved;
                 victim = i;
@@ -336,6 +360,10 @@ struct CanvasRenderer::LayerCache
         }
         Checkpoint gone = std::move(checkpoints[victim]);
         checkpoints.erase(checkpoints.begin() + qsizetype(victim));
+        for (const Checkpoint &c : checkpoints) {
+            if (c.fallback == gone.serial)
+                c.redo = -1;
+        }
         release(gone);
         bytesCache = -1;
     }
@@ -367,10 +395,11 @@ struct CanvasRenderer::LayerCache
     }
 };
 
-CanvasRenderer::CanvasRenderer(const ViewSWF *canvas, double deviceScale)
+CanvasRenderer::CanvasRenderer(const ViewSWF *canvas, double deviceScale, bool composed)
     : m_canvas(canvas)
     , m_graphics(std::make_unique<LayerCache>())
     , m_drawing(std::make_unique<LayerCache>())
+    , m_composed(composed)
 {
     setDeviceScale(deviceScale);
 }
@@ -397,9 +426,11 @@ void CanvasRenderer::reset()
     const QSize size(std::max(1, int(std::ceil(m_canvas->rWidth() * m_scale - 1e-9))),
                      std::max(1, int(std::ceil(m_canvas->rHeight() * m_scale - 1e-9))));
     m_image = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    m_image.fill(Qt::white);
+    // Pictures are filled when first used: a renderer that shows no movie, or composes nothing,
+    // never has their memory resident.
+    if (m_composed)
+        m_image.fill(Qt::white);
     m_movieImage = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    m_movieImage.fill(Qt::transparent);
     m_group = QImage(size, QImage::Format_ARGB32_Premultiplied);
     m_graphics->allocate(size);
     m_drawing->allocate(size);
@@ -477,7 +508,7 @@ QRect CanvasRenderer::render()
     enforceBudget();
 
     dirty &= m_image.rect();
-    if (!dirty.isEmpty())
+    if (!dirty.isEmpty() && m_composed)
         compose(dirty);
     return dirty;
 }
@@ -597,6 +628,7 @@ int CanvasRenderer::repairRemoved(LayerCache &c, const std::vector<std::shared_p
     }
     p.end();
     c.adoptScenePrefix(j);
+    c.unsettled = true;
     dirty |= region;
     return j;
 }
@@ -628,8 +660,6 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
     const int have = c.committed();
     if (have <= finished && c.chain.back() == c.scene[size_t(have)])
         start = have;
-    else
-        c.unsettled = true; // a state of where this render ends spares the next seek here the way back
     const LayerCache::Checkpoint *best = c.bestCheckpoint(finished);
     // A repair keeps fewer shapes than work holds: not worth it when a state has about as many.
     if (start < 0 && !(best && best->count + kRestoreShapes >= have))
@@ -680,6 +710,9 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
         p.setRenderHint(QPainter::Antialiasing);
         p.scale(m_scale, m_scale);
         double batchCost = 0;
+        // A long batch (a far seek) stores states ever further apart: each costs packing most of
+        // the picture, and the warm-up spaces them evenly later.
+        double interval = c.interval;
         for (int i = start; i < finished; ++i) {
             if (m_interrupt && (i - start) % 2 == 0 && m_interrupt()) {
                 m_interrupted = true;
@@ -695,9 +728,11 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
             c.rects.push_back(c.sceneRects[size_t(i)]);
             const double cost = shapeCost(s);
             c.costSince += cost;
+            c.redrawn += cost;
             batchCost += cost;
             ++m_stats.shapesDrawn;
-            if (c.costSince >= c.interval) {
+            if (c.costSince >= interval) {
+                interval *= 2;
                 p.end();
                 c.takeCheckpoint();
                 if (c.checkpoints.size() > size_t(kMaxStates))
@@ -715,8 +750,8 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
             c.takeCheckpoint();
     }
     // After a delete no state taken before it is a prefix of the scene any more: this one spares
-    // every seek between here and the next delete the repair or the redraw.
-    if (c.unsettled) {
+    // every seek between here and the next delete the repair, or the redraw from further back.
+    if (c.unsettled || (c.restored && c.redrawn >= c.interval / 8)) {
         c.takeCheckpoint();
         if (c.checkpoints.size() > size_t(kMaxStates))
             c.dropOne();

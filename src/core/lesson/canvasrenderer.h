@@ -35,7 +35,9 @@ class ViewSWF;
 class CanvasRenderer
 {
 public:
-    explicit CanvasRenderer(const ViewSWF *canvas, double deviceScale = 1);
+    // composed false: render() keeps only the layers and their states up to date and image() is
+    // never drawn (a renderer that draws ahead for another's sake).
+    explicit CanvasRenderer(const ViewSWF *canvas, double deviceScale = 1, bool composed = true);
     ~CanvasRenderer();
 
     void setDeviceScale(double deviceScale);
@@ -110,6 +112,7 @@ private:
     Stats m_stats;
     bool m_fresh = true;
     bool m_background = true;
+    bool m_composed = true;
     bool m_interrupted = false;
     std::function<bool()> m_interrupt;
 };

@@ -213,13 +213,18 @@ void CanvasShape::paint(QPainter &painter, bool opaque) const
         return;
     QColor c = m_color;
     c.setAlphaF(float(opaque ? 1.0 : m_alpha));
+    // The raster engine keeps a converted copy of every path it draws in the path's data, as
+    // large as the path itself; a private copy of the path takes it along when it goes.
+    QPainterPath once = m_path;
+    const QPainterPath::Element first = once.elementAt(0);
+    once.setElementPositionAt(0, first.x, first.y);
     if (m_filled) {
-        painter.fillPath(m_path, c);
+        painter.fillPath(once, c);
         return;
     }
     QPen pen(c, m_thickness, Qt::SolidLine, m_cap, m_join);
     pen.setCosmetic(m_thickness <= 0);
-    painter.strokePath(m_path, pen);
+    painter.strokePath(once, pen);
 }
 
 void CanvasShape::paintTail(QPainter &painter, int from, bool opaque) const
