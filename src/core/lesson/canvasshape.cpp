@@ -252,6 +252,27 @@ void CanvasShape::paintTail(QPainter &painter, int from, bool opaque) const
     painter.strokePath(tail, pen);
 }
 
+void CanvasShape::squeeze()
+{
+    // A path grown point by point holds up to twice its elements; finished, it never grows again.
+    const int n = m_path.elementCount();
+    if (m_path.capacity() <= n + n / 8 + 8)
+        return;
+    QPainterPath exact;
+    exact.reserve(n);
+    exact.setFillRule(m_path.fillRule());
+    for (int i = 0; i < n; ++i) {
+        const QPainterPath::Element e = m_path.elementAt(i);
+        if (e.isMoveTo())
+            exact.moveTo(e.x, e.y);
+        else if (e.isLineTo())
+            exact.lineTo(e.x, e.y);
+        else
+            return; // curves (ellipses) are built at their size already
+    }
+    m_path = exact;
+}
+
 void CanvasShape::finish()
 {
     if (m_finished)
@@ -272,6 +293,7 @@ void CanvasShape::finish()
     m_hash = h;
     m_bounds = bounds();
     m_finished = true;
+    squeeze();
     if (m_tally)
         *m_tally += m_path.elementCount();
 }
