@@ -97,11 +97,12 @@ struct CanvasRenderer::LayerCache
 
     int committed() const { return int(chain.size()) - 1; }
 
-    void allocate(const QSize &size)
+    // withOverlay false: the animated shape is never drawn, so its picture is not needed.
+    void allocate(const QSize &size, bool withOverlay)
     {
         work = QImage(size, QImage::Format_ARGB32_Premultiplied);
         work.fill(Qt::transparent);
-        overlay = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        overlay = withOverlay ? QImage(size, QImage::Format_ARGB32_Premultiplied) : QImage();
         overlay.fill(Qt::transparent);
         cols = (size.width() + tileSize - 1) / tileSize;
         rows = (size.height() + tileSize - 1) / tileSize;
@@ -432,8 +433,8 @@ void CanvasRenderer::reset()
         m_image.fill(Qt::white);
     m_movieImage = QImage(size, QImage::Format_ARGB32_Premultiplied);
     m_group = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    m_graphics->allocate(size);
-    m_drawing->allocate(size);
+    m_graphics->allocate(size, m_composed);
+    m_drawing->allocate(size, m_composed);
     m_movieRevision = ~0ULL;
     m_fresh = true;
 }
@@ -757,6 +758,9 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
             c.dropOne();
     }
 
+    // Nothing animated shows in a picture that is never composed.
+    if (!m_composed)
+        return dirty;
     // The unfinished shapes on top: normally the one being animated.
     const int activeCount = int(shapes.size()) - finished;
     const CanvasShape *a = activeCount > 0 ? shapes[size_t(finished)].get() : nullptr;

@@ -35,8 +35,8 @@ class ViewSWF;
 class CanvasRenderer
 {
 public:
-    // composed false: render() keeps only the layers and their states up to date and image() is
-    // never drawn (a renderer that draws ahead for another's sake).
+    // composed false: render() keeps only the finished shapes of the layers and their states up
+    // to date, and image() is never drawn (a renderer that draws ahead for another's sake).
     explicit CanvasRenderer(const ViewSWF *canvas, double deviceScale = 1, bool composed = true);
     ~CanvasRenderer();
 
