@@ -662,8 +662,8 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
     if (have <= finished && c.chain.back() == c.scene[size_t(have)])
         start = have;
     const LayerCache::Checkpoint *best = c.bestCheckpoint(finished);
-    // A repair keeps fewer shapes than work holds: not worth it when a state has about as many.
-    if (start < 0 && !(best && best->count + kRestoreShapes >= have))
+    // No repair when a state holds as many scene shapes as work could keep after it.
+    if (start < 0 && !(best && best->count >= have))
         start = repairRemoved(c, shapes, dirty);
     // A fuller state that holds shapes the scene has lost since (deletes) beats a prefix state
     // far back: restore it and repair the area of those shapes.
@@ -671,9 +671,17 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
         const int floor = std::max(start, best ? best->count : 0) + kRestoreShapes;
         const qint64 imageArea = qint64(m_image.width()) * m_image.height();
         const LayerCache::Checkpoint *fuller = nullptr;
+        // Matching costs a pass over the state's shapes: only a few candidates, and none that
+        // holds so many shapes more than the scene that their repair could not pay.
+        constexpr int maxCandidates = 8;
+        constexpr int maxRemoved = 32;
+        int candidates = 0;
         for (auto it = c.checkpoints.rbegin(); it != c.checkpoints.rend(); ++it) {
-            if (it->count <= floor)
+            if (it->count <= floor || candidates == maxCandidates)
                 break;
+            if (it->count - finished > maxRemoved)
+                continue;
+            ++candidates;
             const LayerCache::Match m = c.match(*it->hashes);
             if (m.removed > 0 && m.matched > floor &&
                 qint64(m.region.width()) * m.region.height() * 3 <= imageArea) {

@@ -28,10 +28,12 @@ class ViewSWF;
 //
 // What makes it cheap: each layer keeps an image of its finished shapes and only draws shapes
 // that came since; the shape being animated is drawn into an overlay, a free-hand line one
-// segment per update; only the changed rect is composed. States of each layer are kept as
-// copy-on-write tiles (checkpoints), so that after a clear and a redraw (a seek), or a delete of
-// an earlier shape, drawing resumes from the latest state that is still a prefix of the scene
-// instead of from nothing. Checkpoints are thinned to stay within the memory budget.
+// segment per update; only the changed rect is composed. States of each layer are kept as tiles
+// (checkpoints), each tile stored as its change from the tile's previous state, so that after a
+// clear and a redraw (a seek), or a delete of an earlier shape, drawing resumes from the fullest
+// state that is still a prefix of the scene instead of from nothing. A state is also taken
+// wherever a render had to repair or restore (after a delete no earlier state is a prefix any
+// more). Under the memory budget, the state whose loss would cost seeks the least drawing goes.
 class CanvasRenderer
 {
 public:

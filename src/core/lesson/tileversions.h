@@ -20,7 +20,7 @@ using TilePtr = std::shared_ptr<TileVersion>;
 
 namespace TileVersions {
 
-inline constexpr int maxDepth = 24;
+inline constexpr int maxDepth = 16;
 
 // A version of the tile at rect of image, recorded against base, whose pixels are before (a
 // tile-sized image). Returns base itself when nothing changed, null when the tile is clear.
