@@ -1,6 +1,9 @@
 #include "logger.h"
 
+#include "logcategories.h"
+
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QMetaObject>
 
 #include <algorithm>
@@ -63,12 +66,39 @@ QString Logger::className(const QObject *subject)
     return cut < 0 ? name : name.mid(cut + 2);
 }
 
-void Logger::write(const QString &line)
+Logger::Subject::Subject(const QObject *object, std::source_location where)
+    : m_object(object)
+    , m_where(where)
+    , m_category(&LogCategories::forFile(where.file_name()))
+{}
+
+Logger::Subject::Subject(const char *className, std::source_location where)
+    : m_className(className)
+    , m_where(where)
+    , m_category(&LogCategories::forFile(where.file_name()))
+{}
+
+QString Logger::Subject::className() const
 {
-    if (sink())
+    return m_className ? QString::fromUtf8(m_className) : Logger::className(m_object);
+}
+
+bool Logger::enabled(const Subject &subject)
+{
+    return subject.category().isDebugEnabled();
+}
+
+void Logger::write(const Subject &subject, const QString &line)
+{
+    if (sink()) {
         sink()(line);
-    else
-        qDebug().noquote() << line;
+        return;
+    }
+    const std::source_location &at = subject.where();
+    QMessageLogger(at.file_name(), int(at.line()), at.function_name(), subject.category().categoryName())
+            .debug()
+            .noquote()
+        << line;
 }
 
 void Logger::setSink(Sink s)
