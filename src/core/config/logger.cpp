@@ -66,16 +66,16 @@ QString Logger::className(const QObject *subject)
     return cut < 0 ? name : name.mid(cut + 2);
 }
 
-Logger::Subject::Subject(const QObject *object, std::source_location where)
+Logger::Subject::Subject(const QObject *object, const char *file, int line, const char *function)
     : m_object(object)
-    , m_where(where)
-    , m_category(&LogCategories::forFile(where.file_name()))
+    , m_where{file, line, function}
+    , m_category(&LogCategories::forFile(file))
 {}
 
-Logger::Subject::Subject(const char *className, std::source_location where)
+Logger::Subject::Subject(const char *className, const char *file, int line, const char *function)
     : m_className(className)
-    , m_where(where)
-    , m_category(&LogCategories::forFile(where.file_name()))
+    , m_where{file, line, function}
+    , m_category(&LogCategories::forFile(file))
 {}
 
 QString Logger::Subject::className() const
@@ -94,10 +94,8 @@ void Logger::write(const Subject &subject, const QString &line)
         sink()(line);
         return;
     }
-    const std::source_location &at = subject.where();
-    QMessageLogger(at.file_name(), int(at.line()), at.function_name(), subject.category().categoryName())
-            .debug()
-            .noquote()
+    const Place &at = subject.where();
+    QMessageLogger(at.file, at.line, at.function, subject.category().categoryName()).debug().noquote()
         << line;
 }
 

@@ -5,7 +5,6 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
-#include <source_location>
 #include <type_traits>
 
 class QLoggingCategory;
@@ -17,21 +16,32 @@ class Logger
 public:
     using Sink = std::function<void(const QString &line)>;
 
-    // Who writes, and where the call stands: taken implicitly at the call, so every call site names
-    // its room without saying so.
+    // Where a call stands. The compiler builtins (not std::source_location, which the project's
+    // clang cannot use with this standard library) fill it in at the call.
+    struct Place
+    {
+        const char *file;
+        int line;
+        const char *function;
+    };
+
+    // Who writes, and where: taken implicitly at the call, so every call site names its room
+    // without saying so.
     class Subject
     {
     public:
-        Subject(const QObject *object, std::source_location where = std::source_location::current());
-        Subject(const char *className, std::source_location where = std::source_location::current());
+        Subject(const QObject *object, const char *file = __builtin_FILE(), int line = __builtin_LINE(),
+                const char *function = __builtin_FUNCTION());
+        Subject(const char *className, const char *file = __builtin_FILE(), int line = __builtin_LINE(),
+                const char *function = __builtin_FUNCTION());
         QString className() const;
         const QLoggingCategory &category() const { return *m_category; }
-        const std::source_location &where() const { return m_where; }
+        const Place &where() const { return m_where; }
 
     private:
         const QObject *m_object = nullptr;
         const char *m_className = nullptr;
-        std::source_location m_where;
+        Place m_where;
         const QLoggingCategory *m_category;
     };
 
