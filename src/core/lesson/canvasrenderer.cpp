@@ -84,8 +84,8 @@ struct CanvasRenderer::LayerCache
         overlay.fill(Qt::transparent);
         cols = (size.width() + tileSize - 1) / tileSize;
         rows = (size.height() + tileSize - 1) / tileSize;
-        baseTiles.assign(size_t(cols * rows), QByteArray());
-        dirtyTiles.assign(size_t(cols * rows), 0);
+        baseTiles.assign(size_t(cols) * size_t(rows), QByteArray());
+        dirtyTiles.assign(size_t(cols) * size_t(rows), 0);
         chain.assign(1, kChainSeed);
         hashes.clear();
         rects.clear();
@@ -111,7 +111,7 @@ struct CanvasRenderer::LayerCache
             return;
         for (int y = r.top() / tileSize; y <= r.bottom() / tileSize; ++y)
             for (int x = r.left() / tileSize; x <= r.right() / tileSize; ++x)
-                dirtyTiles[size_t(y * cols + x)] = 1;
+                dirtyTiles[size_t(y) * size_t(cols) + size_t(x)] = 1;
     }
 
     void takeCheckpoint()
