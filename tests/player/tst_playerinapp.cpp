@@ -101,7 +101,7 @@ void TestPlayerInApp::fullScreenAsPopUpAndAlerts()
                             QUrl(QStringLiteral("qrc:/qt/qml/QOR/player/LumTamiroVideoPlayerView.qml")));
     QQuickWindow *window = m_app->window();
     const int half = window->height() / 2; // the player's height, in whole pixels
-    Finger finger; // the player is a phone's: driven by touch
+    Finger finger;                         // the player is a phone's: driven by touch
     std::unique_ptr<QObject> object(component.createWithInitialProperties(
         {{QStringLiteral("theme"), QVariant::fromValue<QObject *>(m_app->theme())},
          {QStringLiteral("popUpHost"), QVariant::fromValue<QObject *>(m_app->overlays())},
