@@ -126,8 +126,12 @@ private Q_SLOTS:
         r->layOut();
         QCOMPARE(resume.openedAt(), opens);
         QCOMPARE(resume.noticeShown(), opens > 0);
-        // The narration waits for the picture of the place.
-        QCOMPARE(r->panel().seekPending(), opens > 0);
+        // The narration waits for the picture of the place. Laying out waits for the document's
+        // read, so the picture may be ready already; until it is, the narration has not moved on.
+        if (opens > 0)
+            QVERIFY(r->panel().seekPending() || r->panel().sound()->soundTime() <= opens + 0.01);
+        else
+            QVERIFY(!r->panel().seekPending());
         r->waitForPicture();
         const double t = r->panel().sound()->soundTime();
         QVERIFY2(t >= opens - 0.15 && t <= opens + 0.01, qPrintable(QString::number(t)));

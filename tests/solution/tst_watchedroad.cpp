@@ -77,8 +77,10 @@ class TestWatchedRoad : public QObject
         ScreenSolution *solution = m_app->solution();
         if (!QTest::qWaitFor(
                 [&] {
+                    // Started, and its document read: a seek before that has nothing to seek in.
                     return solution->lesson() && solution->lesson()->panel() &&
-                           solution->lesson()->panel()->isStarted();
+                           solution->lesson()->panel()->isStarted() &&
+                           !solution->lesson()->panel()->loading();
                 },
                 20000))
             return nullptr;
