@@ -26,19 +26,19 @@ int animationMs(double seconds)
 
 ViewSWF::ViewSWF(const QList<MovieEntry> &movies, const CanvasInfo &info, bool mobile, QObject *parent)
     : QObject(parent)
-    , _size(info.hasUsableSize() ? QSizeF(info.width(), info.height()) : QSizeF(1, 1))
-    , _scale(info.movieScale())
-    , _padding(info.movieOffset())
-    , _mobile(mobile)
-    , _swfList(movies)
-    , _info(info)
+    , m_size(info.hasUsableSize() ? QSizeF(info.width(), info.height()) : QSizeF(1, 1))
+    , m_scale(info.movieScale())
+    , m_padding(info.movieOffset())
+    , m_mobile(mobile)
+    , m_swfList(movies)
+    , m_info(info)
 {
     for (const MovieEntry &e : movies) {
         m_movies.append(QPointer<Movie>(e.swf));
         m_movieScales.append(1);
     }
     if (!movies.isEmpty())
-        showMovie(_info.firstMovie(int(movies.size())), _scale);
+        showMovie(m_info.firstMovie(int(movies.size())), m_scale);
 }
 
 ViewSWF::~ViewSWF()
@@ -48,17 +48,17 @@ ViewSWF::~ViewSWF()
 
 Movie *ViewSWF::currentMovie() const
 {
-    return _layerSWF >= 0 && _layerSWF < m_movies.size() ? m_movies.at(_layerSWF).data() : nullptr;
+    return m_layerSWF >= 0 && m_layerSWF < m_movies.size() ? m_movies.at(m_layerSWF).data() : nullptr;
 }
 
 bool ViewSWF::isTweenPaused() const
 {
-    return _timeline && _timeline->state() == QAbstractAnimation::Paused;
+    return m_timeline && m_timeline->state() == QAbstractAnimation::Paused;
 }
 
 bool ViewSWF::isAnimating() const
 {
-    return _timeline != nullptr || m_clockedTimeline != nullptr;
+    return m_timeline != nullptr || m_clockedTimeline != nullptr;
 }
 
 void ViewSWF::newProcess(LessonAction &a, bool atOnce, LessonAction *addTarget)
@@ -201,8 +201,8 @@ void ViewSWF::advanceTo(double narrationTime)
     done->complete();
     if (done->asAtOnce)
         done->asAtOnce();
-    if (_shape)
-        finishShape(_shape);
+    if (m_shape)
+        finishShape(m_shape);
     Q_EMIT changed();
 }
 
@@ -244,34 +244,34 @@ bool ViewSWF::drawCached(const LessonAction &a)
     const auto it = m_atOnce->constFind(atOnceKey(a));
     if (it == m_atOnce->cend())
         return false;
-    (it->drawingLayer ? _layerDrawing : _layerGraphics).add(it->shape);
-    _shape = it->shape;
-    _drawer = it->drawer;
-    _circleW = it->circleW;
-    _circleH = it->circleH;
+    (it->drawingLayer ? m_layerDrawing : m_layerGraphics).add(it->shape);
+    m_shape = it->shape;
+    m_drawer = it->drawer;
+    m_circleW = it->circleW;
+    m_circleH = it->circleH;
     return true;
 }
 
 void ViewSWF::remember(const LessonAction &a)
 {
-    if (!_shape || !_shape->isFinished() || !a.drawsShape())
+    if (!m_shape || !m_shape->isFinished() || !a.drawsShape())
         return;
-    const auto &top = _layerDrawing.shapes();
-    const bool drawing = !top.empty() && top.back() == _shape;
+    const auto &top = m_layerDrawing.shapes();
+    const bool drawing = !top.empty() && top.back() == m_shape;
     const quint64 key = atOnceKey(a);
-    m_atOnce->insert(key, AtOnce{key, _shape, drawing, _drawer, _circleW, _circleH});
+    m_atOnce->insert(key, AtOnce{key, m_shape, drawing, m_drawer, m_circleW, m_circleH});
 }
 
 void ViewSWF::pauseTween()
 {
-    if (_timeline && _timeline->state() == QAbstractAnimation::Running)
-        _timeline->pause();
+    if (m_timeline && m_timeline->state() == QAbstractAnimation::Running)
+        m_timeline->pause();
 }
 
 void ViewSWF::playTween()
 {
-    if (_timeline && _timeline->state() == QAbstractAnimation::Paused)
-        _timeline->resume();
+    if (m_timeline && m_timeline->state() == QAbstractAnimation::Paused)
+        m_timeline->resume();
 }
 
 void ViewSWF::clearAllShapes()
@@ -279,11 +279,11 @@ void ViewSWF::clearAllShapes()
     if (m_disposed)
         return;
     clearTimeline();
-    removeItems(_layerGraphics);
-    removeItems(_layerDrawing);
-    _shape.reset();
+    removeItems(m_layerGraphics);
+    removeItems(m_layerDrawing);
+    m_shape.reset();
     if (!m_movies.isEmpty())
-        showMovie(_info.firstMovie(int(m_movies.size())), _scale);
+        showMovie(m_info.firstMovie(int(m_movies.size())), m_scale);
     Q_EMIT changed();
 }
 
@@ -299,9 +299,9 @@ void ViewSWF::dispose()
     clearTimeline();
     m_disposed = true;
     QObject::disconnect(m_frameConnection);
-    _layerGraphics.removeItems();
-    _layerDrawing.removeItems();
-    _shape.reset();
+    m_layerGraphics.removeItems();
+    m_layerDrawing.removeItems();
+    m_shape.reset();
     m_atOnce = std::make_shared<QHash<quint64, AtOnce>>();
     Q_EMIT changed();
 }
@@ -310,22 +310,22 @@ void ViewSWF::clearTimeline()
 {
     if (m_clockedTimeline) {
         m_clockedTimeline.reset();
-        if (_shape)
-            finishShape(_shape);
+        if (m_shape)
+            finishShape(m_shape);
         return;
     }
-    if (!_timeline)
+    if (!m_timeline)
         return;
-    QSequentialAnimationGroup *timeline = _timeline;
-    _timeline = nullptr;
+    QSequentialAnimationGroup *timeline = m_timeline;
+    m_timeline = nullptr;
     // Its callbacks must not run any more, not even the one for stopping.
     for (int i = 0; i < timeline->animationCount(); ++i)
         timeline->animationAt(i)->disconnect(this);
     timeline->disconnect(this);
     timeline->stop();
     timeline->deleteLater();
-    if (_shape)
-        finishShape(_shape);
+    if (m_shape)
+        finishShape(m_shape);
 }
 
 void ViewSWF::startTimeline(const QList<int> &durations, const QList<Update> &updates,
@@ -362,16 +362,16 @@ void ViewSWF::startTimeline(const QList<int> &durations, const QList<Update> &up
         timeline->addAnimation(tween);
     }
     connect(timeline, &QAbstractAnimation::finished, this, [this, timeline, complete] {
-        if (_timeline != timeline)
+        if (m_timeline != timeline)
             return;
-        _timeline = nullptr;
+        m_timeline = nullptr;
         timeline->deleteLater();
         complete();
-        if (_shape)
-            finishShape(_shape);
+        if (m_shape)
+            finishShape(m_shape);
         Q_EMIT changed();
     });
-    _timeline = timeline;
+    m_timeline = timeline;
     timeline->start();
 }
 
@@ -380,8 +380,8 @@ std::shared_ptr<CanvasShape> ViewSWF::newShape(const QString &name, CanvasShape:
 {
     auto shape = std::make_shared<CanvasShape>(name, blend);
     shape->setTally(m_elements);
-    shape->setClip(QRectF(QPointF(), _size));
-    _shape = shape;
+    shape->setClip(QRectF(QPointF(), m_size));
+    m_shape = shape;
     layer.add(shape);
     return shape;
 }
@@ -393,13 +393,13 @@ void ViewSWF::finishShape(const std::shared_ptr<CanvasShape> &shape)
     shape->finish();
     // Only a shape still on the canvas changes what a layer shows.
     // It is nearly always the top one: look there first, then search from the top.
-    for (CanvasLayer *layer : {&_layerDrawing, &_layerGraphics}) {
+    for (CanvasLayer *layer : {&m_layerDrawing, &m_layerGraphics}) {
         if (!layer->isEmpty() && layer->shapes().back() == shape) {
             layer->noteFinished();
             return;
         }
     }
-    for (CanvasLayer *layer : {&_layerDrawing, &_layerGraphics}) {
+    for (CanvasLayer *layer : {&m_layerDrawing, &m_layerGraphics}) {
         const auto &shapes = layer->shapes();
         for (auto it = shapes.rbegin(); it != shapes.rend(); ++it) {
             if (*it == shape) {
@@ -412,15 +412,15 @@ void ViewSWF::finishShape(const std::shared_ptr<CanvasShape> &shape)
 
 void ViewSWF::addLine(LessonAction &a, bool atOnce)
 {
-    _drawer = a.points.isEmpty() ? QPointF() : a.points.constFirst();
+    m_drawer = a.points.isEmpty() ? QPointF() : a.points.constFirst();
     const double alpha = a.highlight == kTrue ? 0.5 : 1;
     auto shape = std::make_shared<CanvasShape>(a.id);
     shape->setTally(m_elements);
-    shape->setClip(QRectF(QPointF(), _size));
+    shape->setClip(QRectF(QPointF(), m_size));
     shape->lineStyle(a.size, a.color, alpha, Qt::RoundCap, Qt::RoundJoin);
-    shape->moveTo(_drawer);
-    _shape = shape;
-    _layerDrawing.add(shape);
+    shape->moveTo(m_drawer);
+    m_shape = shape;
+    m_layerDrawing.add(shape);
 
     const int ms = atOnce ? 0 : animationMs(a.duration);
     if (ms > 0 && a.points.size() > 1) {
@@ -428,12 +428,12 @@ void ViewSWF::addLine(LessonAction &a, bool atOnce)
         auto passed = std::make_shared<int>(0);
         auto update = [this, shape, path, passed](double u) {
             int reached = 0;
-            _drawer = LessonGeometry::pointAlong(path, u, &reached);
+            m_drawer = LessonGeometry::pointAlong(path, u, &reached);
             // Every point passed since the last update, so no frame rate cuts a corner.
             for (int i = *passed + 1; i <= reached; ++i)
                 shape->lineTo(path.at(i));
             *passed = std::max(*passed, reached);
-            shape->lineTo(_drawer);
+            shape->lineTo(m_drawer);
         };
         auto completeLine = [this, shape, path, thickness = a.size, color = a.color, alpha] {
             shape->clear();
@@ -454,7 +454,7 @@ void ViewSWF::addLine(LessonAction &a, bool atOnce)
     for (const QPointF &p : path)
         shape->lineTo(p);
     if (!path.isEmpty())
-        _drawer = path.last();
+        m_drawer = path.last();
     finishShape(shape);
 }
 
@@ -474,25 +474,25 @@ void ViewSWF::setFlatness(double canvasUnits)
 
 void ViewSWF::addLineDashed(LessonAction &a, bool atOnce)
 {
-    _drawer = a.points.isEmpty() ? QPointF() : a.points.constFirst();
-    auto shape = newShape(a.id, CanvasShape::Blend::Normal, _layerDrawing);
+    m_drawer = a.points.isEmpty() ? QPointF() : a.points.constFirst();
+    auto shape = newShape(a.id, CanvasShape::Blend::Normal, m_layerDrawing);
     const int ms = atOnce ? 0 : animationMs(a.duration);
     if (ms > 0 && a.points.size() > 1) {
         const QList<QPointF> path = smoothed(a.points);
         auto update = [this, shape, path, act = a](double u) {
-            _drawer = LessonGeometry::pointAlong(path, u);
+            m_drawer = LessonGeometry::pointAlong(path, u);
             drawLineDashed(act, *shape);
         };
         // The update at the end has drawn the dashes to the last point already; draw once more
         // so that the finished shape never depends on the last frame.
         startTimeline({ms}, {update}, [this, shape, act = a, last = path.last()] {
-            _drawer = last;
+            m_drawer = last;
             drawLineDashed(act, *shape);
         });
         return;
     }
     if (a.points.size() >= 2) {
-        _drawer = a.points.at(1);
+        m_drawer = a.points.at(1);
         drawLineDashed(a, *shape);
     }
     finishShape(shape);
@@ -504,7 +504,7 @@ void ViewSWF::drawLineDashed(const LessonAction &a, CanvasShape &shape)
     shape.lineStyle(a.size, a.color, a.highlight == kTrue ? 0.5 : 1, Qt::RoundCap, Qt::RoundJoin);
     const double size = std::isfinite(a.size) && a.size > 0 ? a.size : 0;
     for (const QLineF &dash :
-         LessonGeometry::dashes(a.points.first(), _drawer, size, QRectF(QPointF(), _size))) {
+         LessonGeometry::dashes(a.points.first(), m_drawer, size, QRectF(QPointF(), m_size))) {
         shape.moveTo(dash.p1());
         shape.lineTo(dash.p2());
     }
@@ -512,25 +512,25 @@ void ViewSWF::drawLineDashed(const LessonAction &a, CanvasShape &shape)
 
 void ViewSWF::addEraser(LessonAction &a, bool atOnce)
 {
-    _drawer = a.points.isEmpty() ? QPointF() : a.points.constFirst();
+    m_drawer = a.points.isEmpty() ? QPointF() : a.points.constFirst();
     auto shape = std::make_shared<CanvasShape>(a.id, CanvasShape::Blend::Erase);
     shape->setTally(m_elements);
-    shape->setClip(QRectF(QPointF(), _size));
+    shape->setClip(QRectF(QPointF(), m_size));
     shape->lineStyle(a.size, a.color, 1, Qt::SquareCap, Qt::MiterJoin);
-    shape->moveTo(_drawer);
-    _shape = shape;
-    _layerDrawing.add(shape);
+    shape->moveTo(m_drawer);
+    m_shape = shape;
+    m_layerDrawing.add(shape);
     const int ms = atOnce ? 0 : animationMs(a.duration);
     if (ms > 0 && !a.points.isEmpty()) {
         const QList<QPointF> path = a.points;
         auto passed = std::make_shared<int>(0);
         auto update = [this, shape, path, passed](double u) {
             int reached = 0;
-            _drawer = LessonGeometry::pointAlong(path, u, &reached);
+            m_drawer = LessonGeometry::pointAlong(path, u, &reached);
             for (int i = *passed + 1; i <= reached; ++i)
                 shape->lineTo(path.at(i));
             *passed = std::max(*passed, reached);
-            shape->lineTo(_drawer);
+            shape->lineTo(m_drawer);
         };
         auto asAtOnce = [shape, path, size = a.size, color = a.color] {
             shape->clear();
@@ -544,7 +544,7 @@ void ViewSWF::addEraser(LessonAction &a, bool atOnce)
         return;
     }
     for (const QPointF &p : std::as_const(a.points)) {
-        _drawer = p;
+        m_drawer = p;
         shape->lineTo(p);
     }
     finishShape(shape);
@@ -560,29 +560,29 @@ void ViewSWF::addArrow(LessonAction &a, bool atOnce)
     }
     const QPointF start = a.points.at(0);
     const QPointF tip = a.points.at(1);
-    _drawer = start;
+    m_drawer = start;
     const int ms = atOnce ? 0 : animationMs(a.duration);
     if (ms > 0) {
         auto update = [this, shape, start, tip, act = a](double u) {
-            _drawer = start + (tip - start) * u;
+            m_drawer = start + (tip - start) * u;
             drawArrow(act, start, *shape);
         };
         auto asAtOnce = [this, shape, start, tip, act = a] {
-            _drawer = tip;
+            m_drawer = tip;
             drawArrow(act, start, *shape);
         };
         startTimeline(
             {ms}, {update}, [] {}, asAtOnce);
         return;
     }
-    _drawer = tip;
+    m_drawer = tip;
     drawArrow(a, start, *shape);
     finishShape(shape);
 }
 
 void ViewSWF::drawArrow(const LessonAction &a, const QPointF &start, CanvasShape &shape)
 {
-    const QPointF pen = _drawer;
+    const QPointF pen = m_drawer;
     const double angle = std::atan2(pen.y() - start.y(), pen.x() - start.x()) * 180 / M_PI;
     shape.clear();
     shape.lineStyle(a.size, a.color, 1, Qt::RoundCap, Qt::RoundJoin);
@@ -598,16 +598,16 @@ void ViewSWF::drawArrow(const LessonAction &a, const QPointF &start, CanvasShape
 
 void ViewSWF::addPolygon(LessonAction &a, bool atOnce, int edges)
 {
-    _drawer = a.points.isEmpty() ? QPointF() : a.points.constFirst();
+    m_drawer = a.points.isEmpty() ? QPointF() : a.points.constFirst();
     auto shape = std::make_shared<CanvasShape>(a.id);
     shape->setTally(m_elements);
-    shape->setClip(QRectF(QPointF(), _size));
+    shape->setClip(QRectF(QPointF(), m_size));
     if (a.fill == kTrue)
         shape->beginFill(a.color);
     else
         shape->lineStyle(a.size, a.color, 1, Qt::RoundCap, Qt::RoundJoin);
-    shape->moveTo(_drawer);
-    _shape = shape;
+    shape->moveTo(m_drawer);
+    m_shape = shape;
     shapeLayer().add(shape);
 
     const int ms = atOnce ? 0 : animationMs(a.duration);
@@ -622,8 +622,8 @@ void ViewSWF::addPolygon(LessonAction &a, bool atOnce, int edges)
             const QPointF to = a.points.at(i + 1);
             durations << each;
             updates << [this, shape, from, to](double u) {
-                _drawer = from + (to - from) * u;
-                shape->lineTo(_drawer);
+                m_drawer = from + (to - from) * u;
+                shape->lineTo(m_drawer);
             };
         }
         std::function<void()> asAtOnce;
@@ -638,7 +638,7 @@ void ViewSWF::addPolygon(LessonAction &a, bool atOnce, int edges)
                 shape->moveTo(points.first());
                 for (qsizetype i = 1; i < points.size(); ++i)
                     shape->lineTo(points.at(i));
-                _drawer = points.last();
+                m_drawer = points.last();
             };
         }
         startTimeline(
@@ -646,8 +646,8 @@ void ViewSWF::addPolygon(LessonAction &a, bool atOnce, int edges)
         return;
     }
     for (qsizetype i = 1; i < a.points.size(); ++i) {
-        _drawer = a.points.at(i);
-        shape->lineTo(_drawer);
+        m_drawer = a.points.at(i);
+        shape->lineTo(m_drawer);
     }
     finishShape(shape);
 }
@@ -655,26 +655,26 @@ void ViewSWF::addPolygon(LessonAction &a, bool atOnce, int edges)
 void ViewSWF::addCircle(LessonAction &a, bool atOnce)
 {
     auto shape = newShape(a.id, CanvasShape::Blend::Normal, shapeLayer());
-    _circleW = 0;
-    _circleH = 0;
+    m_circleW = 0;
+    m_circleH = 0;
     const int ms = atOnce ? 0 : animationMs(a.duration);
     if (ms > 0) {
         auto update = [this, shape, act = a](double u) {
-            _circleW = act.rectangle.width() * u;
-            _circleH = act.rectangle.height() * u;
+            m_circleW = act.rectangle.width() * u;
+            m_circleH = act.rectangle.height() * u;
             drawCircle(act, *shape);
         };
         auto asAtOnce = [this, shape, act = a] {
-            _circleW = act.rectangle.width();
-            _circleH = act.rectangle.height();
+            m_circleW = act.rectangle.width();
+            m_circleH = act.rectangle.height();
             drawCircle(act, *shape);
         };
         startTimeline(
             {ms}, {update}, [] {}, asAtOnce);
         return;
     }
-    _circleW = a.rectangle.width();
-    _circleH = a.rectangle.height();
+    m_circleW = a.rectangle.width();
+    m_circleH = a.rectangle.height();
     drawCircle(a, *shape);
     finishShape(shape);
 }
@@ -686,22 +686,22 @@ void ViewSWF::drawCircle(const LessonAction &a, CanvasShape &shape)
         shape.beginFill(a.color);
     else
         shape.lineStyle(a.size, a.color, 1, Qt::RoundCap, Qt::RoundJoin);
-    shape.drawEllipse(QRectF(a.rectangle.x(), a.rectangle.y(), _circleW, _circleH));
+    shape.drawEllipse(QRectF(a.rectangle.x(), a.rectangle.y(), m_circleW, m_circleH));
 }
 
 void ViewSWF::removeShape(const LessonAction &a)
 {
-    _layerDrawing.removeFirstNamed(a.objectID);
-    _layerGraphics.removeFirstNamed(a.objectID);
+    m_layerDrawing.removeFirstNamed(a.objectID);
+    m_layerGraphics.removeFirstNamed(a.objectID);
 }
 
 void ViewSWF::changeScale(const LessonAction &a)
 {
     bool ok = false;
     const double s = a.objectID.mid(2).trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(s) || _layerSWF < 0)
+    if (!ok || !std::isfinite(s) || m_layerSWF < 0)
         return;
-    m_movieScales[_layerSWF] = s;
+    m_movieScales[m_layerSWF] = s;
     ++m_movieRevision;
 }
 
@@ -725,10 +725,10 @@ void ViewSWF::changeSWF(const LessonAction &a)
 
 void ViewSWF::showMovie(int index, double scale)
 {
-    if (_layerSWF >= 0)
-        m_movieScales[_layerSWF] = 1;
+    if (m_layerSWF >= 0)
+        m_movieScales[m_layerSWF] = 1;
     QObject::disconnect(m_frameConnection);
-    _layerSWF = index;
+    m_layerSWF = index;
     m_movieScales[index] = scale;
     if (Movie *movie = m_movies.at(index)) {
         m_frameConnection = connect(movie, &Movie::frameChanged, this, [this] {

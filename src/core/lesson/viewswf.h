@@ -65,29 +65,29 @@ public:
     void removeItems(CanvasLayer &layer);
     void dispose();
 
-    double rWidth() const { return _size.width(); }
-    double rHeight() const { return _size.height(); }
-    bool isMobile() const { return _mobile; }
+    double rWidth() const { return m_size.width(); }
+    double rHeight() const { return m_size.height(); }
+    bool isMobile() const { return m_mobile; }
     qint64 elementCount() const { return *m_elements; }
     static constexpr qint64 elementBudget = 4 * 1024 * 1024;
 
     // What the renderer and tests read.
-    const CanvasLayer &layerGraphics() const { return _layerGraphics; }
-    const CanvasLayer &layerDrawing() const { return _layerDrawing; }
-    int currentMovieIndex() const { return _layerSWF; }
+    const CanvasLayer &layerGraphics() const { return m_layerGraphics; }
+    const CanvasLayer &layerDrawing() const { return m_layerDrawing; }
+    int currentMovieIndex() const { return m_layerSWF; }
     Movie *currentMovie() const;
     double movieScale(int index) const { return m_movieScales.value(index, 1); }
-    double currentMovieScale() const { return movieScale(_layerSWF); }
-    QPointF movieOffset() const { return _padding; }
+    double currentMovieScale() const { return movieScale(m_layerSWF); }
+    QPointF movieOffset() const { return m_padding; }
     quint64 movieRevision() const { return m_movieRevision; }
     bool isAnimating() const;
     bool isTweenPaused() const;
-    std::shared_ptr<CanvasShape> shape() const { return _shape; }
-    QPointF drawer() const { return _drawer; }
+    std::shared_ptr<CanvasShape> shape() const { return m_shape; }
+    QPointF drawer() const { return m_drawer; }
 
     // Current size of the ellipse being drawn; the animation moves them.
-    double circleW() const { return _circleW; }
-    double circleH() const { return _circleH; }
+    double circleW() const { return m_circleW; }
+    double circleH() const { return m_circleH; }
 
 Q_SIGNALS:
     void changed();
@@ -104,7 +104,7 @@ private:
                        std::function<void()> complete, std::function<void()> asAtOnce = {}, double share = 1);
     static double spanShare(const LessonAction &a);
     std::shared_ptr<CanvasShape> newShape(const QString &name, CanvasShape::Blend blend, CanvasLayer &layer);
-    CanvasLayer &shapeLayer() { return _mobile ? _layerDrawing : _layerGraphics; }
+    CanvasLayer &shapeLayer() { return m_mobile ? m_layerDrawing : m_layerGraphics; }
     void finishShape(const std::shared_ptr<CanvasShape> &shape);
 
     void addLine(LessonAction &a, bool atOnce);
@@ -145,22 +145,22 @@ private:
     QList<QPointF> flattened(const QList<QPointF> &path) const;
     double m_flatness = 0;
 
-    double _circleW = 0;
-    double _circleH = 0;
-    QSizeF _size;
-    double _scale = 1;
-    QPointF _padding;
-    bool _mobile = false;
-    QList<MovieEntry> _swfList;
+    double m_circleW = 0;
+    double m_circleH = 0;
+    QSizeF m_size;
+    double m_scale = 1;
+    QPointF m_padding;
+    bool m_mobile = false;
+    QList<MovieEntry> m_swfList;
     QList<QPointer<Movie>> m_movies;
     QList<double> m_movieScales;
-    CanvasInfo _info;
-    int _layerSWF = -1;
-    CanvasLayer _layerGraphics;
-    CanvasLayer _layerDrawing;
-    QPointF _drawer;
-    std::shared_ptr<CanvasShape> _shape;
-    QSequentialAnimationGroup *_timeline = nullptr;
+    CanvasInfo m_info;
+    int m_layerSWF = -1;
+    CanvasLayer m_layerGraphics;
+    CanvasLayer m_layerDrawing;
+    QPointF m_drawer;
+    std::shared_ptr<CanvasShape> m_shape;
+    QSequentialAnimationGroup *m_timeline = nullptr;
     struct ClockedTimeline
     {
         QList<int> durations;
