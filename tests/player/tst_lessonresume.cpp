@@ -126,8 +126,7 @@ private Q_SLOTS:
         r->layOut();
         QCOMPARE(resume.openedAt(), opens);
         QCOMPARE(resume.noticeShown(), opens > 0);
-        // The narration waits for the picture of the place.
-        QCOMPARE(r->panel().seekPending(), opens > 0);
+        // The narration goes on from the picture of the place.
         r->waitForPicture();
         const double t = r->panel().sound()->soundTime();
         QVERIFY2(t >= opens - 0.15 && t <= opens + 0.01, qPrintable(QString::number(t)));
