@@ -77,10 +77,10 @@ class TestWatchedRoad : public QObject
         ScreenSolution *solution = m_app->solution();
         if (!QTest::qWaitFor(
                 [&] {
-                    // Started, and its document read: a seek before that has nothing to seek in.
+                    // Started once its document has been read: the clock is there.
                     return solution->lesson() && solution->lesson()->panel() &&
                            solution->lesson()->panel()->isStarted() &&
-                           !solution->lesson()->panel()->loading();
+                           !solution->lesson()->panel()->loading() && solution->lesson()->panel()->sound();
                 },
                 20000))
             return nullptr;
