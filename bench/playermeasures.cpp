@@ -11,7 +11,9 @@
 #include "lesson/viewswf.h"
 #include "lessonworkloads.h"
 #include "movie/movie.h"
+#include "player/lessonpreview.h"
 #include "player/paneltamirovideo.h"
+#include "previewmeasures.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -125,8 +127,14 @@ public:
         if (m_error.isEmpty() && (!m_panel->canvas() || !m_panel->sound()))
             m_error = QStringLiteral("the panel did not start");
         // Cold until the warm-up is measured: nothing drawn ahead, no state stored.
-        if (m_error.isEmpty())
+        if (m_error.isEmpty()) {
             canvas().setWarmUp(false);
+            // The previews are measured on a renderer of their own: this one stays out of the way.
+            if (m_panel->preview()) {
+                m_panel->preview()->setWarmUp(false);
+                m_panel->preview()->waitIdle();
+            }
+        }
         if (m_error.isEmpty())
             settle();
     }
@@ -255,6 +263,9 @@ bool run(const Lesson &lesson, QTextStream &out, QString *error)
         << ratio(quantile(seekCpu, 0.9), naive) << ", goal <= 0.1); wall p50 " << ms(quantile(seekWall, 0.5))
         << ", p90 " << ms(quantile(seekWall, 0.9)) << "\n";
     out.flush();
+
+    PreviewMeasures::run(
+        s.panel(), [&] { s.settle(); }, out, tag);
 
     // Playback from the start to the end at 1x, deletes included: CPU of the GUI thread per frame.
     // Every second of frames the worker is let catch up, as it can in real time.

@@ -6,6 +6,8 @@
 #include "lesson/lessonreplay.h"
 #include "lesson/viewswf.h"
 #include "player/lessonplayerbinding.h"
+#include "player/lessonpreview.h"
+#include "player/lessonsync.h"
 #include "playerrig.h"
 #include "testpaths.h"
 
@@ -41,6 +43,7 @@ private Q_SLOTS:
     void backgroundMovieRunsOnScreen();
     void stepMarksAndJumps();
     void narrowPanelStepsInTheSpeedRow();
+    void previewOverTheBar();
 
 private:
     struct Shown
@@ -589,6 +592,81 @@ void TestPlayerView::narrowPanelStepsInTheSpeedRow()
     QTest::mouseClick(s.view.get(), Qt::LeftButton, {}, centre(item(s, "tempoButton6")));
     QVERIFY(!menu->isVisible());
     QCOMPARE(panel.tempo(), 2.0);
+}
+
+// A pointer over the progress bar shows the lesson at that time above it, with the time; a press
+// and drag shows it too and the release seeks there.
+void TestPlayerView::previewOverTheBar()
+{
+    PlayerRig rig;
+    Shown s = show(&rig);
+    PanelTamiroVideo &panel = rig.panel();
+    panel.setPaused(true);
+    QQuickItem *bar = item(s, "progressBar");
+    QQuickItem *bubble = item(s, "previewBubble");
+    QQuickItem *picture = item(s, "previewPicture");
+    QQuickItem *label = item(s, "previewTime");
+    QVERIFY(bar && bubble && picture && label);
+    QVERIFY(panel.preview());
+    QVERIFY(!bubble->isVisible());
+    const double d = panel.sound()->duration();
+    auto onBar = [&](double t) {
+        return bar->mapToScene(QPointF(t / d * bar->width(), bar->height() / 2)).toPoint();
+    };
+    // Hovering at 9.6 s: the picture of second 9, "00:09", above the pointer.
+    QTest::mouseMove(s.view.get(), onBar(9.6));
+    QTRY_VERIFY(bubble->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(picture->property("shownSecond").toInt(), 9, 10000);
+    QCOMPARE(label->property("text").toString(), QStringLiteral("00:09"));
+    QCOMPARE(picture->width(), qreal(LessonPreview::defaultWidth));
+    QVERIFY(qAbs(picture->width() / picture->height() -
+                 panel.canvasInfo().width() / panel.canvasInfo().height()) < 0.02);
+    const QRectF box = bubble->mapRectToScene(QRectF(0, 0, bubble->width(), bubble->height()));
+    QVERIFY(box.bottom() < bar->mapToScene(QPointF(0, 0)).y());
+    QVERIFY(box.left() <= onBar(9.6).x() && onBar(9.6).x() <= box.right());
+
+    QCoreApplication::processEvents();
+    const QImage shot = s.view->grabWindow();
+    QVERIFY(QDir().mkpath(QDir(TestPaths::binDir()).filePath(QStringLiteral("../screenshots"))));
+    QVERIFY(
+        shot.save(QDir(TestPaths::binDir()).filePath(QStringLiteral("../screenshots/player-preview.png"))));
+    const qreal dpr = shot.devicePixelRatio();
+    auto region = [&](QQuickItem *it) {
+        const QRectF r = it->mapRectToScene(QRectF(0, 0, it->width(), it->height()));
+        return shot.copy(QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr).toRect())
+            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    // The picture shown is the lesson at 9 s drawn afresh, scaled down; and it has strokes.
+    const QImage shown = region(picture);
+    const QImage fresh = freshCanvas(panel, 9, shown.size());
+    const double share = CanvasProbe::differingShare(shown, fresh, 48);
+    QVERIFY2(share < 0.03, qPrintable(QString::number(share)));
+    QImage white(shown.size(), QImage::Format_ARGB32_Premultiplied);
+    white.fill(Qt::white);
+    QVERIFY(CanvasProbe::differingShare(shown, white, 48) > 0.01);
+    // The time is written under it: dark glyph pixels on the light bubble.
+    const QImage text = region(label);
+    int dark = 0;
+    for (int y = 0; y < text.height(); ++y)
+        for (int x = 0; x < text.width(); ++x)
+            dark += QColor(text.pixel(x, y)).lightness() < 110;
+    QVERIFY2(dark > 10, qPrintable(QString::number(dark)));
+
+    // Off the bar it goes.
+    QTest::mouseMove(s.view.get(), QPoint(500, 200));
+    QTRY_VERIFY(!bubble->isVisible());
+    // A press and a drag follow the finger; the release seeks there, as a tap does.
+    QTest::mousePress(s.view.get(), Qt::LeftButton, {}, onBar(2.5));
+    QTRY_VERIFY(bubble->isVisible());
+    QTest::mouseMove(s.view.get(), onBar(6.5));
+    QTRY_COMPARE_WITH_TIMEOUT(picture->property("shownSecond").toInt(), 6, 10000);
+    QCOMPARE(label->property("text").toString(), QStringLiteral("00:06"));
+    QTest::mouseRelease(s.view.get(), Qt::LeftButton, {}, onBar(6.5));
+    rig.waitForPicture();
+    const double t = panel.timeOnBar(onBar(6.5).x() - bar->mapToScene(QPointF(0, 0)).x());
+    QVERIFY2(qAbs(panel.sound()->soundTime() -
+                  LessonSync::resumeAt(LessonSync::seekTimeAt(panel.actions(), t))) < 1e-6,
+             qPrintable(QString::number(panel.sound()->soundTime())));
 }
 
 int main(int argc, char *argv[])

@@ -12,6 +12,7 @@
 #include "lesson/loaderqueue.h"
 #include "movie/movie.h"
 #include "overlays/overlays.h"
+#include "player/lessonpreview.h"
 #include "player/lessonsync.h"
 
 #include <QTimer>
@@ -204,6 +205,13 @@ void PanelTamiroVideo::start(bool playNow)
 
     m_qorSound = std::make_unique<QORSound>(m_narration, m_audio);
     m_qorSound->setTempo(m_tempo);
+    if (!m_preview) {
+        // The document never changes while the panel lives: its previews outlast a rebuild.
+        m_preview = std::make_unique<LessonPreview>(m_document->actions, m_info, m_mobile,
+                                                    int(m_swfList.size()), m_qorSound->duration());
+        m_preview->setMovies(m_swfList);
+        Q_EMIT previewChanged();
+    }
 
     resizeSWF();
     m_progress = 0;
@@ -326,6 +334,14 @@ void PanelTamiroVideo::seekSound(qreal x)
 {
     // A bar without a width has no place to point at: the start.
     seekFraction(m_progressBarWidth > 0 ? x / m_progressBarWidth : 0);
+}
+
+qreal PanelTamiroVideo::timeOnBar(qreal x) const
+{
+    const double d = m_qorSound ? m_qorSound->duration() : 0;
+    if (!(m_progressBarWidth > 0) || !std::isfinite(x) || !(d > 0))
+        return 0;
+    return std::clamp(x / m_progressBarWidth, 0.0, 1.0) * d;
 }
 
 void PanelTamiroVideo::seekFraction(qreal fraction)
@@ -656,6 +672,10 @@ void PanelTamiroVideo::dispose()
         Q_EMIT hidePopUpRequested();
     }
     clear();
+    if (m_preview) {
+        m_preview.reset();
+        Q_EMIT previewChanged();
+    }
     m_swfList.clear();
     m_narration.reset();
     if (m_queue)

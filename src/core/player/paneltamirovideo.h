@@ -25,6 +25,7 @@ class Overlays;
 struct LessonDocument;
 class QORSound;
 class CanvasWorker;
+class LessonPreview;
 class Movie;
 class QTimer;
 class AudioDevice;
@@ -40,6 +41,7 @@ class PanelTamiroVideo : public QObject
 {
     Q_OBJECT
     Q_MOC_INCLUDE("lesson/canvasworker.h")
+    Q_MOC_INCLUDE("player/lessonpreview.h")
     // The play/pause toggle: selected means paused. Every change runs playStatus.
     Q_PROPERTY(bool paused READ paused WRITE setPaused NOTIFY pausedChanged)
     // The full-screen toggle. Every change runs videoPlayerStateHandler.
@@ -68,6 +70,8 @@ class PanelTamiroVideo : public QObject
     // Canvas units to points at zoom 1: the scale at which the canvas is worth drawing.
     Q_PROPERTY(qreal fitScale READ fitScale NOTIFY placementChanged)
     Q_PROPERTY(CanvasWorker *canvas READ canvas NOTIFY canvasChanged)
+    // The progress bar's previews of the lesson, from the first start to the panel's end.
+    Q_PROPERTY(LessonPreview *preview READ preview NOTIFY previewChanged)
     // Device pixels per canvas unit of the canvas's picture: the largest the panel can need (the
     // full-screen fit on the stage times the display's ratio). It only grows; views scale it.
     Q_PROPERTY(qreal renderScale READ renderScale NOTIFY renderScaleChanged)
@@ -124,6 +128,7 @@ public:
     qreal fitScale() const { return m_placement.fitScale; }
     const CanvasPlacement &placement() const { return m_placement; }
     CanvasWorker *canvas() const { return m_swf.get(); }
+    LessonPreview *preview() const { return m_preview.get(); }
     qreal renderScale() const { return m_renderScale; }
     bool seekSpinner() const { return m_seekSpinner; }
     // The steps' start times in narration time, the first at 0.
@@ -151,6 +156,9 @@ public:
 
     // "00:00", "01:15", "01:02:05", "10:00:00".
     static QString convertTime(double seconds);
+    // The narration time at x on the progress bar (its own coordinates), within the narration.
+    Q_INVOKABLE qreal timeOnBar(qreal x) const;
+    Q_INVOKABLE static QString clockText(qreal seconds) { return convertTime(seconds); }
 
 public Q_SLOTS:
     // The rectangle the panel is to fill, in its owner's coordinates. The first call starts the
@@ -207,6 +215,7 @@ Q_SIGNALS:
     void insetsChanged();
     void placementChanged();
     void canvasChanged();
+    void previewChanged();
     void renderScaleChanged();
     void seekSpinnerChanged();
     void stepsChanged();
@@ -256,6 +265,7 @@ private:
     bool m_mobile = false;
     std::unique_ptr<QORSound> m_qorSound;
     std::unique_ptr<CanvasWorker> m_swf;
+    std::unique_ptr<LessonPreview> m_preview;
     QPointer<Movie> m_runningMovie; // the background movie playing with the lesson
     quint64 m_waitingSeek = 0;
     bool m_seekSpinner = false;
