@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QTextStream>
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -61,15 +62,20 @@ void run(PanelTamiroVideo &panel, const std::function<void()> &settle, QTextStre
         seek.push_back(cpuSeconds() - c0);
     }
 
-    // A preview renderer of its own, on the same document, movies and narration length.
-    LessonPreview preview(panel.actions(), panel.canvasInfo(), panel.isMobile(), 0, duration);
+    // Preview renderers of their own, on the same document, movies and narration length: one
+    // cold (no warm-up), one asked only once its warm-up is done.
     QList<MovieEntry> movies;
     for (int i = 0; canvas.movie(i) && i < 64; ++i)
         movies.append(MovieEntry{QString(), canvas.movie(i)});
-    preview.setMovies(movies);
-    preview.setWarmUp(false);
-    preview.waitIdle();
-    auto show = [&](double t, std::vector<double> &cpu, std::vector<double> &wall) {
+    auto make = [&] {
+        auto p = std::make_unique<LessonPreview>(panel.actions(), panel.canvasInfo(), panel.isMobile(), 0,
+                                                 duration);
+        p->setMovies(movies);
+        p->setWarmUp(false);
+        p->waitIdle();
+        return p;
+    };
+    auto show = [&](LessonPreview &preview, double t, std::vector<double> &cpu, std::vector<double> &wall) {
         QElapsedTimer clock;
         clock.start();
         const double c0 = cpuSeconds();
@@ -82,17 +88,25 @@ void run(PanelTamiroVideo &panel, const std::function<void()> &settle, QTextStre
     };
     std::vector<double> coldCpu, coldWall, warmCpu, warmWall;
     bool shown = true;
+    const auto cold = make();
     for (const double t : times)
-        shown = show(t, coldCpu, coldWall) && shown;
+        shown = show(*cold, t, coldCpu, coldWall) && shown;
+    const auto warm = make();
     const double w0 = cpuSeconds();
     QElapsedTimer warmClock;
     warmClock.start();
-    preview.setWarmUp(true);
-    preview.waitIdle();
+    warm->setWarmUp(true);
+    warm->waitIdle();
     const double warmUp = cpuSeconds() - w0;
     const double warmUpWall = double(warmClock.elapsed()) / 1000;
-    for (const double t : times)
-        shown = show(t, warmCpu, warmWall) && shown;
+    const int warmDrawn = warm->drawnCount();
+    const qsizetype warmBytes = warm->cacheBytes();
+    int cached = 0;
+    for (const double t : times) {
+        cached += warm->isCached(warm->secondOf(t));
+        shown = show(*warm, t, warmCpu, warmWall) && shown;
+    }
+    const LessonPreview &preview = *warm;
 
     out << tag << "previews " << preview.pictureSize().width() << 'x' << preview.pictureSize().height()
         << (shown ? "" : " (NOT ALL SHOWN)") << ", 10 times; full-size seek there: CPU p50 "
@@ -101,8 +115,9 @@ void run(PanelTamiroVideo &panel, const std::function<void()> &settle, QTextStre
         << ms(*std::max_element(coldCpu.begin(), coldCpu.end())) << "; wall p50 "
         << ms(quantile(coldWall, 0.5)) << "; " << ratios(coldCpu, seek) << "\n";
     out << tag << "  preview warm-up: " << QString::number(warmUp, 'f', 2) << " s CPU, "
-        << QString::number(warmUpWall, 'f', 2) << " s wall, " << preview.drawnCount() << " seconds drawn, "
-        << QString::number(double(preview.cacheBytes()) / (1024.0 * 1024), 'f', 1) << " MiB kept\n";
+        << QString::number(warmUpWall, 'f', 2) << " s wall, " << warmDrawn << " of " << preview.secondCount()
+        << " seconds drawn, " << QString::number(double(warmBytes) / (1024.0 * 1024), 'f', 1)
+        << " MiB kept; of the ten times " << cached << " were kept\n";
     out << tag << "  warm preview: CPU p50 " << ms(quantile(warmCpu, 0.5)) << ", max "
         << ms(*std::max_element(warmCpu.begin(), warmCpu.end())) << "; wall max "
         << ms(*std::max_element(warmWall.begin(), warmWall.end())) << "; " << ratios(warmCpu, seek)

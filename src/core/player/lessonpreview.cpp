@@ -73,19 +73,41 @@ bool LessonPreview::isCached(int second) const
     return m_cache.contains(second);
 }
 
+namespace {
+
+// Word by word: a difference against a key picture, or that picture again from one.
+void xorInto(QImage &image, const QImage &other)
+{
+    const qsizetype words = qsizetype(image.sizeInBytes() / 4);
+    quint32 *out = reinterpret_cast<quint32 *>(image.bits());
+    const quint32 *in = reinterpret_cast<const quint32 *>(other.constBits());
+    for (qsizetype i = 0; i < words; ++i)
+        out[i] ^= in[i];
+}
+
+} // namespace
+
 LessonPreview::Picture LessonPreview::picture(int second) const
 {
     Entry e;
+    QByteArray key;
     {
         std::lock_guard lock(m_lock);
         const auto it = m_cache.constFind(second);
         if (it == m_cache.cend())
             return {};
         e = it.value();
+        if (e.key >= 0)
+            key = m_cache.value(e.key).packed;
     }
     Picture p;
     p.strokes = QImage(m_size, QImage::Format_ARGB32_Premultiplied);
     TileCodec::unpack(e.packed, p.strokes, p.strokes.rect(), p.strokes.rect());
+    if (e.key >= 0) {
+        QImage base(m_size, QImage::Format_ARGB32_Premultiplied);
+        TileCodec::unpack(key, base, base.rect(), base.rect());
+        xorInto(p.strokes, base);
+    }
     p.movie = e.movie;
     p.movieScale = e.movieScale;
     return p;
@@ -241,55 +263,71 @@ void LessonPreview::draw(int second, bool asked)
     }
     LessonReplay::replay(*m_canvas, m_actions, fires, t);
     m_time = t;
-    const QRect dirty = m_renderer->render();
+    m_renderer->render();
+    const QImage &image = m_renderer->image();
     Entry entry;
     entry.movie = m_canvas->currentMovieIndex();
     entry.movieScale = m_canvas->currentMovieScale();
-    bool same = false;
-    if (forward && dirty.isEmpty() && m_lastDrawn == second - 1) {
+    bool keyKept = false;
+    if (m_keySecond >= 0) {
         std::lock_guard lock(m_lock);
-        const auto it = m_cache.constFind(second - 1);
-        if (it != m_cache.cend() && it->movie == entry.movie && it->movieScale == entry.movieScale) {
-            entry.packed = it->packed;
-            entry.shared = true;
-            same = true;
-        }
+        keyKept = m_cache.contains(m_keySecond);
     }
-    if (!same)
-        entry.packed = TileCodec::pack(m_renderer->image(), m_renderer->image().rect());
-    m_lastDrawn = second;
+    if (keyKept && std::abs(second - m_keySecond) < keySpan) {
+        // Seconds near each other differ in a few strokes: the difference packs to little.
+        QImage difference = image.copy();
+        xorInto(difference, m_keyImage);
+        entry.packed = TileCodec::pack(difference, difference.rect());
+        entry.key = m_keySecond;
+    } else {
+        entry.packed = TileCodec::pack(image, image.rect());
+        m_keyImage = image.copy();
+        m_keySecond = second;
+    }
+    const bool isKey = entry.key < 0;
     if (store(second, std::move(entry), asked))
         Q_EMIT ready(second);
+    else if (isKey)
+        m_keySecond = -1;
 }
 
 bool LessonPreview::store(int second, Entry entry, bool asked)
 {
     std::lock_guard lock(m_lock);
     ++m_drawn;
-    const qsizetype bytes = entry.shared ? 0 : entry.packed.size();
+    const qsizetype bytes = entry.packed.size();
     if (!asked && m_bytes + bytes > m_budget) {
         // The warm-up makes no room: what it would push out may be asked for next.
         m_warm = true;
         return false;
     }
-    // Over the budget, the second farthest from this one makes room.
-    while (m_bytes + bytes > m_budget && !m_cache.isEmpty()) {
-        auto farthest = m_cache.begin();
+    // Over the budget, the second farthest from this one makes room, with the seconds kept as
+    // differences against it; never this one's key picture.
+    while (m_bytes + bytes > m_budget) {
+        auto farthest = m_cache.end();
         for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {
-            if (std::abs(it.key() - second) > std::abs(farthest.key() - second))
+            if (it.key() != entry.key && (farthest == m_cache.end() ||
+                                          std::abs(it.key() - second) > std::abs(farthest.key() - second)))
                 farthest = it;
         }
-        if (!farthest->shared) {
-            // A second sharing its bytes now holds them.
-            auto heir = std::find_if(m_cache.begin(), m_cache.end(), [&](const Entry &e) {
-                return e.shared && e.packed.constData() == farthest->packed.constData();
-            });
-            if (heir != m_cache.end())
-                heir->shared = false;
-            else
-                m_bytes -= farthest->packed.size();
-        }
+        if (farthest == m_cache.end())
+            break;
+        const int gone = farthest.key();
+        const bool wasKey = farthest->key < 0;
+        m_bytes -= farthest->packed.size();
         m_cache.erase(farthest);
+        if (wasKey) {
+            for (auto it = m_cache.begin(); it != m_cache.end();) {
+                if (it->key == gone) {
+                    m_bytes -= it->packed.size();
+                    it = m_cache.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            if (gone == m_keySecond)
+                m_keySecond = -1;
+        }
     }
     m_bytes += bytes;
     m_cache.insert(second, std::move(entry));

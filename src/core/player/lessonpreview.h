@@ -27,14 +27,15 @@ class ViewSWF;
 // pointer moving over the bar asks faster than a far second can be drawn. While nothing is asked,
 // the worker draws the seconds nobody asked for yet, walking forward from where its canvas
 // stands, so that later previews are a look-up. Each second is kept packed (strokes on
-// transparent shrink many times over); a second in which nothing changed shares the one before.
+// transparent shrink many times over): every so often a whole key picture, in between only its
+// difference against the key picture before it, which for a second or two of drawing is little.
 class LessonPreview : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QSize pictureSize READ pictureSize CONSTANT)
 public:
     static constexpr int defaultWidth = 192;
-    static constexpr qsizetype defaultBudget = 48LL * 1024 * 1024;
+    static constexpr qsizetype defaultBudget = 32LL * 1024 * 1024;
 
     // actions: as parsed (durations at speed 1, the picture at a narration time does not depend on
     // the speed); duration: the narration's, in seconds; width: the pictures' width in pixels.
@@ -86,7 +87,7 @@ private:
         QByteArray packed;
         int movie = -1;
         double movieScale = 1;
-        bool shared = false; // same bytes as another second's
+        int key = -1; // the key picture this one is a difference against, -1: itself one
     };
     void run();
     // asked: a request's second, which may push others out of the budget; else the warm-up's.
@@ -103,7 +104,10 @@ private:
     std::unique_ptr<ViewSWF> m_canvas;
     std::unique_ptr<CanvasRenderer> m_renderer;
     double m_time = -1; // the canvas's narration time, -1: cleared
-    int m_lastDrawn = -1;
+    // The latest key picture drawn; the seconds within keySpan of it are kept as differences.
+    static constexpr int keySpan = 16;
+    int m_keySecond = -1;
+    QImage m_keyImage;
     int m_seconds = 1;
     QSize m_size;
     double m_scale = 1;
