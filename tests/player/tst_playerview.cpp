@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <QtQml/qqmlextensionplugin.h>
+#include <atomic>
 
 Q_IMPORT_QML_PLUGIN(QORPlugin)
 
@@ -44,6 +45,7 @@ private Q_SLOTS:
     void stepMarksAndJumps();
     void narrowPanelStepsInTheSpeedRow();
     void previewOverTheBar();
+    void clickOnAStrokeReplaysIt();
 
 private:
     struct Shown
@@ -666,6 +668,49 @@ void TestPlayerView::previewOverTheBar()
     const double t = panel.timeOnBar(onBar(6.5).x() - bar->mapToScene(QPointF(0, 0)).x());
     QVERIFY2(qAbs(panel.sound()->soundTime() -
                   LessonSync::resumeAt(LessonSync::seekTimeAt(panel.actions(), t))) < 1e-6,
+             qPrintable(QString::number(panel.sound()->soundTime())));
+}
+
+// While paused, a click on a drawn shape replays it from the start of its action; a drag across it
+// pans and seeks nowhere.
+void TestPlayerView::clickOnAStrokeReplaysIt()
+{
+    PlayerRig rig;
+    Shown s = show(&rig);
+    PanelTamiroVideo &panel = rig.panel();
+    rig.playUntil(11);
+    panel.setPaused(true);
+    panel.canvas()->waitIdle();
+    QQuickItem *canvas = item(s, "canvas");
+    // The answer to a tap comes from the canvas's thread, ahead of any later query.
+    auto answered = [&] {
+        std::atomic<bool> done = false;
+        panel.canvas()->query([&](const ViewSWF &) { done = true; });
+        QTRY_VERIFY(done);
+        QCoreApplication::processEvents();
+    };
+    const double before = panel.sound()->soundTime();
+    // On the outline of the rectangle "c", drawn from 4 s.
+    QPoint onC = canvas->mapToScene(QPointF(550, 101)).toPoint();
+    QTest::mousePress(s.view.get(), Qt::LeftButton, {}, onC);
+    for (int i = 1; i <= 10; ++i)
+        QTest::mouseMove(s.view.get(), onC + QPoint(6 * i, 3 * i));
+    QTest::mouseRelease(s.view.get(), Qt::LeftButton, {}, onC + QPoint(60, 30));
+    answered();
+    QVERIFY(panel.paused());
+    QCOMPARE(panel.sound()->soundTime(), before);
+    // Beside every shape: nothing.
+    QTest::mouseClick(s.view.get(), Qt::LeftButton, {}, canvas->mapToScene(QPointF(750, 560)).toPoint());
+    answered();
+    QVERIFY(panel.paused());
+    QCOMPARE(panel.sound()->soundTime(), before);
+    // Far from the click before: no double tap.
+    onC = canvas->mapToScene(QPointF(550, 101)).toPoint();
+    QTest::mouseClick(s.view.get(), Qt::LeftButton, {}, onC);
+    answered();
+    rig.waitForPicture();
+    QVERIFY(!panel.paused());
+    QVERIFY2(qAbs(panel.sound()->soundTime() - 3.9) < 1e-6,
              qPrintable(QString::number(panel.sound()->soundTime())));
 }
 

@@ -158,8 +158,13 @@ Rectangle {
             }
         }
 
-        // A double tap on the canvas replays the step under way from its start.
+        // A double tap on the canvas replays the step under way from its start. A single tap,
+        // while paused, replays the stroke under the finger (a pan or a pinch is no tap).
         TapHandler {
+            onTapped: (eventPoint) => {
+                if (tapCount === 1)
+                    root.panel.tapCanvas(canvasItem.mapFromItem(backgroundArea, eventPoint.position));
+            }
             onDoubleTapped: root.panel.replayStep()
         }
 

@@ -154,6 +154,8 @@ public:
     qreal devicePixelRatio() const { return m_devicePixelRatio; }
     void setDevicePixelRatio(qreal ratio);
 
+    static constexpr double strokeReach = 12;
+
     // "00:00", "01:15", "01:02:05", "10:00:00".
     static QString convertTime(double seconds);
     // The narration time at x on the progress bar (its own coordinates), within the narration.
@@ -176,6 +178,10 @@ public Q_SLOTS:
     void previousStep();
     void nextStep();
     void replayStep();
+    // A tap or click on the canvas at p (canvas units): while paused, seeks to the start of the
+    // action that drew the topmost shape under it (within strokeReach device pixels), found on the
+    // canvas's own thread. A tap beside every shape does nothing.
+    void tapCanvas(const QPointF &p);
     // A key of the desktop keyboard (Qt::Key, Qt::KeyboardModifiers); true when the player took
     // it. Escape is taken only in full screen: otherwise it is the screen's back key.
     bool handleKey(int key, int modifiers);
@@ -266,6 +272,8 @@ private:
     std::unique_ptr<QORSound> m_qorSound;
     std::unique_ptr<CanvasWorker> m_swf;
     std::unique_ptr<LessonPreview> m_preview;
+    quint64 m_strokeTap = 0; // the latest tap on the canvas, whose answer is awaited
+    void onStrokeHit(quint64 tap, const QString &name);
     QPointer<Movie> m_runningMovie; // the background movie playing with the lesson
     quint64 m_waitingSeek = 0;
     bool m_seekSpinner = false;
