@@ -596,8 +596,8 @@ void TestPlayerView::narrowPanelStepsInTheSpeedRow()
     QCOMPARE(panel.tempo(), 2.0);
 }
 
-// A pointer over the progress bar shows the lesson at that time above it, with the time; a press
-// and drag shows it too and the release seeks there.
+// A pointer over the progress bar shows the lesson at that time above it, with the time; so does a
+// finger dragging on it, and lifting the finger seeks there.
 void TestPlayerView::previewOverTheBar()
 {
     PlayerRig rig;
@@ -657,13 +657,15 @@ void TestPlayerView::previewOverTheBar()
     // Off the bar it goes.
     QTest::mouseMove(s.view.get(), QPoint(500, 200));
     QTRY_VERIFY(!bubble->isVisible());
-    // A press and a drag follow the finger; the release seeks there, as a tap does.
-    QTest::mousePress(s.view.get(), Qt::LeftButton, {}, onBar(2.5));
+    // A finger on the bar: the preview follows its drag; lifting it seeks there, as a tap does.
+    static QPointingDevice *touch = QTest::createTouchDevice();
+    QTest::touchEvent(s.view.get(), touch).press(0, onBar(2.5));
     QTRY_VERIFY(bubble->isVisible());
-    QTest::mouseMove(s.view.get(), onBar(6.5));
+    for (int i = 1; i <= 8; ++i)
+        QTest::touchEvent(s.view.get(), touch).move(0, onBar(2.5 + 0.5 * i));
     QTRY_COMPARE_WITH_TIMEOUT(picture->property("shownSecond").toInt(), 6, 10000);
     QCOMPARE(label->property("text").toString(), QStringLiteral("00:06"));
-    QTest::mouseRelease(s.view.get(), Qt::LeftButton, {}, onBar(6.5));
+    QTest::touchEvent(s.view.get(), touch).release(0, onBar(6.5));
     rig.waitForPicture();
     const double t = panel.timeOnBar(onBar(6.5).x() - bar->mapToScene(QPointF(0, 0)).x());
     QVERIFY2(qAbs(panel.sound()->soundTime() -

@@ -326,7 +326,8 @@ Rectangle {
             objectName: "previewBubble"
             readonly property real pointerX: Math.max(0, Math.min(progressBar.width, barArea.mouseX))
             readonly property real time: root.panel ? root.panel.timeOnBar(pointerX) : 0
-            visible: root.panel !== null && root.panel.preview !== null && (barArea.containsMouse || barArea.pressed)
+            visible: root.panel !== null && root.panel.preview !== null && !root.panel.tempoMenuOpen
+                     && (barArea.containsMouse || barArea.pressed)
             width: previewPicture.width + 4
             height: previewPicture.height + previewTime.height + 8
             x: Math.max(0, Math.min(controlBar.width - width, progressBar.x + pointerX - width / 2))
