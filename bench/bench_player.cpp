@@ -62,6 +62,12 @@ struct Rig
         panel = std::make_unique<PanelTamiroVideo>(&queue, movieListFromField(QString()), &audio, key);
         panel->setProgressBarWidth(800);
         panel->resize(QRectF(0, 0, 1024, 704));
+        if (panel->loading()) {
+            // The document is read on a worker thread.
+            QEventLoop reading;
+            QObject::connect(panel.get(), &PanelTamiroVideo::loadingChanged, &reading, &QEventLoop::quit);
+            reading.exec();
+        }
         panel->togglePlayPause(); // paused: nothing moves between iterations
     }
     ~Rig() { panel.reset(); }

@@ -124,6 +124,12 @@ public:
         m_panel->setDevicePixelRatio(1);
         m_panel->setProgressBarWidth(1000);
         m_panel->resize(QRectF(QPointF(), QSizeF(kStage)));
+        // The document is read on a worker thread: the panel has started (or failed) after it.
+        if (m_panel->loading()) {
+            QEventLoop reading;
+            QObject::connect(m_panel.get(), &PanelTamiroVideo::loadingChanged, &reading, &QEventLoop::quit);
+            reading.exec();
+        }
         if (m_error.isEmpty() && (!m_panel->canvas() || !m_panel->sound()))
             m_error = QStringLiteral("the panel did not start");
         // Cold until the warm-up is measured: nothing drawn ahead, no state stored.

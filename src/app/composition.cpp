@@ -40,10 +40,12 @@
 #include "store/localstore.h"
 #include "store/qordatabase.h"
 #include "store/storenames.h"
+#include "store/watchhistory.h"
 #include "textsbridge.h"
 #include "theme/qortheme.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -85,6 +87,7 @@ Composition::Composition(Options options, QObject *parent)
     m_network = new QNetworkAccessManager(this);
     m_permission = new QORPermission(permissions, {QOROs::os(), extension->androidApiLevel()}, this);
     m_database = new QORDatabase(m_options.storageDir, this);
+    m_history = new WatchHistory(m_database, this);
     m_scanView = new DesktopScannerExtension(this);
     m_scanner = new QORScanner(m_options.scanner ? m_options.scanner : m_scanView,
                                {QOROs::os(), extension->androidApiLevel()}, this);
@@ -96,6 +99,8 @@ Composition::Composition(Options options, QObject *parent)
             return extension->cutoutInsets();
         },
         this);
+    m_theme->setPixelRatioSource(
+        [this] { return m_window ? m_window->devicePixelRatio() : qGuiApp->devicePixelRatio(); });
     m_overlays = new Overlays(this);
     Main::Services services;
     services.network = m_network;
@@ -145,6 +150,8 @@ Composition::Composition(Options options, QObject *parent)
         catalogue, [list = m_screenList]() { return list->mainTreePath(); }, this);
     m_downloadedList = new ScreenDownloadedList(m_database, this);
     m_downloadedQuestionList = new ScreenDownloadedQuestionList(m_database, this);
+    m_questionList->model()->setWatchHistory(m_history);
+    m_downloadedQuestionList->model()->setWatchHistory(m_history);
     m_downloadInfo = new ScreenDownloadInfo(this);
     m_screenCode = new ScreenCode(m_options.storeFolder, this);
     m_screenComment = new ScreenComment(catalogue, this);
@@ -165,6 +172,7 @@ Composition::Composition(Options options, QObject *parent)
     solution.manufacturer = [extension]() { return extension->manufacturer(); };
     solution.treePath = [list = m_screenList]() { return list->mainTreePath(); };
     solution.audio = []() { return AudioDeviceFactory::create(); };
+    solution.history = m_history;
     solution.contentScale = []() { return ContentScale::factor(); };
     solution.videoScale = [player = m_videoPlayer]() { return player->devicePixelRatio(); };
     solution.cutout = [theme = m_theme]() {

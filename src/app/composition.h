@@ -15,6 +15,7 @@ class PushExtension;
 class QNetworkAccessManager;
 class QOR;
 class QORDatabase;
+class WatchHistory;
 class QORScanner;
 class DesktopScannerExtension;
 class ScannerExtension;
@@ -75,6 +76,7 @@ public:
     Overlays *overlays() const { return m_overlays; }
     QORTheme *theme() const { return m_theme; }
     QORDatabase *database() const { return m_database; }
+    WatchHistory *history() const { return m_history; }
     QORPermission *permission() const { return m_permission; }
     QOR *root() const { return m_root; }
     DeepLink *deepLink() const { return m_deepLink; }
@@ -112,6 +114,7 @@ private:
     DeepLink *m_deepLink = nullptr;
     QORPushNotifications *m_push = nullptr;
     QORDatabase *m_database = nullptr;
+    WatchHistory *m_history = nullptr;
     QORTheme *m_theme = nullptr;
     Overlays *m_overlays = nullptr;
     Main *m_main = nullptr;

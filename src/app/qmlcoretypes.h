@@ -7,6 +7,7 @@
 #include "lesson/viewswf.h"
 #include "movie/movie.h"
 #include "player/lessonpreview.h"
+#include "player/lessonresume.h"
 #include "player/paneltamirovideo.h"
 #include "screens/downloadedquestionmodel.h"
 #include "screens/questionlistmodel.h"
@@ -89,6 +90,14 @@ struct SolutionLessonForeign
     Q_GADGET
     QML_FOREIGN(SolutionLesson)
     QML_NAMED_ELEMENT(SolutionLesson)
+    QML_UNCREATABLE("made by its controller")
+};
+
+struct LessonResumeForeign
+{
+    Q_GADGET
+    QML_FOREIGN(LessonResume)
+    QML_NAMED_ELEMENT(LessonResume)
     QML_UNCREATABLE("made by its controller")
 };
 

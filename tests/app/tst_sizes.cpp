@@ -8,11 +8,14 @@
 #include "appfixture.h"
 #include "appsuitemain.h"
 #include "composition.h"
+#include "config/texts.h"
 #include "contentserver.h"
 #include "device/desktopscannerextension.h"
 #include "fakeappextension.h"
+#include "finger.h"
 #include "layoutcheck.h"
 #include "linkcatcher.h"
+#include "overlays/overlays.h"
 #include "quicktree.h"
 #include "screens/main.h"
 #include "screens/qorevent.h"
@@ -23,7 +26,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QJsonObject>
-#include <QPointingDevice>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -73,7 +75,7 @@ class TestSizes : public QObject
     std::unique_ptr<AppFixture> m_fixture;
     std::unique_ptr<FakeAppExtension> m_extension;
     std::unique_ptr<Composition> m_app;
-    std::unique_ptr<QPointingDevice> m_touch;
+    std::unique_ptr<Finger> m_finger;
     LinkCatcher m_links;
     QString m_out;
     int m_stop = 0;
@@ -118,35 +120,11 @@ class TestSizes : public QObject
                            std::clamp(wanted, flick->property("originY").toReal(), std::max(maxY, 0.0)));
     }
 
-    // A finger on the item's middle, as a phone delivers it; once a closing pop-up no longer
-    // takes the touches meant for the screen below it.
+    // A finger on the item's middle, as a phone delivers it, the list scrolled to it first.
     bool tap(QQuickItem *target)
     {
-        if (!target)
-            return false;
         reveal(target);
-        QQuickItem *overlay = nullptr;
-        for (QQuickItem *top : window()->contentItem()->childItems())
-            if (top->inherits("QQuickOverlay"))
-                overlay = top;
-        if (overlay && !QTest::qWaitFor(
-                           [&] {
-                               bool inside = false;
-                               for (const QQuickItem *p = target; p; p = p->parentItem())
-                                   inside = inside || p == overlay;
-                               if (inside)
-                                   return true;
-                               const auto popups = overlay->childItems();
-                               return std::none_of(popups.begin(), popups.end(), [](QQuickItem *i) {
-                                   return i->isVisible() && i->inherits("QQuickPopupItem");
-                               });
-                           },
-                           5000))
-            return false;
-        const QPoint at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
-        QTest::touchEvent(window(), m_touch.get()).press(0, at, window());
-        QTest::touchEvent(window(), m_touch.get()).release(0, at, window());
-        return true;
+        return m_finger->tap(target);
     }
     bool tap(const char *name) { return tap(item(QString::fromLatin1(name))); }
 
@@ -176,23 +154,7 @@ class TestSizes : public QObject
         QStringList found = check.textProblems(shot) + check.overlapProblems() + check.touchProblems();
         for (QString &p : found)
             p = name + u": "_s + p;
-        // A fault that is known and not yet mended: reported, and noticed once it is gone.
-        if (const QString known = knownFault(name); !known.isEmpty() && !found.isEmpty()) {
-            for (const QString &p : std::as_const(found))
-                qWarning().noquote() << u"known fault:"_s << p;
-            QEXPECT_FAIL("", qPrintable(known), Continue);
-            QVERIFY2(found.isEmpty(), qPrintable(name));
-            return;
-        }
         m_problems += found;
-    }
-    static QString knownFault(const QString &stop)
-    {
-        // The movie layer keeps a stale place when its viewer goes full screen: it lies off by some
-        // points and covers the "KAPAT" button.
-        if (stop == u"movie-fullscreen"_s)
-            return u"movie layer misplaced in full screen"_s;
-        return QString();
     }
     void verifyNoProblems()
     {
@@ -215,7 +177,7 @@ class TestSizes : public QObject
                                      true};
         m_app = std::make_unique<Composition>(options);
         // A new finger for a new window: the old one may still hold grabs of the closed window.
-        m_touch.reset(QTest::createTouchDevice());
+        m_finger = std::make_unique<Finger>();
         m_app->scanView()->setCameraAllowed(false);
         QVERIFY(m_app->load());
         window()->resize(m_device.points);
@@ -278,7 +240,7 @@ void TestSizes::initTestCase()
     m_out = QDir(TestPaths::binDir()).absoluteFilePath(u"../screenshots/sizes/"_s + m_device.name);
     QDir(m_out).removeRecursively();
     QVERIFY(QDir().mkpath(m_out));
-    m_touch.reset(QTest::createTouchDevice());
+    m_finger = std::make_unique<Finger>();
     m_server = std::make_unique<ContentServer>();
     QVERIFY2(m_server->isRunning(), qPrintable(m_server->errorString()));
     QDesktopServices::setUrlHandler(u"http"_s, &m_links, "open");
@@ -310,6 +272,34 @@ void TestSizes::catalogueToQuestionList()
     QTRY_VERIFY_WITH_TIMEOUT(itemWithText(u"LGS Hazırlık Serisi"_s), 10000);
     look(u"catalogue"_s);
 
+    // The loading indicator over a screen.
+    const QObject *loading = window()->findChild<QObject *>(u"loadingIndicator"_s);
+    QVERIFY(loading);
+    m_app->overlays()->showLoading();
+    QTRY_VERIFY(loading->property("opened").toBool());
+    look(u"loading"_s);
+    m_app->overlays()->hideLoading();
+    QTRY_VERIFY(!loading->property("visible").toBool());
+
+    // The search field typed into by the on-screen keys, its suggestions open under it.
+    QVERIFY(tap(QuickTree::find(item(u"listSearch"_s), u"searchInput"_s)));
+    for (const char c : "seri") // two of the series
+        if (c)
+            QTest::keyClick(window(), c);
+    const QObject *suggestions = window()->findChild<QObject *>(u"suggestions"_s);
+    QVERIFY(suggestions);
+    QTRY_VERIFY_WITH_TIMEOUT(suggestions->property("opened").toBool(), 5000);
+    look(u"search-suggestions"_s);
+    QTest::keyClick(window(), Qt::Key_Escape);
+    QTRY_VERIFY(!suggestions->property("visible").toBool());
+
+    // The code-entry box from the catalogue's QR row.
+    QVERIFY(tap("qrEnter"));
+    QTRY_VERIFY_WITH_TIMEOUT(item(u"codeEntryBox"_s), 5000);
+    look(u"code-entry"_s);
+    QVERIFY(tap("codeEntryClose"));
+    QTRY_VERIFY(!item(u"codeEntryBox"_s));
+
     QVERIFY(tap(itemWithText(u"LGS Hazırlık Serisi"_s)));
     QTRY_VERIFY_WITH_TIMEOUT(itemWithText(u"8. Sınıf Türkçe Soru Bankası"_s), 10000);
     look(u"catalogue-series"_s);
@@ -340,6 +330,33 @@ void TestSizes::catalogueToQuestionList()
     QVERIFY(tap("alertButton"));
     QTRY_VERIFY(!item(u"alertButton"_s));
     look(u"question-list-stored"_s);
+
+    // Deleting the stored question asks first; "no" keeps it for the downloaded screens.
+    QVERIFY(tap("storeButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(item(u"confirmBox"_s), 5000);
+    look(u"confirm-delete"_s);
+    QVERIFY(tap("confirmNo"));
+    QTRY_VERIFY(!item(u"confirmBox"_s));
+
+    // Every alert the app raises, over the question list: the longest texts wrap inside the box.
+    const QStringList alerts{Texts::ALERT_CONNECTION,
+                             Texts::ALERT_ERROR,
+                             Texts::ALERT_PUSH_DENIED,
+                             Texts::ALERT_EMPTY_TEXT,
+                             Texts::ALERT_AVAILABLE_SPACE,
+                             Texts::fill(Texts::ALERT_EMPTY_QUESTION, u"8. Sınıf Matematik Soru 12"_s),
+                             Texts::SHARE_OFFLINE,
+                             Texts::PERMISSION_DB,
+                             Texts::PERMISSION_QR,
+                             Texts::DOWNLOADED_EMPTY_ALERT,
+                             Texts::DOWNLOAD_COMPLETE + Texts::DOWNLOAD_TYPE_ALERT};
+    for (qsizetype i = 0; i < alerts.size(); ++i) {
+        m_app->overlays()->showAlert(alerts[i]);
+        QTRY_VERIFY(itemWithText(alerts[i]));
+        look(u"alert-%1"_s.arg(i + 1));
+        QVERIFY(tap("alertButton"));
+        QTRY_VERIFY(!item(u"alertButton"_s));
+    }
 }
 
 // Each kind of solution, its full screen, the lesson player with its speed row, the comment screen.
@@ -359,8 +376,15 @@ void TestSizes::solutions()
     QVERIFY(tap("tempoButton4"));
     QTRY_VERIFY(!item(u"tempoMenu"_s));
 
-    // The next question brings its advertisement first.
-    QVERIFY(tap("nextButton"));
+    // A tablet on its side keeps the questions beside the solution; there the next one is picked
+    // from that list, elsewhere by the bar. It brings its advertisement first.
+    const bool sideBySide =
+        m_device.points.width() >= 1024 && m_device.points.width() > m_device.points.height();
+    QCOMPARE(item(u"sideQuestionList"_s) != nullptr, sideBySide);
+    if (sideBySide)
+        QVERIFY(tap(itemWithText(u"Soru 2"_s, item(u"sideQuestionList"_s))));
+    else
+        QVERIFY(tap("nextButton"));
     QTRY_VERIFY_WITH_TIMEOUT(item(u"panelADS"_s), 10000);
     look(u"question-advertisement"_s);
     QTRY_VERIFY_WITH_TIMEOUT(!item(u"panelADS"_s), 15000);
@@ -443,6 +467,25 @@ void TestSizes::offlineScreens()
     QVERIFY(tap("downloadedButton"));
     QTRY_COMPARE_WITH_TIMEOUT(main()->activeScreen(), u"SCREEN_DOWNLOADED_LIST"_s, 5000);
     look(u"downloaded"_s);
+
+    // Down the stored tree to its questions: each level's first row.
+    for (int level = 0; level < 4 && main()->activeScreen() == u"SCREEN_DOWNLOADED_LIST"_s; ++level) {
+        QQuickItem *rows = item(u"downloadedNodes"_s);
+        QVERIFY(rows);
+        QQuickItem *first = nullptr;
+        QTRY_VERIFY((first = QuickTree::find(rows, u"downloadedNodeSize"_s)) != nullptr);
+        QVERIFY(QuickTree::settled(*m_app));
+        QVERIFY(tap(first));
+        QVERIFY(QuickTree::settled(*m_app));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(main()->activeScreen(), u"SCREEN_DOWNLOADED_QUESTION_LIST"_s, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(item(u"deleteButton"_s), 5000);
+    look(u"downloaded-questions"_s);
+    QVERIFY(tap("deleteButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(item(u"confirmBox"_s), 5000);
+    look(u"downloaded-confirm"_s);
+    QVERIFY(tap("confirmNo"));
+    QTRY_VERIFY(!item(u"confirmBox"_s));
 }
 
 void TestSizes::entryScreens()

@@ -155,26 +155,40 @@ private Q_SLOTS:
         QVERIFY(!theme.getTexture(u"missing"_s).valid());
     }
 
+    void cutout_data()
+    {
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<double>("textureScale");
+        QTest::newRow("ratio 2") << 2.0 << 2.0;
+        // The textures' scale is the nearest one carried: 3, not the screen's ratio.
+        QTest::newRow("ratio 2.625") << 2.625 << 3.0;
+        QTest::newRow("ratio 3") << 3.0 << 3.0;
+    }
     void cutout()
     {
-        ContentScale::setFactor(2);
+        QFETCH(double, ratio);
+        QFETCH(double, textureScale);
+        ContentScale::setFactor(textureScale);
         QORTheme none(sampleInstall());
         const Cutout c = none.cutout();
         QVERIFY(std::isnan(c.top) && std::isnan(c.right) && std::isnan(c.bottom) && std::isnan(c.left));
         QCOMPARE(c.topZero + c.rightZero + c.bottomZero + c.leftZero, 0.0);
         QCOMPARE(c.topReal + c.rightReal + c.bottomReal + c.leftReal, 0.0);
 
-        QMarginsF insets(0, 88, 0, 34); // left, top, right, bottom in device pixels
+        // A 59-point notch and a 34-point home bar, in device pixels.
+        QMarginsF insets(0, 59 * ratio, 0, 34 * ratio);
         QORTheme notch(sampleInstall(), [&]() -> std::optional<QMarginsF> { return insets; });
+        notch.setPixelRatioSource([ratio] { return ratio; });
         Cutout n = notch.cutout();
-        QCOMPARE(n.top, 44.0);
-        QCOMPARE(n.topZero, 44.0);
-        QCOMPARE(n.topReal, 88.0);
-        QCOMPARE(n.bottom, 17.0);
+        QCOMPARE(n.top, 59.0);
+        QCOMPARE(n.topZero, 59.0);
+        QCOMPARE(n.topReal, 59 * ratio);
+        QCOMPARE(n.bottom, 34.0);
+        QCOMPARE(n.bottomZero, 34.0);
         QVERIFY(std::isnan(n.left) && std::isnan(n.right));
         QCOMPARE(n.leftZero, 0.0);
         // Read afresh at each use.
-        insets = QMarginsF(60, 0, 0, 0);
+        insets = QMarginsF(30 * ratio, 0, 0, 0);
         n = notch.cutout();
         QCOMPARE(n.left, 30.0);
         QVERIFY(std::isnan(n.top));

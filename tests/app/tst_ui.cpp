@@ -77,7 +77,8 @@ private Q_SLOTS:
     {
         auto *drawer = window()->findChild<QQuickItem *>(u"screenDrawer"_s);
         QVERIFY(drawer);
-        const qreal scale = m_app->theme()->contentScale();
+        // Device pixels to points by the window's ratio; on a 2.625 screen the textures' scale is 3.
+        const qreal scale = window()->devicePixelRatio();
         QCOMPARE(drawer->y(), 60 / scale);
         QCOMPARE(drawer->x(), 0.0);
         QCOMPARE(drawer->height(), window()->height() - 60 / scale);

@@ -127,6 +127,48 @@ private Q_SLOTS:
         QCOMPARE(d.actions.last().points.at(1), QPointF(101.25, 51.75));
     }
 
+    void errorsNameTheirCause_data()
+    {
+        QTest::addColumn<QString>("received");
+        QTest::addColumn<QString>("reason");
+        // Far into a long text, in a later piece of the decoding.
+        const QByteArray xml = doc(QString(60000, u'ş')).toUtf8();
+        QByteArray broken = xml;
+        broken[100000] = char(0xFF);
+        QTest::newRow("no UTF-8 far in") << scrambled(broken) << QStringLiteral("UTF-8");
+        QTest::newRow("ends inside a letter") << scrambled(xml.left(100001)) << QStringLiteral("UTF-8");
+        QString outside = scrambled(xml);
+        outside[100000] = u'ş';
+        QTest::newRow("outside ASCII far in") << outside << QStringLiteral("Base64");
+        QTest::newRow("padding inside") << scrambled(xml).insert(100000, u"QQ==") << QStringLiteral("Base64");
+        QByteArray unclosed = xml;
+        unclosed.replace("</lesson>", "<lesson>");
+        QTest::newRow("no XML at the end") << scrambled(unclosed) << QStringLiteral("XML");
+    }
+
+    void errorsNameTheirCause()
+    {
+        QFETCH(QString, received);
+        QFETCH(QString, reason);
+        const LessonDocument d = LessonDocument::fromTransport(received, kKey);
+        QVERIFY2(d.error.contains(reason), qPrintable(d.error));
+        QVERIFY(d.actions.isEmpty());
+    }
+
+    void stopEndsTheRead()
+    {
+        // Asked from the owner's thread, the stop ends a read at its next action: nothing read
+        // half is handed on as a lesson.
+        const QString xml = QStringLiteral("<r><info>10|10</info><obj t1=\"1\" act=\"line\"/></r>");
+        const QByteArray received = stringToBase64(xml, kKey)->toLatin1();
+        QVERIFY(LessonDocument::fromTransport(received, kKey).isValid());
+        std::stop_source stop;
+        stop.request_stop();
+        const LessonDocument d = LessonDocument::fromTransport(received, kKey, 1, stop.get_token());
+        QVERIFY(!d.isValid());
+        QVERIFY(d.actions.isEmpty());
+    }
+
     void bytesAndTextReadTheSame_data()
     {
         QTest::addColumn<QString>("key");
@@ -142,6 +184,31 @@ private Q_SLOTS:
         QTest::newRow("an extra character outside ASCII")
             << QStringLiteral("02|42|a|b") << plain.left(2) + u'ş' + plain.mid(2, 40) + u'ğ' + plain.mid(42);
         QTest::newRow("outside ASCII left in") << kKey << *stringToBase64(xml, kKey) + u'ç';
+        // Long texts are decoded in pieces: Turkish letters (two bytes each) cut by a piece's end
+        // at every offset, the extra characters at a piece's end, padding, bytes that are no UTF-8
+        // and characters outside ASCII far into the text.
+        for (int shift = 0; shift < 3; ++shift) {
+            const QString filler = QString(shift, u'x') + QString(60000, u'ğ');
+            const QString longXml = xml.left(xml.size() - 4) + filler + QStringLiteral("</r>");
+            QTest::addRow("long, shifted by %d", shift) << kKey << *stringToBase64(longXml, kKey);
+        }
+        const QString longXml = xml.left(xml.size() - 4) + QString(60000, u'ş') + QStringLiteral("</r>");
+        const QString longPlain = QString::fromLatin1(longXml.toUtf8().toBase64());
+        QTest::newRow("long, extra characters at a piece's end")
+            << QStringLiteral("65535|65535|a|b")
+            << longPlain.left(65535) + u'*' + longPlain.mid(65535, 65535) + u'*' + longPlain.mid(131070);
+        QTest::newRow("long, padding inside")
+            << kKey << stringToBase64(longXml, kKey)->insert(90000, u"QQ==");
+        QTest::newRow("long, padding at the end") << kKey << *stringToBase64(longXml + u'x', kKey);
+        QByteArray broken = longXml.toUtf8();
+        broken[100000] = char(0xFF);
+        QTest::newRow("long, no UTF-8 far in") << kKey << scrambled(broken);
+        QByteArray cut = longXml.toUtf8();
+        cut.chop(5); // "</r>" and half a letter
+        QTest::newRow("long, ends inside a letter") << kKey << scrambled(cut);
+        QString outside = *stringToBase64(longXml, kKey);
+        outside[100000] = u'ş';
+        QTest::newRow("long, outside ASCII far in") << kKey << outside;
     }
     void bytesAndTextReadTheSame()
     {

@@ -2,6 +2,7 @@
 #include "config/server.h"
 #include "config/texts.h"
 #include "contentserver.h"
+#include "heldpool.h"
 #include "lesson/lessondocument.h"
 #include "lesson/lumtamirovideoplayer.h"
 #include "movie/movie.h"
@@ -13,6 +14,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -216,6 +219,69 @@ private Q_SLOTS:
             QCOMPARE(network.requests, 0);
         QTest::qWait(50); // nothing retries
         QCOMPARE(w.close.count(), 1);
+    }
+
+    void openingsRunOffTheGuiThread_data()
+    {
+        QTest::addColumn<QString>("movie");
+        QTest::addColumn<int>("releasedAt");
+        // 0: never, the queue completes; 1: before the opening has run; 2: after it has made
+        // the movie and narration but before the hand-over reached the queue.
+        for (const char *movie : {"arka-plan-1.swf", "arka-plan-2.png"}) {
+            QTest::addRow("%s completes", movie) << QString::fromLatin1(movie) << 0;
+            QTest::addRow("%s released before", movie) << QString::fromLatin1(movie) << 1;
+            QTest::addRow("%s released after", movie) << QString::fromLatin1(movie) << 2;
+        }
+    }
+
+    void openingsRunOffTheGuiThread()
+    {
+        QFETCH(QString, movie);
+        QFETCH(int, releasedAt);
+        const QDir dir(lessonsDir());
+        LoaderQueue queue(QStringLiteral("q"), nullptr, &Movie::create);
+        HeldPool held;
+        queue.setOpenPool(held.pool());
+        queue.append(QStringLiteral("xml"), QUrl::fromLocalFile(dir.filePath(QStringLiteral("kisa.xml"))),
+                     LoaderQueue::Kind::Text);
+        // The movie before the narration here, so that the held opening is the movie's.
+        queue.append(QStringLiteral("0"), QUrl::fromLocalFile(dir.filePath(movie)), LoaderQueue::Kind::Movie);
+        queue.append(QStringLiteral("mp3"), QUrl::fromLocalFile(dir.filePath(QStringLiteral("kisa.mp3"))),
+                     LoaderQueue::Kind::Audio);
+        QSignalSpy completed(&queue, &LoaderQueue::completed);
+        QSignalSpy failed(&queue, &LoaderQueue::failed);
+        QSignalSpy progress(&queue, &LoaderQueue::progressChanged);
+        queue.start();
+        // The document is in; the movie waits for the held thread while the loop turns.
+        QTRY_VERIFY(progress.count() > 0 && progress.last().first().toDouble() > 0);
+        bool turned = false;
+        QTimer::singleShot(0, &queue, [&] { turned = true; });
+        QTRY_VERIFY(turned);
+        QVERIFY(!queue.isComplete());
+        QVERIFY(!queue.movie(QStringLiteral("0")));
+        if (releasedAt == 1)
+            queue.release();
+        held.release();
+        if (releasedAt == 0) {
+            QVERIFY(completed.wait(10000));
+            QVERIFY(queue.narration(QStringLiteral("mp3")));
+            QVERIFY(!queue.bytes(QStringLiteral("mp3")).isEmpty());
+            // Made on the pool thread, the movie lives on the queue's: its timeline runs there.
+            QVERIFY(queue.movie(QStringLiteral("0")));
+            QCOMPARE(queue.movie(QStringLiteral("0"))->thread(), QThread::currentThread());
+            return;
+        }
+        if (releasedAt == 2) {
+            // The movie's opening ends on the pool; its hand-over is still queued here.
+            QVERIFY(held.drain());
+            queue.release();
+        }
+        QVERIFY(held.drain());
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(completed.count(), 0);
+        QCOMPARE(failed.count(), 0);
+        QVERIFY(!queue.movie(QStringLiteral("0")));
     }
 
     void disposeWhileLoadingIsQuiet()

@@ -44,7 +44,8 @@ QByteArray PlayerRig::colourCycleMovie()
     return swf.finish();
 }
 
-PlayerRig::PlayerRig(const QString &transport, Overlays *overlays, const QList<QByteArray> &movies)
+PlayerRig::PlayerRig(const QString &transport, Overlays *overlays, const QList<QByteArray> &movies,
+                     const QString &narration)
     : m_queue(QStringLiteral("mainQueue"), &m_network, &Movie::create)
 {
     NativeEvents::init(&m_extension);
@@ -55,7 +56,7 @@ PlayerRig::PlayerRig(const QString &transport, Overlays *overlays, const QList<Q
     m_queue.append(QStringLiteral("xml"), QUrl::fromLocalFile(document.fileName()), LoaderQueue::Kind::Text);
     m_queue.append(
         QStringLiteral("mp3"),
-        QUrl::fromLocalFile(TestPaths::sourceDir() + QStringLiteral("/tests/data/player/tone12.mp3")),
+        QUrl::fromLocalFile(TestPaths::sourceDir() + QStringLiteral("/tests/data/player/") + narration),
         LoaderQueue::Kind::Audio);
     QList<MovieEntry> movieList = movieListFromField(QString());
     for (qsizetype i = 0; i < movies.size(); ++i) {
@@ -101,10 +102,27 @@ void PlayerRig::setStageSize(const QSizeF &size)
 
 void PlayerRig::layOut(const QRectF &bounds)
 {
+    layOutOnly(bounds);
+    waitForRead();
+}
+
+void PlayerRig::layOutOnly(const QRectF &bounds)
+{
     m_bounds = bounds;
     // The control bar's progress bar: the width less the three 52-point buttons.
     m_panel->setProgressBarWidth(bounds.width() - 3 * 52);
     m_panel->resize(bounds);
+}
+
+void PlayerRig::waitForRead()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!m_panel->loading(), 20000);
+}
+
+void PlayerRig::dropPanel()
+{
+    m_panel->dispose();
+    m_panel.reset();
 }
 
 void PlayerRig::waitForPicture()

@@ -32,8 +32,10 @@ public:
     // With overlays: the panel follows those and leaves its pop-ups to the view; without, the rig's
     // own overlays show the panel as a pop-up in full screen. movies: the bytes of background
     // movies "0", "1", ..., loaded through the queue as files.
+    // narration: an MP3 under tests/data/player.
     explicit PlayerRig(const QString &transport = transportOf(QStringLiteral("steps.xml")),
-                       Overlays *overlays = nullptr, const QList<QByteArray> &movies = {});
+                       Overlays *overlays = nullptr, const QList<QByteArray> &movies = {},
+                       const QString &narration = QStringLiteral("tone12.mp3"));
     ~PlayerRig();
 
     PanelTamiroVideo &panel() { return *m_panel; }
@@ -43,8 +45,14 @@ public:
     void setStageSize(const QSizeF &size);
     void setCutout(const QMarginsF &cutout) { m_cutout = cutout; }
 
-    // Lays the panel out (the first time, this starts the lesson).
+    // Lays the panel out (the first time, this starts the lesson) and waits until the panel has
+    // read its document (bounded).
     void layOut(const QRectF &bounds = QRectF(0, 0, 1024, 704));
+    // The same without waiting for the read.
+    void layOutOnly(const QRectF &bounds = QRectF(0, 0, 1024, 704));
+    void waitForRead();
+    // Leaving the screen: the panel is disposed of and deleted.
+    void dropPanel();
 
     // n display frames: the narration plays a frame's time, then the frame ticks.
     void frames(int n);

@@ -1,5 +1,6 @@
 #include "audio/mp3source.h"
 #include "audio/virtualaudiodevice.h"
+#include "heldpool.h"
 #include "lesson/canvasrenderer.h"
 #include "lesson/canvasworker.h"
 #include "lesson/lessondocument.h"
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <atomic>
 
 using namespace Qt::StringLiterals;
@@ -25,6 +27,9 @@ private Q_SLOTS:
     void convertTime_data();
     void convertTime();
     void startsPlaying();
+    void documentIsReadOffTheGuiThread();
+    void leavingWhileReading_data();
+    void leavingWhileReading();
     void firesByNarrationTime();
     void addDrawsItsTarget();
     void seekDrawsAnAddedActionOnce();
@@ -101,6 +106,71 @@ void TestPanelTamiroVideo::startsPlaying()
     QCOMPARE(rig.shapeCount(), 1);
 }
 
+void TestPanelTamiroVideo::documentIsReadOffTheGuiThread()
+{
+    PlayerRig rig;
+    PanelTamiroVideo &panel = rig.panel();
+    // The pool's one thread is held: while it is, the read cannot have run, on it or elsewhere.
+    HeldPool held;
+    panel.setLoadPool(held.pool());
+    QSignalSpy started(&panel, &PanelTamiroVideo::started);
+    rig.layOutOnly();
+    QVERIFY(panel.isStarted());
+    QVERIFY(panel.loading());
+    // The event loop turns meanwhile, and the keys are the screen's (the back key leaves).
+    bool turned = false;
+    QTimer::singleShot(0, &panel, [&] { turned = true; });
+    QTRY_VERIFY(turned);
+    QVERIFY(!panel.handleKey(Qt::Key_Escape, 0));
+    QVERIFY(!panel.handleKey(Qt::Key_Space, 0));
+    rig.layOutOnly(QRectF(0, 0, 800, 600));
+    QCOMPARE(panel.panelSize(), QSizeF(800, 600));
+    QVERIFY(panel.loading());
+    QCOMPARE(started.count(), 0);
+    QVERIFY(!panel.sound());
+    held.release();
+    QVERIFY(started.wait(20000));
+    QVERIFY(!panel.loading());
+    QVERIFY(panel.sound() && panel.canvas());
+    QVERIFY(!panel.actions().isEmpty());
+    QVERIFY(!panel.steps().isEmpty());
+    QVERIFY(!panel.paused());
+    rig.listen(0.5);
+    QVERIFY(panel.sound()->soundTime() > 0.4);
+}
+
+void TestPanelTamiroVideo::leavingWhileReading_data()
+{
+    QTest::addColumn<bool>("hold");
+    // Left before the read has begun, or while it runs on a free thread.
+    QTest::addRow("before the read") << true;
+    QTest::addRow("during the read") << false;
+}
+
+void TestPanelTamiroVideo::leavingWhileReading()
+{
+    QFETCH(bool, hold);
+    PlayerRig rig;
+    HeldPool held;
+    if (!hold)
+        held.release();
+    rig.panel().setLoadPool(held.pool());
+    int results = 0;
+    QObject watcher;
+    connect(&rig.panel(), &PanelTamiroVideo::started, &watcher, [&] { ++results; });
+    connect(&rig.panel(), &PanelTamiroVideo::failed, &watcher, [&] { ++results; });
+    QSignalSpy disposed(&rig.panel(), &PanelTamiroVideo::disposed);
+    rig.layOutOnly();
+    QVERIFY(rig.panel().loading());
+    rig.dropPanel();
+    QCOMPARE(disposed.count(), 1);
+    // The read, let go, ends on its thread; what it read reaches no one.
+    held.release();
+    QVERIFY(held.drain());
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(results, 0);
+}
 void TestPanelTamiroVideo::firesByNarrationTime()
 {
     PlayerRig rig;

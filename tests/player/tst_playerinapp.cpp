@@ -1,6 +1,7 @@
 #include "appfixture.h"
 #include "appsuitemain.h"
 #include "composition.h"
+#include "finger.h"
 #include "glyphprobe.h"
 #include "overlays/overlays.h"
 #include "playerrig.h"
@@ -99,6 +100,7 @@ void TestPlayerInApp::fullScreenAsPopUpAndAlerts()
     QQmlComponent component(m_app->engine(),
                             QUrl(QStringLiteral("qrc:/qt/qml/QOR/player/LumTamiroVideoPlayerView.qml")));
     QQuickWindow *window = m_app->window();
+    Finger finger; // the player is a phone's: driven by touch
     std::unique_ptr<QObject> object(component.createWithInitialProperties(
         {{QStringLiteral("theme"), QVariant::fromValue<QObject *>(m_app->theme())},
          {QStringLiteral("popUpHost"), QVariant::fromValue<QObject *>(m_app->overlays())},
@@ -110,6 +112,7 @@ void TestPlayerInApp::fullScreenAsPopUpAndAlerts()
     player->setZ(500);
     player->setProperty("panel", QVariant::fromValue<QObject *>(&panel));
     QVERIFY(panel.isStarted());
+    rig.waitForRead();
     QCOMPARE(panel.panelSize(), QSizeF(window->width(), window->height() / 2));
     rig.playUntil(2.5);
     const QColor blue(0, 0, 255); // the stroke "a" of the lesson
@@ -149,7 +152,7 @@ void TestPlayerInApp::fullScreenAsPopUpAndAlerts()
         m_app->overlays()->alertClosed(id);
     rig.driver().run(1000);
     // Full screen: the panel fills the stage as the overlay layer's pop-up.
-    QTest::mouseClick(window, Qt::LeftButton, {}, find("buttonFull")->mapToScene(QPointF(26, 26)).toPoint());
+    finger.tap(window, find("buttonFull")->mapToScene(QPointF(26, 26)).toPoint());
     QVERIFY(panel.fullScreen());
     rig.driver().run(1000); // the pop-up's opening transition
     QQuickItem *panelView = find("panelView");
@@ -160,10 +163,11 @@ void TestPlayerInApp::fullScreenAsPopUpAndAlerts()
     QVERIFY(canvas->isVisible());
     // In full screen it offers to leave.
     QCOMPARE(fullGlyph(), -1);
-    // A tap on the canvas hides the bar, the next shows it.
-    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(window->width() / 2, window->height() / 3));
+    // A tap on the canvas hides the bar, the next shows it. The second lands elsewhere: two quick
+    // taps on one spot are the double tap that replays the step.
+    finger.tap(window, QPoint(window->width() / 2, window->height() / 3));
     QVERIFY(!panel.controlBarShown());
-    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(window->width() / 2, window->height() / 3));
+    finger.tap(window, QPoint(window->width() / 3, window->height() / 2));
     QVERIFY(panel.controlBarShown());
     // An alert over full screen leaves the canvas shown.
     m_app->overlays()->showAlert(QStringLiteral("Uyarı"));
@@ -175,13 +179,23 @@ void TestPlayerInApp::fullScreenAsPopUpAndAlerts()
     rig.driver().run(1000);
 
     // Leaving: back in the player at its own size.
-    QTest::mouseClick(window, Qt::LeftButton, {}, find("buttonFull")->mapToScene(QPointF(26, 26)).toPoint());
+    finger.tap(window, find("buttonFull")->mapToScene(QPointF(26, 26)).toPoint());
     QVERIFY(!panel.fullScreen());
     rig.driver().run(1000);
     QTRY_COMPARE(panelView->parentItem()->parentItem(), player);
     QTRY_COMPARE(panelView->height(), qreal(window->height() / 2));
     QCOMPARE(panelView->width(), qreal(window->width()));
     QVERIFY(canvas->isVisible());
+
+    // The bar is drawn thin, but a finger 22 points off its middle line still seeks: its touch
+    // band is 48 points high.
+    QQuickItem *bar = find("progressBar");
+    QVERIFY(bar);
+    QVERIFY(bar->height() < 48);
+    QVERIFY(panel.progress() < 0.6);
+    finger.tap(window, bar->mapToScene(QPointF(bar->width() * 0.75, bar->height() / 2 - 22)).toPoint());
+    rig.driver().run(500);
+    QTRY_VERIFY(std::abs(panel.progress() - 0.75) < 0.05);
 }
 
 int main(int argc, char *argv[])

@@ -1,14 +1,18 @@
 #include "../lesson/canvasprobe.h"
 #include "config/texts.h"
 #include "contentserver.h"
+#include "heldpool.h"
 #include "lesson/canvasrenderer.h"
 #include "lesson/canvasworker.h"
 #include "lesson/lessonreplay.h"
 #include "lesson/viewswf.h"
 #include "player/lessonplayerbinding.h"
 #include "player/lessonpreview.h"
+#include "player/lessonresume.h"
 #include "player/lessonsync.h"
 #include "playerrig.h"
+#include "store/qordatabase.h"
+#include "store/watchhistory.h"
 #include "testpaths.h"
 
 #include <QDir>
@@ -18,6 +22,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 #include <QtQml/qqmlextensionplugin.h>
@@ -46,6 +51,7 @@ private Q_SLOTS:
     void narrowPanelStepsInTheSpeedRow();
     void previewOverTheBar();
     void clickOnAStrokeReplaysIt();
+    void resumeNoticeOverTheCanvas();
 
 private:
     struct Shown
@@ -53,7 +59,7 @@ private:
         std::unique_ptr<QQuickView> view;
         QQuickItem *player = nullptr;
     };
-    Shown show(PlayerRig *rig, bool withPanel = true);
+    Shown show(PlayerRig *rig, bool withPanel = true, QObject *resume = nullptr);
     static QQuickItem *item(const Shown &s, const char *name);
     static QPoint centre(QQuickItem *item);
     // The canvas as the window shows it.
@@ -62,7 +68,7 @@ private:
     static QImage freshCanvas(PanelTamiroVideo &panel, double t, const QSize &size);
 };
 
-TestPlayerView::Shown TestPlayerView::show(PlayerRig *rig, bool withPanel)
+TestPlayerView::Shown TestPlayerView::show(PlayerRig *rig, bool withPanel, QObject *resume)
 {
     Shown s;
     s.view = std::make_unique<QQuickView>();
@@ -70,7 +76,8 @@ TestPlayerView::Shown TestPlayerView::show(PlayerRig *rig, bool withPanel)
     s.view->setResizeMode(QQuickView::SizeRootObjectToView);
     if (withPanel && rig)
         s.view->setInitialProperties(
-            {{QStringLiteral("panel"), QVariant::fromValue<QObject *>(&rig->panel())}});
+            {{QStringLiteral("panel"), QVariant::fromValue<QObject *>(&rig->panel())},
+             {QStringLiteral("resume"), QVariant::fromValue(resume)}});
     s.view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/QOR/player/LumTamiroVideoPlayerView.qml")));
     if (s.view->status() != QQuickView::Ready)
         qWarning() << s.view->errors();
@@ -79,6 +86,8 @@ TestPlayerView::Shown TestPlayerView::show(PlayerRig *rig, bool withPanel)
     if (!QTest::qWaitForWindowExposed(s.view.get()))
         qWarning("the view was not exposed");
     s.player = s.view->rootObject();
+    if (withPanel && rig)
+        rig->waitForRead();
     return s;
 }
 
@@ -110,6 +119,9 @@ QPoint TestPlayerView::centre(QQuickItem *item)
 void TestPlayerView::loadingThenReady()
 {
     PlayerRig rig;
+    // The document is read on the held pool's thread: until it is let go the read cannot have run.
+    HeldPool held;
+    rig.panel().setLoadPool(held.pool());
     Shown s = show(&rig, false);
     QVERIFY(s.player);
     QQuickItem *loading = item(s, "loadingDisplay");
@@ -122,11 +134,33 @@ void TestPlayerView::loadingThenReady()
     QSignalSpy ready(s.player, SIGNAL(ready()));
     s.player->setProperty("panel", QVariant::fromValue<QObject *>(&rig.panel()));
     QCOMPARE(ready.count(), 1);
-    QVERIFY(!loading->isVisible());
-    // Laid out for the first time: the lesson starts, filling the view.
+    // Laid out for the first time: the lesson starts by reading its document, and the loading
+    // display stays and keeps turning meanwhile, since the GUI thread is free.
     QVERIFY(rig.panel().isStarted());
+    QVERIFY(rig.panel().loading());
+    QVERIFY(loading->isVisible());
+    QVERIFY(!item(s, "progressBar")->isVisible());
+    const QRect spinner = loading->mapRectToScene(loading->childrenRect()).toRect();
+    const QImage shot = s.view->grabWindow();
+    const QString shots = QDir(TestPaths::binDir()).filePath(QStringLiteral("../screenshots"));
+    QVERIFY(QDir().mkpath(shots));
+    QVERIFY(shot.save(QDir(shots).filePath(QStringLiteral("player-reading.png"))));
+    // Nothing of the panel's black shows yet: the loading display is on the view's own ground.
+    QCOMPARE(shot.pixelColor(4, 4), shot.pixelColor(shot.width() - 4, shot.height() - 4));
+    QVERIFY(shot.pixelColor(4, 4) != QColor(Qt::black));
+    // The animation time is the rig's stepped driver's: the spinner turns as frames go by.
+    const QImage first = shot.copy(spinner);
+    for (int i = 0; i < 12; ++i)
+        rig.driver().step(PlayerRig::FrameMs);
+    QTRY_VERIFY_WITH_TIMEOUT(s.view->grabWindow().copy(spinner) != first, 5000);
+    QVERIFY(rig.panel().loading());
+    held.release();
+    rig.waitForRead();
+    QVERIFY(!loading->isVisible());
+    QVERIFY(item(s, "progressBar")->isVisible());
     QCOMPARE(rig.panel().panelSize(), QSizeF(1024, 704));
     QVERIFY(!rig.panel().paused());
+    QVERIFY(rig.panel().sound());
     // Resizes reach the panel.
     s.view->resize(800, 600);
     QTRY_COMPARE(rig.panel().panelSize(), QSizeF(800, 600));
@@ -432,6 +466,7 @@ void TestPlayerView::loadsFromTheContentServer()
     QCOMPARE(s.player->property("progress").toReal(), 1.0);
     PanelTamiroVideo *panel = binding.panelTamiroVideo();
     QVERIFY(panel && panel->isStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->loading(), 20000);
     QVERIFY(panel->canvas());
     QTRY_VERIFY(panel->canvas()->movie(panel->canvas()->pictureMovie()));
     QVERIFY(!panel->actions().isEmpty());
@@ -714,6 +749,77 @@ void TestPlayerView::clickOnAStrokeReplaysIt()
     QVERIFY(!panel.paused());
     QVERIFY2(qAbs(panel.sound()->soundTime() - 3.9) < 1e-6,
              qPrintable(QString::number(panel.sound()->soundTime())));
+}
+
+// Opened where it was left: the notice and its control show over the canvas; a click on the
+// control starts the lesson again and the notice fades away.
+void TestPlayerView::resumeNoticeOverTheCanvas()
+{
+    QTemporaryDir dir;
+    QORDatabase db(dir.path());
+    db.initialize();
+    WatchHistory history(&db);
+    QSignalSpy loaded(&history, &WatchHistory::loaded);
+    db.connectDB();
+    QVERIFY(loaded.wait(5000));
+    history.record(QStringLiteral("1001"), 25, 40.104, false);
+    PlayerRig rig(PlayerRig::transportOf(QStringLiteral("resume.xml")), nullptr, {},
+                  QStringLiteral("tone40.mp3"));
+    LessonResume resume(&history, QStringLiteral("1001"));
+    resume.follow(&rig.panel());
+    Shown s = show(&rig, true, &resume);
+    rig.waitForPicture();
+    QVERIFY(resume.noticeShown());
+    QQuickItem *notice = item(s, "resumeNotice");
+    QQuickItem *restart = item(s, "resumeRestart");
+    QVERIFY(notice && restart);
+    rig.frames(30); // the fade-in on the stepped driver
+    QTRY_COMPARE(notice->opacity(), 1.0);
+    QVERIFY(QDir().mkpath(QDir(TestPaths::binDir()).filePath(QStringLiteral("../screenshots"))));
+    const auto dark = [](const QImage &shot, QQuickItem *area, int *light) {
+        const qreal dpr = shot.devicePixelRatio();
+        const QRectF r = area->mapRectToScene(QRectF(0, 0, area->width(), area->height()));
+        int n = 0;
+        int all = 0;
+        *light = 0;
+        for (int y = int(r.top()) + 2; y < int(r.bottom()) - 2; ++y)
+            for (int x = int(r.left()) + 2; x < int(r.right()) - 2; ++x) {
+                const int l = shot.pixelColor((QPointF(x, y) * dpr).toPoint()).lightness();
+                n += l < 60;
+                *light += l > 220;
+                ++all;
+            }
+        return all ? double(n) / all : 0.0;
+    };
+    const QImage shown = s.view->grabWindow();
+    QVERIFY(
+        shown.save(QDir(TestPaths::binDir()).filePath(QStringLiteral("../screenshots/player-resume.png"))));
+    int light = 0;
+    // The notice's dark band with its white letters, over the canvas near the top.
+    const double before = dark(shown, notice, &light);
+    QVERIFY2(before > 0.5, qPrintable(QString::number(before)));
+    QVERIFY2(light > 100, qPrintable(QString::number(light)));
+    // Near the top of the picture.
+    const qreal top = item(s, "backgroundArea")->mapToScene(QPointF(0, 0)).y();
+    QVERIFY(notice->mapToScene(QPointF(0, 0)).y() >= top && notice->mapToScene(QPointF(0, 0)).y() < top + 40);
+    // The control in the accent colour.
+    const qreal dpr = shown.devicePixelRatio();
+    const QColor c = shown.pixelColor((restart->mapToScene(QPointF(4, 4)) * dpr).toPoint());
+    QVERIFY2(std::abs(c.red() - 0xD8) + std::abs(c.green() - 0x73) + std::abs(c.blue() - 0x7F) < 30,
+             qPrintable(c.name()));
+
+    QTest::mouseClick(s.view.get(), Qt::LeftButton, {}, centre(restart));
+    QVERIFY(!resume.noticeShown());
+    rig.waitForPicture();
+    QVERIFY(rig.panel().sound()->soundTime() < 0.05);
+    rig.frames(40); // the fade's 400 ms on the stepped driver
+    QTRY_COMPARE(notice->opacity(), 0.0);
+    QVERIFY(!notice->isVisible());
+    const QImage gone = s.view->grabWindow();
+    QVERIFY(gone.save(
+        QDir(TestPaths::binDir()).filePath(QStringLiteral("../screenshots/player-resume-gone.png"))));
+    const double after = dark(gone, notice, &light);
+    QVERIFY2(after < 0.1, qPrintable(QString::number(after)));
 }
 
 int main(int argc, char *argv[])

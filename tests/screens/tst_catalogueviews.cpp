@@ -4,7 +4,9 @@
 #include "config/texts.h"
 #include "contentfixture.h"
 #include "contentserver.h"
+#include "finger.h"
 #include "overlays/overlays.h"
+#include "pixelprobe.h"
 #include "quicktree.h"
 #include "screens/main.h"
 #include "screens/screenlist.h"
@@ -23,6 +25,7 @@
 #include <QTest>
 
 using namespace QuickTree;
+using namespace Qt::StringLiterals;
 
 // The whole app against the sample content served by qor-content-server: the catalogue's names on
 // the screen, walking down to a question list and back, and the search field's pop-up.
@@ -126,14 +129,8 @@ private Q_SLOTS:
         const qsizetype root = list->path().size();
 
         // A tap on a row walks down; the back key then walks up again.
-        auto tapText = [&](const QString &text) {
-            QQuickItem *row = withText(top(app), text);
-            if (!row)
-                return false;
-            QTest::mouseClick(app.window(), Qt::LeftButton, {},
-                              row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
-            return true;
-        };
+        Finger finger;
+        auto tapText = [&](const QString &text) { return finger.tap(withText(top(app), text)); };
         QTRY_VERIFY(withText(top(app), QStringLiteral("LGS Hazırlık Serisi")));
         QVERIFY(tapText(QStringLiteral("LGS Hazırlık Serisi")));
         QTRY_VERIFY_WITH_TIMEOUT(!list->busy() && list->path().size() == root + 1, 10000);
@@ -161,9 +158,17 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!list->busy() && list->path().size() == root, 10000);
     }
 
-    // A pull of a little more than the threshold loads the level again; a short one does not.
+    // A pull of a little more than the threshold loads the level again; a short one does not. By a
+    // finger as on a phone, and by the mouse on the desktop.
+    void pullRefreshesAtTheThreshold_data()
+    {
+        QTest::addColumn<bool>("touch");
+        QTest::newRow("finger") << true;
+        QTest::newRow("mouse") << false;
+    }
     void pullRefreshesAtTheThreshold()
     {
+        QFETCH(bool, touch);
         AppFixture fixture(QJsonObject{{QStringLiteral("BASE"), m_server->serviceBase()}});
         QVERIFY(fixture.isValid());
         Composition app(
@@ -185,9 +190,14 @@ private Q_SLOTS:
         QQuickItem *rows = named(app, QStringLiteral("sourceList"));
         QVERIFY(rows);
         const qreal threshold = rows->property("threshold").toReal();
-        QVERIFY(threshold > 0);
+        QCOMPARE(threshold, 100.0); // a natural pull, in points
+        Finger finger;
         auto pull = [&](qreal distance) {
             const QPoint from = rows->mapToScene(QPointF(rows->width() / 2, 40)).toPoint();
+            if (touch) {
+                finger.drag(app.window(), from, from + QPoint(0, int(distance)));
+                return;
+            }
             QTest::mousePress(app.window(), Qt::LeftButton, {}, from);
             for (int i = 1; i <= 12; ++i)
                 QTest::mouseMove(app.window(), from + QPoint(0, int(distance * i / 12)), 16);
@@ -276,6 +286,134 @@ private Q_SLOTS:
         QTRY_COMPARE(questions->model()->storeButton(0), QuestionListModel::StoreButton::Download);
         QTRY_VERIFY(!QFile::exists(QDir(qor).filePath(QStringLiteral("a.xml"))));
         QTRY_VERIFY(!named(app, QStringLiteral("confirmMessage")));
+    }
+
+    // A download or a failed one, in a list scrolled half way: the list keeps its place and its rows
+    // (seen in the picture too); only the downloaded row's button changes.
+    void downloadKeepsTheListsPlace()
+    {
+        IsolatedFolders folders;
+        ContentFixture content;
+        const QString document = content.writeFile(u"l/a.xml"_s, ContentFixture::lessonDocument(2000));
+        const QString narration = content.writeFile(u"l/a.mp3"_s, ContentFixture::pattern(3000));
+        const QString movie = content.writeFile(u"l/a.png"_s, ContentFixture::pattern(100));
+        QJsonArray lessons;
+        for (int n = 1; n <= 30; ++n) {
+            // Soru 17's document is not on the server: its download fails.
+            lessons.append(QJsonObject{{u"id"_s, 600 + n},
+                                       {u"nm"_s, u"Soru %1"_s.arg(n)},
+                                       {u"solved_type"_s, u"tamiro"_s},
+                                       {u"video"_s, n == 17 ? u"{HOST}/files/l/yok.xml"_s : document},
+                                       {u"audio"_s, narration},
+                                       {u"swf"_s, movie},
+                                       {u"order"_s, n}});
+        }
+        content.setJson(
+            u"sources"_s,
+            QJsonObject{{u"-1"_s, QJsonArray{QJsonObject{{u"id"_s, 60}, {u"nm"_s, u"Uzun Liste"_s}}}}});
+        content.setJson(u"contents"_s, QJsonObject{{u"60"_s, QJsonObject{{u"contents"_s, lessons}}}});
+        ContentServer server(content.dir());
+        QVERIFY2(server.isRunning(), qPrintable(server.errorString()));
+        AppFixture fixture(QJsonObject{{u"BASE"_s, server.serviceBase()}});
+        Composition app(
+            {fixture.installDir(), fixture.storageDir(), fixture.storeFolder(), nullptr, nullptr, true});
+        QVERIFY(app.load());
+        QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+        QSignalSpy alerts(app.overlays(), &Overlays::alertAdded);
+        ScreenList *list = app.screenList();
+        QTRY_VERIFY_WITH_TIMEOUT(list->model()->rowCount() == 1 && !list->busy(), 10000);
+        list->select(0);
+        QTRY_COMPARE_WITH_TIMEOUT(app.main()->activeScreen(), u"SCREEN_QUESTION_LIST"_s, 10000);
+        QVERIFY(settled(app));
+        ScreenQuestionList *questions = app.questionList();
+        QTRY_VERIFY_WITH_TIMEOUT(questions->model()->rowCount() == 30 &&
+                                     questions->model()->storeButton(29) ==
+                                         QuestionListModel::StoreButton::Download,
+                                 10000);
+        QQuickItem *view = named(app, u"questionList"_s);
+        QVERIFY(view);
+        const qreal scrolled = (view->property("contentHeight").toReal() - view->height()) / 2;
+        QVERIFY2(scrolled > 100, "the list must be long enough to scroll");
+        view->setProperty("contentY", scrolled);
+        const auto rowAt = [view](qreal y) {
+            int index = -1;
+            QMetaObject::invokeMethod(view, "indexAt", Q_RETURN_ARG(int, index),
+                                      Q_ARG(qreal, view->width() / 2),
+                                      Q_ARG(qreal, view->property("contentY").toReal() + y));
+            return index;
+        };
+        const int first = rowAt(1);
+        const int last = rowAt(view->height() - 1);
+        QVERIFY2(first > 0 && last > first + 2, "rows must be visible");
+        const int middle = (first + last) / 2;
+        QCOMPARE(questions->model()->storeButton(middle), QuestionListModel::StoreButton::Download);
+        QVERIFY(middle != 16 && first <= 16 && 16 <= last);
+        // The place of a row's store button in the picture: the delegate under the list's middle.
+        const auto storeButtonOf = [&](const QString &name) -> QQuickItem * {
+            QQuickItem *label = withText(view, name);
+            for (QQuickItem *row = label; row; row = row->parentItem()) {
+                if (QQuickItem *button = find(row, u"storeButton"_s))
+                    return button;
+            }
+            return nullptr;
+        };
+        QTest::qWait(0);
+        QTRY_VERIFY(withText(view, u"Soru %1"_s.arg(middle + 1)));
+        const QImage before = app.window()->grabWindow();
+        QVERIFY(before.save(QDir(m_out).filePath(u"question-list-scrolled.png"_s)));
+
+        struct Step
+        {
+            int row;
+            QString alert;
+            QuestionListModel::StoreButton after;
+            const char *shot;
+        };
+        const Step steps[] = {
+            {middle, Texts::DOWNLOAD_COMPLETE, QuestionListModel::StoreButton::Delete,
+             "question-list-downloaded.png"},
+            {16, Texts::fill(Texts::DOWNLOAD_FAILED_ONE, u"Soru 17"_s),
+             QuestionListModel::StoreButton::Download, "question-list-failed.png"},
+        };
+        QImage previous = before;
+        for (const Step &step : steps) {
+            QQuickItem *button = storeButtonOf(u"Soru %1"_s.arg(step.row + 1));
+            const int alertsBefore = int(alerts.count());
+            questions->downloadRow(step.row);
+            QTRY_VERIFY_WITH_TIMEOUT(alerts.count() > alertsBefore, 10000);
+            QCOMPARE(alerts.last().at(2).toString(), step.alert);
+            QTRY_VERIFY(!named(app, u"downloadPanel"_s));
+            QTRY_COMPARE(questions->model()->storeButton(step.row), step.after);
+            QTRY_VERIFY(alertTexts(top(app)).contains(step.alert));
+            QVERIFY(app.window()->grabWindow().save(
+                QDir(m_out).filePath(QString::fromLatin1(step.shot).replace(u".png"_s, u"-alert.png"_s))));
+            QVERIFY(click(app, u"alertButton"_s));
+            QTRY_VERIFY(alertTexts(top(app)).isEmpty());
+            QTRY_VERIFY(!app.overlays()->overlayShown());
+            QCOMPARE(view->property("contentY").toReal(), scrolled);
+            QCOMPARE(rowAt(1), first);
+            QCOMPARE(rowAt(view->height() - 1), last);
+            const QImage after = app.window()->grabWindow();
+            QVERIFY(after.save(QDir(m_out).filePath(QString::fromLatin1(step.shot))));
+            // The rows' names stand where they stood; only the changed row's button differs.
+            const QRect area = PixelProbe::rectOf(view, after);
+            const QRect changedButton = button ? PixelProbe::rectOf(button, after) : QRect();
+            QImage masked = after;
+            QImage reference = previous;
+            for (QImage *img : {&masked, &reference})
+                for (int y = changedButton.top(); y <= changedButton.bottom(); ++y)
+                    for (int x = changedButton.left(); x <= changedButton.right(); ++x)
+                        img->setPixelColor(x, y, Qt::white);
+            QVERIFY2(PixelProbe::shareChanged(reference, masked, area) < 0.005,
+                     qPrintable(
+                         u"%1 of the list changed"_s.arg(PixelProbe::shareChanged(reference, masked, area))));
+            if (step.after == QuestionListModel::StoreButton::Delete) {
+                QVERIFY(button);
+                QVERIFY(PixelProbe::shareChanged(previous, after, changedButton) >
+                        0.02); // the icon is another
+            }
+            previous = after;
+        }
     }
 };
 

@@ -6,6 +6,7 @@
 #include "screens/screendownloadinfo.h"
 #include "store/filemanager.h"
 #include "store/qordatabase.h"
+#include "store/watchhistory.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -14,6 +15,8 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 QJsonObject node(const QJsonValue &id, const QJsonValue &pid, const QString &nm, bool source = false)
@@ -24,7 +27,8 @@ QJsonObject node(const QJsonValue &id, const QJsonValue &pid, const QString &nm,
     return o;
 }
 // A drawn lesson whose files are named after the given stems; movies shared by name are shared.
-QJsonObject lesson(int id, const QString &nm, int order, const QString &stem, const QString &movies)
+QJsonObject lesson(const QJsonValue &id, const QString &nm, int order, const QString &stem,
+                   const QString &movies)
 {
     const QString host = QStringLiteral("http://127.0.0.1:9/files/");
     QStringList swf;
@@ -463,6 +467,72 @@ private Q_SLOTS:
         QCOMPARE(rows().size(), 1);
     }
 
+    // Ids that are no numbers (source "ogretmen-1", questions "A-12" and "B-7") beside a row an
+    // older version stored with id and pid 0: the source lists all its lessons, found by their tree
+    // paths, and deleting one removes only its own row and the files no other row names.
+    void idsThatAreNoNumbers()
+    {
+        const QJsonArray path{node(u"ogretmen"_s, u"-1"_s, u"Öğretmen Paketi"_s),
+                              node(u"ogretmen-1"_s, u"ogretmen"_s, u"Öğretmen Kılavuzu"_s, true)};
+        writeFiles({u"a.xml"_s, u"a.mp3"_s, u"b.xml"_s, u"b.mp3"_s, u"c.xml"_s, u"c.mp3"_s, u"e.xml"_s,
+                    u"e.mp3"_s, u"ortak.swf"_s, u"eski.swf"_s});
+        QVERIFY(insert(lesson(u"A-12"_s, u"Soru 12"_s, 12, u"a"_s, u"ortak.swf"_s), path));
+        QVERIFY(insert(lesson(u"B-7"_s, u"Soru 7"_s, 7, u"b"_s, u"ortak.swf"_s), path));
+        // Two lessons as an older version stored them: id and pid 0, a movie shared.
+        for (const QJsonObject &old : {lesson(0, u"Soru 3"_s, 3, u"c"_s, u"eski.swf"_s),
+                                       lesson(0, u"Soru 5"_s, 5, u"e"_s, u"eski.swf"_s)}) {
+            bool done = false;
+            m_db->runQuery(
+                u"INSERT INTO question VALUES (0, 0, @nm, @swf, @video, @audio, @order, @path)"_s,
+                {{u"@nm"_s, old.value(u"nm"_s).toString()},
+                 {u"@swf"_s, old.value(u"swf"_s).toString()},
+                 {u"@video"_s, old.value(u"video"_s).toString()},
+                 {u"@audio"_s, old.value(u"audio"_s).toString()},
+                 {u"@order"_s, old.value(u"order"_s).toString().toInt()},
+                 {u"@path"_s, QString::fromUtf8(QJsonDocument(path).toJson(QJsonDocument::Compact))}},
+                this, [&](const QORDatabase::Result &r) { done = !r.failed(); });
+            QTRY_VERIFY(done);
+        }
+        QVERIFY(insert(lesson(11, u"Soru 1"_s, 1, u"d"_s, {}), QJsonArray{m_seri, m_kitap, m_deneme}));
+
+        ScreenDownloadedList catalogue(m_db.get());
+        QSignalSpy opened(&catalogue, &ScreenDownloadedList::openQuestionList);
+        catalogue.showing();
+        QVERIFY(waitForRows(catalogue, 2));
+        catalogue.select(int(shown(catalogue).indexOf(u"Öğretmen Paketi"_s)));
+        QCOMPARE(shown(catalogue), QStringList{u"Öğretmen Kılavuzu"_s});
+        catalogue.select(0);
+        QCOMPARE(opened.count(), 1);
+        QCOMPARE(names(opened.at(0).at(0).toJsonArray()),
+                 (QStringList{u"Soru 3"_s, u"Soru 5"_s, u"Soru 7"_s, u"Soru 12"_s}));
+
+        ScreenDownloadedQuestionList screen(m_db.get());
+        screen.setData({{u"list"_s, opened.at(0).at(0).toJsonArray().toVariantList()},
+                        {u"parent"_s, opened.at(0).at(1).toJsonObject().toVariantMap()}});
+        screen.showing();
+        const auto stored = [this] {
+            QStringList out;
+            for (const QVariant &r : rows())
+                out << r.toMap().value(u"id"_s).toString() + u' ' + r.toMap().value(u"nm"_s).toString();
+            return out;
+        };
+        screen.deleteRow(3); // Soru 12
+        screen.confirm(true);
+        settle();
+        QCOMPARE(stored(), (QStringList{u"B-7 Soru 7"_s, u"0 Soru 3"_s, u"0 Soru 5"_s, u"11 Soru 1"_s}));
+        QVERIFY(!QFile::exists(qor(u"a.xml"_s)));
+        QVERIFY(QFile::exists(qor(u"ortak.swf"_s))); // Soru 7 still names it
+        QVERIFY(QFile::exists(qor(u"b.xml"_s)));
+        screen.deleteRow(1); // Soru 5, an older row: only it goes
+        screen.confirm(true);
+        settle();
+        QCOMPARE(stored(), (QStringList{u"B-7 Soru 7"_s, u"0 Soru 3"_s, u"11 Soru 1"_s}));
+        QVERIFY(!QFile::exists(qor(u"e.xml"_s)));
+        QVERIFY(QFile::exists(qor(u"c.xml"_s)));
+        QVERIFY(QFile::exists(qor(u"eski.swf"_s))); // Soru 3 still names it
+        QCOMPARE(screen.model()->names(), (QStringList{u"Soru 3"_s, u"Soru 7"_s}));
+    }
+
     // "Tümünü Sil" with three lessons: all their files and rows go and the screen goes back; the
     // content screen then reloads and, with nothing left, closes with its alert.
     void deleteListThenCatalogueCloses()
@@ -504,6 +574,54 @@ private Q_SLOTS:
         catalogue.showing();
         QVERIFY(closed.wait(5000));
         QCOMPARE(alerts.at(0).at(0).toString(), Texts::DOWNLOADED_EMPTY_ALERT);
+    }
+
+    // Deleting a lesson and "TEMİZLE" leave what was watched; the list's rows show it.
+    void historyOutlivesDeletes()
+    {
+        writeFiles({QStringLiteral("a.xml"), QStringLiteral("a.mp3"), QStringLiteral("b.xml"),
+                    QStringLiteral("b.mp3")});
+        const QJsonArray path{m_seri, m_kitap, m_deneme};
+        QVERIFY(insert(lesson(11, QStringLiteral("Soru 1"), 1, QStringLiteral("a"), {}), path));
+        QVERIFY(insert(lesson(12, QStringLiteral("Soru 2"), 2, QStringLiteral("a"), {}), path));
+        QVERIFY(insert(lesson(21, QStringLiteral("QR Soru"), 1, QStringLiteral("b"), {}), QJsonArray{m_qr}));
+        {
+            WatchHistory history(m_db.get());
+            QTRY_VERIFY(history.isLoaded());
+            history.record(QStringLiteral("11"), 60, 60, true);
+            history.record(QStringLiteral("12"), 20, 60, false);
+            history.record(QStringLiteral("21"), 30, 60, false);
+            ScreenDownloadedList catalogue(m_db.get());
+            ScreenDownloadedQuestionList screen(m_db.get());
+            screen.model()->setWatchHistory(&history);
+            screen.setData(openDeneme(catalogue));
+            screen.showing();
+            QCOMPARE(screen.model()->rowCount(), 2);
+            const int role = DownloadedQuestionModel::WatchedRole;
+            QCOMPARE(screen.model()->index(0).data(role).toMap().value(QStringLiteral("finished")).toBool(),
+                     true);
+            QCOMPARE(screen.model()->index(1).data(role).toMap().value(QStringLiteral("share")).toDouble(),
+                     1.0 / 3);
+
+            screen.deleteRow(0);
+            screen.confirm(true);
+            QCOMPARE(screen.model()->names(), QStringList{QStringLiteral("Soru 2")});
+            QCOMPARE(screen.model()->index(0).data(role).toMap().value(QStringLiteral("share")).toDouble(),
+                     1.0 / 3);
+            QVERIFY(history.entry(QStringLiteral("11")));
+
+            QSignalSpy complete(&catalogue, &ScreenDownloadedList::complete);
+            catalogue.deleteAll();
+            catalogue.confirm(true);
+            QVERIFY(complete.wait(5000));
+            QVERIFY(rows().isEmpty());
+        }
+        // Read again from the file, as the next start does.
+        WatchHistory again(m_db.get());
+        QTRY_VERIFY(again.isLoaded());
+        QVERIFY(again.entry(QStringLiteral("11")) && again.entry(QStringLiteral("11"))->finished);
+        QCOMPARE(again.entry(QStringLiteral("12"))->place, 20.0);
+        QCOMPARE(again.entry(QStringLiteral("21"))->place, 30.0);
     }
 
     // The help column: the fixed texts in order, between the inert samples.

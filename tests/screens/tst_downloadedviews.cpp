@@ -4,11 +4,18 @@
 #include "config/texts.h"
 #include "contentserver.h"
 #include "overlays/overlays.h"
+#include "pixelprobe.h"
 #include "quicktree.h"
 #include "screens/main.h"
+#include "screens/screencode.h"
 #include "screens/screendownloadedlist.h"
 #include "screens/screendownloadedquestionlist.h"
+#include "screens/screenlist.h"
+#include "screens/screenquestionlist.h"
+#include "solution/startadvertisement.h"
 #include "store/qordatabase.h"
+#include "store/watchhistory.h"
+#include "theme/qortheme.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +30,7 @@
 #include <functional>
 
 using namespace QuickTree;
+using namespace Qt::StringLiterals;
 
 // The downloaded content screens in the whole app: stored lessons browsed, one played (the solution
 // screen gets local records), the help opened, and a lesson deleted through the confirmation.
@@ -108,8 +116,23 @@ private Q_SLOTS:
         QTRY_VERIFY(texts(current(app)).contains(QStringLiteral("Soru 2")));
         QVERIFY(texts(current(app)).contains(Texts::BUTTON_DELETE_ALL));
         QVERIFY(texts(current(app)).contains(QStringLiteral("Deneme Kaynağı")));
-        QVERIFY(app.window()->grabWindow().save(
-            QDir(m_out).filePath(QStringLiteral("downloaded-question-list.png"))));
+        // What was watched shows on the rows: "Soru 1" to its end, a quarter of "Soru 2".
+        app.history()->record(QStringLiteral("600"), 30, 30, true);
+        app.history()->record(QStringLiteral("601"), 10, 40, false);
+        QQuickItem *first = withText(current(app), QStringLiteral("Soru 1"))->parentItem();
+        QQuickItem *second = withText(current(app), QStringLiteral("Soru 2"))->parentItem();
+        QTRY_VERIFY(find(first, QStringLiteral("watchedMark")) && find(second, QStringLiteral("watchLine")));
+        QVERIFY(!find(second, QStringLiteral("watchedMark")));
+        QTest::qWait(100); // a frame for the picture
+        const QImage marks = app.window()->grabWindow();
+        QVERIFY(marks.save(QDir(m_out).filePath(QStringLiteral("downloaded-question-list.png"))));
+        const QColor brand = app.theme()->brand();
+        QQuickItem *fill = find(second, QStringLiteral("watchLineFill"));
+        QCOMPARE(fill->width() / find(second, QStringLiteral("watchLine"))->width(), 0.25);
+        QVERIFY(PixelProbe::shareNear(marks, PixelProbe::rectOf(fill, marks), brand, 40) > 0.8);
+        QVERIFY(PixelProbe::shareNear(
+                    marks, PixelProbe::textRectOf(find(first, QStringLiteral("watchedMark")), marks), brand,
+                    60) > 0.15);
 
         // Played from storage: the solution screen gets the list of local records and the position.
         lessons->select(1);
@@ -179,6 +202,135 @@ private Q_SLOTS:
         QVERIFY(!app.overlays()->loadingShown());
         QVERIFY(QDir(qor).exists());
         QVERIFY(QDir(qor).isEmpty());
+    }
+
+    // The sample content as a student meets it: "Tümünü İndir" on "1. Ünite: Çarpanlar ve Katlar"
+    // passes over "Soru 11" (no narration, no download offered) and fetches the rest, "Soru 12"
+    // (id "A-12") too; the lesson under "ogretmen-1" is downloaded alone. Offline, both sources list
+    // their lessons, seen on the screen.
+    void sampleLessonsDownloadedAndListed()
+    {
+        ContentServer server;
+        QVERIFY2(server.isRunning(), qPrintable(server.errorString()));
+        // "Öğretmen Paketi" is listed for its catalogue code only.
+        AppFixture fixture(
+            QJsonObject{{u"BASE"_s, server.serviceBase()}, {u"STATUS_CODE_APP"_s, u"filter"_s}});
+        QVERIFY(fixture.isValid());
+        Composition app(
+            {fixture.installDir(), fixture.storageDir(), fixture.storeFolder(), nullptr, nullptr, true});
+        QVERIFY(app.load());
+        QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+        Main *main = app.main();
+        QSignalSpy alerts(app.overlays(), &Overlays::alertAdded);
+        QTRY_COMPARE_WITH_TIMEOUT(main->activeScreen(), u"SCREEN_CODE"_s, 10000);
+        QVERIFY(settled(app));
+        app.codeScreen()->setText(u"mavi2026"_s);
+        app.codeScreen()->confirm();
+        QTRY_COMPARE_WITH_TIMEOUT(main->activeScreen(), u"SCREEN_LIST"_s, 10000);
+        // The start advertisement first: closed, so the pictures below show the screens.
+        QTRY_VERIFY_WITH_TIMEOUT(named(app, u"adClose"_s), 10000);
+        QVERIFY(click(app, u"adClose"_s));
+        QTRY_VERIFY(!app.startAdvertisement()->panel());
+        ScreenList *list = app.screenList();
+        const auto open = [&](const QString &name) {
+            if (!QTest::qWaitFor([&] { return !list->busy() && list->model()->names().contains(name); },
+                                 10000))
+                return false;
+            list->select(int(list->model()->names().indexOf(name)));
+            return true;
+        };
+        ScreenQuestionList *questions = app.questionList();
+        using SB = QuestionListModel::StoreButton;
+        const auto downloadAll = [&](const QString &alert) {
+            const int before = int(alerts.count());
+            questions->downloadAll();
+            if (!QTest::qWaitFor([&] { return alerts.count() > before; }, 30000))
+                return QStringLiteral("no alert");
+            const QString shown = alerts.last().at(2).toString();
+            app.overlays()->alertClosed(alerts.last().at(0).toInt());
+            return shown == alert ? QString() : shown;
+        };
+        const auto leaveQuestions = [&] {
+            questions->back();
+            return QTest::qWaitFor([&] { return main->activeScreen() == u"SCREEN_LIST"_s; }, 10000) &&
+                   settled(app);
+        };
+
+        QVERIFY(settled(app));
+        QVERIFY(open(u"LGS Hazırlık Serisi"_s));
+        QVERIFY(open(u"8. Sınıf Matematik Soru Bankası"_s));
+        QVERIFY(open(u"1. Ünite: Çarpanlar ve Katlar"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(main->activeScreen(), u"SCREEN_QUESTION_LIST"_s, 10000);
+        QVERIFY(settled(app));
+        QTRY_VERIFY_WITH_TIMEOUT(questions->model()->rowCount() == 12 &&
+                                     questions->model()->storeButton(11) == SB::Download,
+                                 10000);
+        QCOMPARE(questions->model()->storeButton(10), SB::None); // Soru 11: no narration
+        QCOMPARE(downloadAll(Texts::DOWNLOAD_COMPLETE + Texts::DOWNLOAD_TYPE_ALERT), QString());
+        for (int row : {0, 1, 2, 3, 11})
+            QTRY_COMPARE(questions->model()->storeButton(row), SB::Delete);
+        QCOMPARE(questions->model()->storeButton(10), SB::None);
+        QVERIFY(leaveQuestions());
+
+        for (int level = 0; level < 2; ++level) {
+            QTRY_VERIFY_WITH_TIMEOUT(!list->busy(), 10000);
+            list->back();
+        }
+        QVERIFY(open(u"Öğretmen Paketi"_s));
+        QVERIFY(open(u"Öğretmen Kılavuzu: Çarpanlar ve Katlar"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(main->activeScreen(), u"SCREEN_QUESTION_LIST"_s, 10000);
+        QVERIFY(settled(app));
+        QTRY_VERIFY_WITH_TIMEOUT(questions->model()->storeButton(0) == SB::Download, 10000);
+        QCOMPARE(downloadAll(Texts::DOWNLOAD_COMPLETE), QString());
+        QTRY_COMPARE(questions->model()->storeButton(0), SB::Delete);
+        QVERIFY(leaveQuestions());
+
+        main->screenEvent(u"SCREEN_LIST"_s, u"OPEN_DOWNLOADED_CONTENTS"_s);
+        QTRY_COMPARE(main->activeScreen(), u"SCREEN_DOWNLOADED_LIST"_s);
+        QVERIFY(settled(app));
+        ScreenDownloadedList *catalogue = app.downloadedList();
+        QTRY_COMPARE(catalogue->model()->names(),
+                     (QStringList{u"LGS Hazırlık Serisi"_s, u"Öğretmen Paketi"_s}));
+        struct Walk
+        {
+            QStringList path;
+            QStringList lessons;
+            const char *shot;
+        };
+        const Walk walks[] = {
+            {{u"Öğretmen Paketi"_s, u"Öğretmen Kılavuzu: Çarpanlar ve Katlar"_s},
+             {u"Soru 1"_s},
+             "downloaded-sample-teacher.png"},
+            {{u"LGS Hazırlık Serisi"_s, u"8. Sınıf Matematik Soru Bankası"_s,
+              u"1. Ünite: Çarpanlar ve Katlar"_s},
+             {u"Soru 1"_s, u"Soru 2"_s, u"Soru 3"_s, u"Soru 4"_s, u"Soru 12"_s},
+             "downloaded-sample-unit.png"},
+        };
+        ScreenDownloadedQuestionList *lessons = app.downloadedQuestionList();
+        for (const Walk &walk : walks) {
+            for (const QString &name : walk.path) {
+                QTRY_VERIFY(catalogue->model()->names().contains(name));
+                catalogue->select(int(catalogue->model()->names().indexOf(name)));
+            }
+            QTRY_COMPARE(main->activeScreen(), u"SCREEN_DOWNLOADED_QUESTION_LIST"_s);
+            QVERIFY(settled(app));
+            QCOMPARE(lessons->model()->names(), walk.lessons);
+            const QImage picture = app.window()->grabWindow();
+            QVERIFY(picture.save(QDir(m_out).filePath(QString::fromLatin1(walk.shot))));
+            for (const QString &name : walk.lessons) {
+                QQuickItem *label = withText(current(app), name);
+                QVERIFY2(label, qPrintable(name));
+                // Glyphs on the row's white ground, not a pop-up's colour over it.
+                const QRect glyphs = PixelProbe::textRectOf(label, picture);
+                QVERIFY2(PixelProbe::shareInk(picture, glyphs, Qt::white) > 0.05, qPrintable(name));
+                QVERIFY2(PixelProbe::shareNear(picture, glyphs, Qt::white) > 0.4, qPrintable(name));
+            }
+            QVERIFY(QMetaObject::invokeMethod(named(app, u"headerBack"_s), "clicked"));
+            QTRY_COMPARE(main->activeScreen(), u"SCREEN_DOWNLOADED_LIST"_s);
+            QVERIFY(settled(app));
+            while (catalogue->backVisible())
+                catalogue->back();
+        }
     }
 
     // Each book's size on disk beside its name, and the total with the device's free space, in

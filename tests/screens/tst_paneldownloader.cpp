@@ -49,6 +49,14 @@ class TestPanelDownloader : public QObject
         return q;
     }
 
+    int requestsOf(const QString &path) const
+    {
+        int n = 0;
+        for (const QJsonObject &r : m_env.server->received(QStringLiteral("requests")))
+            n += r.value(QStringLiteral("path")).toString() == path ? 1 : 0;
+        return n;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -111,19 +119,61 @@ private Q_SLOTS:
         QVERIFY(m_env.rows().isEmpty());
     }
 
+    // A lesson that fails (here on its empty movie entry) leaves no files; the batch goes on with
+    // the next lesson and ends complete, naming the failed one, without an alert of its own.
     void emptyMovieEntryFailsTheLesson()
     {
         QJsonObject noMovies = served(m_other);
         noMovies.insert(QStringLiteral("swf"), QString());
-        PanelDownloader panel(&m_env.network, m_env.db.get(), QJsonArray{noMovies}, m_tree,
+        PanelDownloader panel(&m_env.network, m_env.db.get(), QJsonArray{noMovies, served(m_lesson)}, m_tree,
                               [] { return qint64(200000000); });
+        QSignalSpy complete(&panel, &PanelDownloader::complete);
         QSignalSpy closed(&panel, &PanelDownloader::close);
         QSignalSpy alerts(&panel, &PanelDownloader::alertRequested);
         panel.start();
-        QVERIFY(closed.wait(10000));
-        QCOMPARE(alerts.at(0).at(0).toString(), Texts::ALERT_ERROR);
+        QVERIFY(complete.wait(10000));
+        QCOMPARE(closed.count(), 0);
+        QCOMPARE(alerts.count(), 0);
+        QCOMPARE(panel.failedNames(), QStringList{QStringLiteral("Soru 42")});
+        QCOMPARE(panel.storedCount(), 1);
+        QVERIFY(!m_env.stored(QStringLiteral("diger.xml")));
+        QVERIFY(m_env.stored(QStringLiteral("dort.xml")));
+        QCOMPARE(m_env.rows().size(), 1);
+        QCOMPARE(m_env.rows().at(0).toMap().value(QStringLiteral("id")).toInt(), 41);
+    }
+
+    // A file lost with the connection: with the device offline the batch stops with the connection
+    // alert (every later lesson would fail alike); with the device online it goes on to the next.
+    void lostConnection_data()
+    {
+        QTest::addColumn<bool>("online");
+        QTest::newRow("device offline") << false;
+        QTest::newRow("device online") << true;
+    }
+    void lostConnection()
+    {
+        QFETCH(bool, online);
+        QVERIFY(m_env.server->setFault(QStringLiteral("/files/p/diger.mp3"), ContentServer::Drop));
+        PanelDownloader panel(&m_env.network, m_env.db.get(), QJsonArray{served(m_other), served(m_lesson)},
+                              m_tree, [] { return qint64(200000000); });
+        DownloadPolicy once;
+        once.pausesMs = {};
+        panel.setPolicy(once);
+        panel.setConnected([online] { return online; });
+        const int before = requestsOf(QStringLiteral("/files/p/dort.xml"));
+        QSignalSpy complete(&panel, &PanelDownloader::complete);
+        QSignalSpy closed(&panel, &PanelDownloader::close);
+        QSignalSpy alerts(&panel, &PanelDownloader::alertRequested);
+        panel.start();
+        QTRY_VERIFY_WITH_TIMEOUT(complete.count() + closed.count() == 1, 10000);
+        QCOMPARE(closed.count(), online ? 0 : 1);
+        QCOMPARE(alerts.count(), online ? 0 : 1);
+        if (!online)
+            QCOMPARE(alerts.at(0).at(0).toString(), Texts::ALERT_CONNECTION);
+        QCOMPARE(panel.failedNames(), online ? QStringList{QStringLiteral("Soru 42")} : QStringList());
         QTRY_VERIFY(!m_env.stored(QStringLiteral("diger.xml")));
-        QVERIFY(m_env.rows().isEmpty());
+        QCOMPARE(requestsOf(QStringLiteral("/files/p/dort.xml")), before + (online ? 1 : 0));
+        QCOMPARE(m_env.rows().size(), online ? 1 : 0);
     }
 
     // The table refuses the row: the lesson's files go, except those a stored lesson names, and the
@@ -305,9 +355,11 @@ private Q_SLOTS:
         QSignalSpy closed(&panel, &PanelDownloader::close);
         QSignalSpy alerts(&panel, &PanelDownloader::alertRequested);
         panel.start();
-        QVERIFY(closed.wait(10000));
-        QCOMPARE(complete.count(), 0);
-        QCOMPARE(alerts.at(0).at(0).toString(), Texts::ALERT_ERROR);
+        QVERIFY(complete.wait(10000));
+        QCOMPARE(closed.count(), 0);
+        QCOMPARE(alerts.count(), 0);
+        QCOMPARE(panel.failedNames(), QStringList{QStringLiteral("Soru 43")});
+        QCOMPARE(panel.storedCount(), 0);
         QCOMPARE(panel.progress(), 0);
         QTRY_VERIFY(!m_env.stored(name + QStringLiteral(".xml")));
         QVERIFY(!m_env.stored(name + QStringLiteral(".mp3")));

@@ -1,16 +1,21 @@
 #include "config/texts.h"
 #include "download/lessonfiles.h"
 #include "download/paneldownloader.h"
+#include "net/jsonvalues.h"
 #include "screenenv.h"
 #include "screens/extraiconregistry.h"
 #include "screens/screenquestionlist.h"
 #include "store/filemanager.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 QJsonObject question(const QJsonValue &id, const QString &nm, const QJsonObject &fields)
@@ -19,6 +24,11 @@ QJsonObject question(const QJsonValue &id, const QString &nm, const QJsonObject 
     o.insert(QStringLiteral("id"), id);
     o.insert(QStringLiteral("nm"), nm);
     return o;
+}
+QJsonObject withId(QJsonObject record, const QJsonValue &id)
+{
+    record.insert(QStringLiteral("id"), id);
+    return record;
 }
 QJsonObject source(const QJsonValue &id, const QString &nm)
 {
@@ -35,13 +45,14 @@ class TestScreenQuestionList : public QObject
     QJsonObject m_l1; // document, narration, two movies (one shared with l2)
     QJsonObject m_l2;
     QJsonObject m_l3; // the only question of source 444
-    const QJsonArray m_tree{QJsonObject{{QStringLiteral("id"), 1},
-                                        {QStringLiteral("pid"), QStringLiteral("-1")},
-                                        {QStringLiteral("nm"), QStringLiteral("Seri A")}},
-                            QJsonObject{{QStringLiteral("id"), 333},
-                                        {QStringLiteral("pid"), 1},
-                                        {QStringLiteral("nm"), QStringLiteral("Deneme")},
-                                        {QStringLiteral("status"), true}}};
+    QJsonObject m_l4;
+    QJsonArray m_tree{QJsonObject{{QStringLiteral("id"), 1},
+                                  {QStringLiteral("pid"), QStringLiteral("-1")},
+                                  {QStringLiteral("nm"), QStringLiteral("Seri A")}},
+                      QJsonObject{{QStringLiteral("id"), 333},
+                                  {QStringLiteral("pid"), 1},
+                                  {QStringLiteral("nm"), QStringLiteral("Deneme")},
+                                  {QStringLiteral("status"), true}}};
 
     std::unique_ptr<ScreenQuestionList> makeScreen(const QJsonObject &src)
     {
@@ -63,8 +74,7 @@ class TestScreenQuestionList : public QObject
             [&] {
                 for (int r = 0; r < screen.model()->rowCount(); ++r) {
                     const QJsonObject rec = screen.model()->record(r);
-                    if (rec.value(QStringLiteral("solved_type")).toString() == QLatin1String("tamiro") &&
-                        screen.downloadsEnabled() &&
+                    if (LessonFiles::isDownloadable(rec.toVariantMap()) && screen.downloadsEnabled() &&
                         screen.model()->storeButton(r) == QuestionListModel::StoreButton::None)
                         return false;
                 }
@@ -77,6 +87,9 @@ class TestScreenQuestionList : public QObject
     {
         if (!QTest::qWaitFor([&] { return screen.panel() == nullptr; }, 20000))
             return QStringLiteral("panel still open");
+        // The rows keep their last state until the table answers; a read started now answers after
+        // every lookup the rebuild started.
+        m_env.rows();
         settleStates(screen);
         return alerts.count() > before ? alerts.last().at(0).toString() : QString();
     }
@@ -174,6 +187,27 @@ private Q_SLOTS:
                      {{QStringLiteral("solved_type"), QStringLiteral("browser")}}),
             question(7, QStringLiteral("Soru 7"), {}),
         };
+        m_l4 = question(54, QStringLiteral("Soru 4"),
+                        {{QStringLiteral("solved_type"), QStringLiteral("tamiro")},
+                         {QStringLiteral("video"),
+                          c.writeFile(QStringLiteral("l/l4.xml"), ContentFixture::lessonDocument(3300))},
+                         {QStringLiteral("audio"),
+                          c.writeFile(QStringLiteral("l/l4.mp3"), ContentFixture::pattern(5300))},
+                         {QStringLiteral("swf"), QStringLiteral("{HOST}/files/m/ortak.png")},
+                         {QStringLiteral("order"), 4}});
+        const QJsonObject noNarration =
+            question(53, QStringLiteral("Soru 3"),
+                     {{QStringLiteral("solved_type"), QStringLiteral("tamiro")},
+                      {QStringLiteral("video"), QStringLiteral("{HOST}/files/l/yok.xml")},
+                      {QStringLiteral("audio"), QJsonValue()},
+                      {QStringLiteral("swf"), QStringLiteral("{HOST}/files/m/ortak.png")}});
+        QJsonObject textIdA = m_l3;
+        textIdA.insert(u"id"_s, u"A-12"_s);
+        textIdA.insert(u"nm"_s, u"Soru 12"_s);
+        textIdA.insert(u"video"_s, c.writeFile(u"l/ka.xml"_s, ContentFixture::lessonDocument(3400)));
+        QJsonObject textIdB = m_l2;
+        textIdB.insert(u"id"_s, u"B-7"_s);
+        textIdB.insert(u"nm"_s, u"Soru 7"_s);
         c.setJson(
             QStringLiteral("contents"),
             QJsonObject{
@@ -186,6 +220,11 @@ private Q_SLOTS:
                  QJsonObject{{QStringLiteral("contents"),
                               QJsonArray{m_l1, question(31, QStringLiteral("Soru 31"), video), m_l2}}}},
                 {QStringLiteral("444"), QJsonObject{{QStringLiteral("contents"), QJsonArray{m_l3}}}},
+                {QStringLiteral("555"),
+                 QJsonObject{{QStringLiteral("contents"),
+                              QJsonArray{withId(m_l1, 51), noNarration, withId(m_l2, 52), m_l4}}}},
+                {QStringLiteral("kaynak-1"),
+                 QJsonObject{{QStringLiteral("contents"), QJsonArray{textIdA, textIdB, withId(m_l3, 13)}}}},
             });
         QString error;
         QVERIFY2(m_env.start(&error), qPrintable(error));
@@ -214,7 +253,8 @@ private Q_SLOTS:
         using SB = QuestionListModel::StoreButton;
         QCOMPARE(screen->model()->storeButton(0), SB::Download);
         QCOMPARE(screen->model()->storeButton(2), SB::None); // not a drawn lesson
-        QCOMPARE(screen->model()->storeButton(3), SB::Download);
+        QCOMPARE(screen->model()->storeButton(3), SB::None); // no movies given: nothing to download
+        QCOMPARE(screen->model()->storeButton(4), SB::None); // an empty movie entry names no file
         QCOMPARE(screen->model()->record(0).value(QStringLiteral("status")), QJsonValue(false));
         QVERIFY(!screen->model()->record(2).contains(QStringLiteral("status")));
         // Two buttons with one icon address: one download, both show the same file.
@@ -423,7 +463,10 @@ private Q_SLOTS:
         QSignalSpy alerts(screen.get(), &ScreenQuestionList::alertRequested);
         QVERIFY(m_env.server->setFault(QStringLiteral("/files/l/l2.mp3"), ContentServer::Drop));
         screen->downloadAll();
-        QCOMPARE(waitForPanel(*screen, alerts), Texts::ALERT_ERROR);
+        QCOMPARE(waitForPanel(*screen, alerts),
+                 Texts::DOWNLOAD_COMPLETE + QStringLiteral("\n\n") +
+                     Texts::fill(Texts::DOWNLOAD_FAILED_ONE, QStringLiteral("Soru 2")) +
+                     Texts::DOWNLOAD_TYPE_ALERT);
         QCOMPARE(storedIds(), QStringList{QStringLiteral("1")});
         QCOMPARE(screen->model()->storeButton(0), QuestionListModel::StoreButton::Delete);
         QCOMPARE(screen->model()->storeButton(2), QuestionListModel::StoreButton::Download);
@@ -431,6 +474,124 @@ private Q_SLOTS:
         QVERIFY(!m_env.stored(QStringLiteral("l2.mp3")));
         QVERIFY(m_env.stored(QStringLiteral("l1.mp3")));
         QVERIFY(m_env.stored(QStringLiteral("ortak.png"))); // the stored first lesson keeps it
+    }
+
+    // "Tümünü İndir" over a lesson without narration (offered no download, left out of the batch) and
+    // a lesson whose document fails: the lessons after both are still fetched, the failed one is
+    // named, and the rows are updated in place, never reset.
+    void oneFailureDoesNotEndTheBatch_data()
+    {
+        QTest::addColumn<QString>("fault"); // the file that fails, or empty
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QString>("alert");
+        const QString done = Texts::DOWNLOAD_COMPLETE;
+        QTest::newRow("all fetched") << QString() << QStringList{u"51"_s, u"52"_s, u"54"_s} << done;
+        QTest::newRow("first fails") << u"/files/l/l1.xml"_s << QStringList{u"52"_s, u"54"_s}
+                                     << done + u"\n\n"_s +
+                                            Texts::fill(Texts::DOWNLOAD_FAILED_ONE, u"Soru 1"_s);
+        QTest::newRow("middle fails")
+            << u"/files/l/l2.xml"_s << QStringList{u"51"_s, u"54"_s}
+            << done + u"\n\n"_s + Texts::fill(Texts::DOWNLOAD_FAILED_ONE, u"Soru 2"_s);
+    }
+    void oneFailureDoesNotEndTheBatch()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QStringList, stored);
+        QFETCH(QString, alert);
+        auto screen = makeScreen(source(555, QStringLiteral("Karışık")));
+        QVERIFY(enter(*screen, 4));
+        QCOMPARE(screen->model()->storeButton(1), QuestionListModel::StoreButton::None); // no narration
+        // The failing file is taken off the server (a 404, which is not tried again) for this run.
+        const QString served = QDir(m_env.content.dir()).filePath(fault.mid(1));
+        if (!fault.isEmpty())
+            QVERIFY(QFile::rename(served, served + u".weg"_s));
+        const auto restore = qScopeGuard([&] {
+            if (!fault.isEmpty())
+                QFile::rename(served + u".weg"_s, served);
+        });
+        QSignalSpy alerts(screen.get(), &ScreenQuestionList::alertRequested);
+        QSignalSpy resets(screen->model(), &QAbstractItemModel::modelAboutToBeReset);
+        QSignalSpy changed(screen->model(), &QAbstractItemModel::dataChanged);
+        screen->downloadAll();
+        QCOMPARE(waitForPanel(*screen, alerts), alert);
+        QCOMPARE(storedIds(), stored);
+        QCOMPARE(fileRequests(u"/files/l/yok.xml"_s), 0);
+        QCOMPARE(resets.count(), 0);
+        QVERIFY(!changed.isEmpty());
+        QCOMPARE(screen->model()->rowCount(), 4);
+        for (int row : {0, 2, 3}) {
+            const QString id = JsonValues::text(screen->model()->record(row).value(u"id"_s));
+            QCOMPARE(screen->model()->storeButton(row), stored.contains(id)
+                                                            ? QuestionListModel::StoreButton::Delete
+                                                            : QuestionListModel::StoreButton::Download);
+        }
+    }
+
+    // Every lesson of the batch fails: nothing is reported as completed; several are named together.
+    void endMessages_data()
+    {
+        QTest::addColumn<QStringList>("failed");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<bool>("skipped");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("nothing failed") << QStringList() << 2 << false << Texts::DOWNLOAD_COMPLETE;
+        QTest::newRow("skipped") << QStringList() << 0 << true
+                                 << Texts::DOWNLOAD_COMPLETE + Texts::DOWNLOAD_TYPE_ALERT;
+        QTest::newRow("the only one failed") << QStringList{u"Soru 3"_s} << 0 << false
+                                             << u"Soru 3 indirilemedi. Lütfen daha sonra tekrar dene."_s;
+        QTest::newRow("two failed, one stored, one skipped")
+            << QStringList{u"Soru 3"_s, u"Soru 5"_s} << 1 << true
+            << Texts::DOWNLOAD_COMPLETE +
+                   u"\n\nŞu sorular indirilemedi: Soru 3, Soru 5. Lütfen daha sonra tekrar dene."_s +
+                   Texts::DOWNLOAD_TYPE_ALERT;
+    }
+    void endMessages()
+    {
+        QFETCH(QStringList, failed);
+        QFETCH(int, stored);
+        QFETCH(bool, skipped);
+        QFETCH(QString, message);
+        QCOMPARE(ScreenQuestionList::endMessage(failed, stored, skipped), message);
+    }
+
+    // Ids that are no numbers (a source "kaynak-1", questions "A-12" and "B-7"): one downloaded
+    // question marks only itself, its row keeps its id and its source, and deleting it removes only
+    // its own row.
+    void idsThatAreNoNumbers()
+    {
+        const QJsonArray tree = m_tree;
+        const auto restore = qScopeGuard([&] { m_tree = tree; });
+        m_tree = QJsonArray{QJsonObject{{u"id"_s, u"ogretmen"_s}, {u"pid"_s, u"-1"_s}, {u"nm"_s, u"Paket"_s}},
+                            QJsonObject{{u"id"_s, u"kaynak-1"_s},
+                                        {u"pid"_s, u"ogretmen"_s},
+                                        {u"nm"_s, u"Kılavuz"_s},
+                                        {u"status"_s, true}}};
+        auto screen = makeScreen(source(u"kaynak-1"_s, QStringLiteral("Kılavuz")));
+        QVERIFY(enter(*screen, 3));
+        QVERIFY(m_env.insertRow(m_l3, tree)); // a numeric id stored before stays apart too
+        QVERIFY(storeFilesOf(m_l3));
+        using SB = QuestionListModel::StoreButton;
+        QSignalSpy alerts(screen.get(), &ScreenQuestionList::alertRequested);
+        screen->downloadRow(0);
+        QCOMPARE(waitForPanel(*screen, alerts), Texts::DOWNLOAD_COMPLETE);
+        QCOMPARE(screen->model()->storeButton(0), SB::Delete);
+        QCOMPARE(screen->model()->storeButton(1), SB::Download);
+        QCOMPARE(screen->model()->record(1).value(u"status"_s), QJsonValue(false));
+        QCOMPARE(screen->model()->storeButton(2), SB::Download);
+        QVariantList ids, pids;
+        for (const QVariant &row : m_env.rows()) {
+            ids << row.toMap().value(u"id"_s);
+            pids << row.toMap().value(u"pid"_s);
+        }
+        QCOMPARE(ids, (QVariantList{qint64(4), u"A-12"_s}));
+        QCOMPARE(pids, (QVariantList{qint64(333), u"kaynak-1"_s}));
+
+        screen->deleteRow(0);
+        screen->confirm(true);
+        QTRY_COMPARE(storedIds(), QStringList{u"4"_s});
+        QCOMPARE(screen->model()->storeButton(0), SB::Download);
+        QTRY_VERIFY(!m_env.stored(u"ka.xml"_s));
+        QVERIFY(m_env.stored(u"l3.xml"_s));
     }
 
     void freeSpaceBoundary_data()

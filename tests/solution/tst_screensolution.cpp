@@ -192,6 +192,30 @@ private Q_SLOTS:
         QCOMPARE(screen().viewerKind(), u"native"_s);
     }
 
+    // The side list of wide screens: its names are the list's, and a pick opens as a step does,
+    // refusing what the bar's buttons refuse.
+    void sideListOpensTheQuestionPicked()
+    {
+        open(6); // "Soru 7", a link
+        const QStringList names = screen().questionNames();
+        QCOMPARE(names.size(), m_source111.value(u"contents"_s).toArray().size());
+        QCOMPARE(names.value(0), u"Soru 1"_s);
+        QCOMPARE(names.value(8), u"Soru 9"_s);
+        screen().openQuestion(9); // no solution
+        QCOMPARE(alertTexts().value(0), u"Soru 10 çözümü eklenmemiştir."_s);
+        QCOMPARE(screen().index(), 6);
+        screen().openQuestion(int(names.size())); // past the end
+        QCOMPARE(screen().index(), 6);
+        QSignalSpy steps(&screen(), &ScreenSolution::indexChanged);
+        screen().openQuestion(6); // the one shown: not opened again
+        QCOMPARE(steps.count(), 0);
+        QCOMPARE(screen().viewerKind(), u"native"_s);
+        screen().openQuestion(8);
+        QCOMPARE(screen().index(), 8);
+        QCOMPARE(screen().title(), u"Soru 9"_s);
+        QCOMPARE(screen().viewerKind(), u"image"_s);
+    }
+
     void drawnLessonLoadsAfterTheOpeningTransition()
     {
         open(0); // "Soru 1", kisa.xml

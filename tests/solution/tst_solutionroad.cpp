@@ -2,6 +2,7 @@
 #include "appsuitemain.h"
 #include "composition.h"
 #include "contentserver.h"
+#include "finger.h"
 #include "linkcatcher.h"
 #include "pixelprobe.h"
 #include "player/paneltamirovideo.h"
@@ -57,14 +58,8 @@ class TestSolutionRoad : public QObject
     QQuickItem *item(const QString &name) const { return QuickTree::find(top(), name); }
     QQuickItem *text(const QString &t) const { return QuickTree::withText(top(), t); }
     bool settled() const { return QuickTree::settled(*m_app); }
-    bool tap(QQuickItem *target)
-    {
-        if (!target)
-            return false;
-        const QPointF at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(window(), Qt::LeftButton, {}, at.toPoint());
-        return true;
-    }
+    Finger m_finger;
+    bool tap(QQuickItem *target) { return m_finger.tap(target); }
     // The picture, kept under name for a look by eye.
     QImage shoot(const QString &name)
     {
@@ -89,7 +84,7 @@ class TestSolutionRoad : public QObject
     // Back from the solution screen to the question list.
     void backToQuestions()
     {
-        QVERIFY(QMetaObject::invokeMethod(item(u"headerBack"_s), "clicked"));
+        QVERIFY(tap(item(u"headerBack"_s)));
         QTRY_COMPARE_WITH_TIMEOUT(main()->activeScreen(), u"SCREEN_QUESTION_LIST"_s, 5000);
         QVERIFY(settled());
     }
@@ -302,7 +297,7 @@ private Q_SLOTS:
         QVERIFY(tap(item(u"commentButton"_s)));
         QTRY_COMPARE(main()->activeScreen(), u"SCREEN_COMMENT"_s);
         QVERIFY(settled());
-        QVERIFY(QMetaObject::invokeMethod(item(u"commentClose"_s), "clicked"));
+        QVERIFY(tap(item(u"commentClose"_s)));
         QTRY_COMPARE(main()->activeScreen(), u"SCREEN_SOLUTION"_s);
         rest();
         const QImage returned = shoot(u"image-after-comment"_s);

@@ -3,6 +3,7 @@
 #include "composition.h"
 #include "config/texts.h"
 #include "contentserver.h"
+#include "finger.h"
 #include "linkcatcher.h"
 #include "net/qorjson.h"
 #include "net/requests.h"
@@ -59,14 +60,8 @@ class TestSolutionUi : public QObject
             root = root->parentItem();
         return QuickTree::find(root, QString::fromLatin1(name));
     }
-    bool click(QQuickItem *target)
-    {
-        if (!target)
-            return false;
-        const QPoint at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
-        QTest::mouseClick(window(), Qt::LeftButton, {}, at);
-        return true;
-    }
+    Finger m_finger;
+    bool click(QQuickItem *target) { return m_finger.tap(target); }
     bool shoot(const QString &name) { return window()->grabWindow().save(QDir(m_out).filePath(name)); }
     static int countNear(const QImage &image, QColor colour, int tolerance = 30)
     {
@@ -97,10 +92,7 @@ class TestSolutionUi : public QObject
     void openList(const QJsonArray &list, int row, const QJsonArray &ads)
     {
         if (main()->activeScreen() == u"SCREEN_SOLUTION"_s) {
-            // Through the button's own signal: after a lesson, the pop-up layer keeps taking the
-            // taps above the bar (see the report).
-            QVERIFY(item("headerBack"));
-            QVERIFY(QMetaObject::invokeMethod(item("headerBack"), "clicked"));
+            QVERIFY(click(item("headerBack")));
             QTRY_COMPARE_WITH_TIMEOUT(main()->activeScreen(), u"SCREEN_LIST"_s, 5000);
         }
         QTRY_VERIFY(!window()->findChild<QQuickItem *>(u"stack"_s)->property("busy").toBool());
@@ -225,7 +217,7 @@ private Q_SLOTS:
                      2 * area->width());
         QVERIFY(shoot(u"solution-image-zoomed.png"_s));
         QCOMPARE(item("fullScreenButton")->property("text").toString(), u"TAM EKRAN"_s);
-        QVERIFY(QMetaObject::invokeMethod(item("fullScreenButton"), "clicked"));
+        QVERIFY(click(item("fullScreenButton")));
         QTRY_VERIFY(viewer->fullScreen());
         QVERIFY(viewer->transform().isIdentity());
         QTRY_COMPARE(item("fullScreenButton")->property("text").toString(), u"KAPAT"_s);
@@ -433,7 +425,7 @@ private Q_SLOTS:
             return !window()->findChild<QQuickItem *>(u"stack"_s)->property("busy").toBool();
         };
         if (main()->activeScreen() == u"SCREEN_SOLUTION"_s) {
-            QVERIFY(QMetaObject::invokeMethod(item("headerBack"), "clicked"));
+            QVERIFY(click(item("headerBack")));
             QTRY_COMPARE_WITH_TIMEOUT(main()->activeScreen(), u"SCREEN_LIST"_s, 5000);
         }
         QTRY_VERIFY(idle());

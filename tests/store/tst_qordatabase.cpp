@@ -196,28 +196,33 @@ private Q_SLOTS:
         QTest::addColumn<QJsonValue>("id");
         QTest::addColumn<QJsonValue>("lastNodeId");
         QTest::addColumn<QJsonValue>("order");
-        QTest::addColumn<qint64>("wantId");
-        QTest::addColumn<qint64>("wantPid");
+        QTest::addColumn<QVariant>("wantId");
+        QTest::addColumn<QVariant>("wantPid");
         QTest::addColumn<qint64>("wantOrder");
+        const auto whole = [](qint64 n) { return QVariant(n); };
         QTest::newRow("texts") << QJsonValue(QStringLiteral("12")) << QJsonValue(QStringLiteral("34"))
-                               << QJsonValue(QStringLiteral("7")) << qint64(12) << qint64(34) << qint64(7);
-        QTest::newRow("numbers") << QJsonValue(12) << QJsonValue(34) << QJsonValue(7) << qint64(12)
-                                 << qint64(34) << qint64(7);
+                               << QJsonValue(QStringLiteral("7")) << whole(12) << whole(34) << qint64(7);
+        QTest::newRow("numbers") << QJsonValue(12) << QJsonValue(34) << QJsonValue(7) << whole(12)
+                                 << whole(34) << qint64(7);
         QTest::newRow("fractions toward zero")
             << QJsonValue(12.9) << QJsonValue(QStringLiteral("-3.5")) << QJsonValue(QStringLiteral("7.99"))
-            << qint64(12) << qint64(-3) << qint64(7);
-        QTest::newRow("no numbers") << QJsonValue(QStringLiteral("12")) << QJsonValue(QStringLiteral("abc"))
-                                    << QJsonValue() << qint64(12) << qint64(0) << qint64(0);
+            << whole(12) << whole(-3) << qint64(7);
+        // An id that is no number is kept as its text, not folded into 0 with every other such id.
+        QTest::newRow("ids that are no numbers")
+            << QJsonValue(QStringLiteral("A-12")) << QJsonValue(QStringLiteral("ogretmen-1")) << QJsonValue()
+            << QVariant(QStringLiteral("A-12")) << QVariant(QStringLiteral("ogretmen-1")) << qint64(0);
         QTest::newRow("huge") << QJsonValue(1e300) << QJsonValue(true) << QJsonValue(QStringLiteral(""))
-                              << qint64(9200000000000000000) << qint64(0) << qint64(0);
+                              << whole(9200000000000000000) << whole(0) << qint64(0);
+        QTest::newRow("empty and missing") << QJsonValue(QStringLiteral("")) << QJsonValue() << QJsonValue(3)
+                                           << whole(0) << whole(0) << qint64(3);
     }
     void storedValues()
     {
         QFETCH(QJsonValue, id);
         QFETCH(QJsonValue, lastNodeId);
         QFETCH(QJsonValue, order);
-        QFETCH(qint64, wantId);
-        QFETCH(qint64, wantPid);
+        QFETCH(QVariant, wantId);
+        QFETCH(QVariant, wantPid);
         QFETCH(qint64, wantOrder);
         QTemporaryDir dir;
         auto db = open(dir.path());
@@ -235,8 +240,8 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("audio"), QStringLiteral("id"), QStringLiteral("nm"),
                               QStringLiteral("order_no"), QStringLiteral("pid"), QStringLiteral("swf"),
                               QStringLiteral("tree_path"), QStringLiteral("video")}));
-        QCOMPARE(row.value(QStringLiteral("id")), QVariant(wantId));
-        QCOMPARE(row.value(QStringLiteral("pid")), QVariant(wantPid));
+        QCOMPARE(row.value(QStringLiteral("id")), wantId);
+        QCOMPARE(row.value(QStringLiteral("pid")), wantPid);
         QCOMPARE(row.value(QStringLiteral("order_no")), QVariant(wantOrder));
         QCOMPARE(row.value(QStringLiteral("nm")).toString(),
                  QStringLiteral("Çözüm 1'); DROP TABLE question; --"));
@@ -306,6 +311,39 @@ private Q_SLOTS:
         QCOMPARE(await([&](auto cb) { db->check_data(6, this, cb); }).list().size(), 1);
         QVERIFY(!await([&](auto cb) { db->truncate_data(this, cb); }).failed());
         QVERIFY(await([&](auto cb) { db->select_data(this, cb); }).rows.isNull());
+    }
+
+    // Ids that are no numbers find only their own rows; numeric ids as text or number find theirs;
+    // a row an older version stored with id 0 is found by none of them and still deleted by its 0.
+    void idsThatAreNoNumbersStayApart()
+    {
+        QTemporaryDir dir;
+        auto db = open(dir.path());
+        QVERIFY(db);
+        QVERIFY(!await([&](auto cb) {
+                     db->runQuery(
+                         QStringLiteral("INSERT INTO question VALUES (0, 0, 'Eski', '', '', '', 1, '[]')"),
+                         {}, this, cb);
+                 }).failed());
+        db->insert_data(question(QStringLiteral("A-12")), path(QStringLiteral("ogretmen-1")));
+        db->insert_data(question(QStringLiteral("12")), path(34));
+        const auto count = [&](const QVariant &id) {
+            return await([&](auto cb) { db->check_data(id, this, cb); }).list().size();
+        };
+        QCOMPARE(count(QStringLiteral("A-12")), 1);
+        QCOMPARE(count(QVariant::fromValue(QJsonValue(QStringLiteral("A-12")))), 1);
+        QCOMPARE(count(QStringLiteral("B-7")), 0);
+        QCOMPARE(count(QStringLiteral("a-12")), 0); // ids compare byte by byte
+        QCOMPARE(count(12), 1);
+        QCOMPARE(count(QStringLiteral("12")), 1);
+        QCOMPARE(count(0), 1);
+        QVERIFY(!await([&](auto cb) { db->delete_data(QStringLiteral("B-7"), this, cb); }).failed());
+        QCOMPARE(await([&](auto cb) { db->select_data(this, cb); }).list().size(), 3);
+        QVERIFY(!await([&](auto cb) { db->delete_data(QStringLiteral("A-12"), this, cb); }).failed());
+        QVariantList ids;
+        for (const QVariant &row : await([&](auto cb) { db->select_data(this, cb); }).list())
+            ids << row.toMap().value(QStringLiteral("id"));
+        QCOMPARE(ids, (QVariantList{qint64(0), qint64(12)}));
     }
 
     void callbacksComeInStartOrder()

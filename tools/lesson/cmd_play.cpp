@@ -20,6 +20,7 @@
 #include <QTextStream>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
+#include <functional>
 
 Q_IMPORT_QML_PLUGIN(QORPlugin)
 
@@ -192,10 +193,21 @@ int runPlay(const QStringList &args)
         view.update();
     });
 
+    std::function<void()> runScript;
     // PanelTamiroVideo as the script steps use it, once it exists.
     auto panelOf = [&]() -> PanelTamiroVideo * { return owned.get(); };
-    // The script, in real time from the moment the lesson is ready.
+    // The script, in real time from the moment the lesson starts: the files are in and the panel
+    // has read its document (the first stall's window holds the whole load).
+    QElapsedTimer loadClock;
+    loadClock.start();
     QObject::connect(&queue, &LoaderQueue::completed, &view, [&] {
+        err << "play: files loaded in " << loadClock.elapsed() << " ms\n";
+        QObject::connect(owned.get(), &PanelTamiroVideo::started, &view, [&] {
+            err << "play: started " << loadClock.elapsed() << " ms after the load began\n";
+            runScript();
+        });
+    });
+    runScript = [&] {
         for (const Step &step : std::as_const(steps)) {
             QTimer::singleShot(int(step.at * 1000), Qt::PreciseTimer, &view, [&, step] {
                 PanelTamiroVideo &panel = *panelOf();
@@ -248,7 +260,7 @@ int runPlay(const QStringList &args)
                 }
             });
         }
-    });
+    };
     const int rc = QGuiApplication::exec();
     if (owned)
         owned->dispose();

@@ -6,11 +6,12 @@ import QOR
 // The drawn-lesson view of the solution screen: the loading display while the lesson's files load,
 // then the player panel filling the view. `panel` is the PanelTamiroVideo made when loading
 // completes (by the lesson player, or directly by a tool); `progress` the loader queue's overall
-// progress from 0 to 1.
+// progress from 0 to 1. The loading display stays while the panel reads its document.
 Item {
     id: player
 
     property PanelTamiroVideo panel: null
+    property LessonResume resume: null
     property real progress: 0
     property string loadingText: "Yükleniyor"
     property QORTheme theme: null
@@ -42,7 +43,7 @@ Item {
     Column {
         id: loadingDisplay
         objectName: "loadingDisplay"
-        visible: !player.panel
+        visible: !player.panel || player.panel.loading
         anchors.centerIn: parent
         width: parent.width
         spacing: 14
@@ -73,8 +74,11 @@ Item {
     Loader {
         id: panelLoader
         active: player.panel !== null
+        // Laid out (its first layout starts the read) but shown once there is a lesson to show.
+        visible: active && !player.panel.loading
         sourceComponent: PanelTamiroVideoView {
             panel: player.panel
+            resume: player.resume
             theme: player.theme
             popUpHost: player.popUpHost
         }

@@ -10,6 +10,8 @@ Rectangle {
     id: root
 
     required property PanelTamiroVideo panel
+    // Opens the lesson where it was left; null: always from the start.
+    property LessonResume resume: null
     // The overlays that show and hide the panel as a pop-up for full screen.
     property QOROverlays popUpHost: null
     // The theme (QORTheme): icons by name, the small secondary text style of the time label.
@@ -201,6 +203,15 @@ Rectangle {
         height: 48
         x: backgroundArea.x + (backgroundArea.width * backgroundArea.scale - width) / 2
         y: backgroundArea.y + (backgroundArea.height * backgroundArea.scale - height) / 2
+    }
+
+    ResumeNotice {
+        resume: root.resume
+        theme: root.theme
+        maxWidth: root.width - 32
+        x: (root.width - width) / 2
+        // Near the top of the lesson's picture, kept clear of the control bar.
+        y: Math.max(16, Math.min(backgroundArea.y + 16, controlBar.y - height - 16))
     }
 
     // The control bar.

@@ -3,6 +3,7 @@
 #include "movie/movie.h"
 
 #include <QPainter>
+#include <QQuickWindow>
 #include <algorithm>
 #include <cmath>
 
@@ -13,8 +14,7 @@ LessonCanvasItem::LessonCanvasItem(QQuickItem *parent)
     setAcceptedMouseButtons(Qt::NoButton);
     setAcceptTouchEvents(false);
     setOpaquePainting(true);
-    // Shown smaller than its picture outside full screen: filtered down, not dropped pixels.
-    setMipmap(true);
+    connect(this, &QQuickItem::scaleChanged, this, &LessonCanvasItem::updateFiltering);
 }
 
 LessonCanvasItem::~LessonCanvasItem() = default;
@@ -56,6 +56,7 @@ void LessonCanvasItem::onPicture()
         m_pictureScale = scale;
         if (!size.isEmpty())
             setTextureSize(size);
+        updateFiltering();
         all = true;
     }
     if (m_canvas->pictureMovie() != m_movieIndex || m_canvas->pictureMovieScale() != m_movieScale) {
@@ -130,6 +131,21 @@ void LessonCanvasItem::itemChange(ItemChange change, const ItemChangeData &value
     // a new texture: all of it must be painted again, from the picture already there.
     if (change == ItemSceneChange || (change == ItemVisibleHasChanged && value.boolValue))
         updateAll();
+    if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged)
+        updateFiltering();
+}
+
+void LessonCanvasItem::updateFiltering()
+{
+    // Shown at half its picture or more, the linear filter keeps every texel; below that it would
+    // drop pixels of thin strokes, and only then are mipmaps worth their cost: one mipmap build
+    // per upload, and on a software GL a first frame that stalls while its sampler is compiled.
+    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1;
+    const bool small = m_pictureScale > 0 && scale() * ratio / m_pictureScale < 0.5;
+    if (small == mipmap())
+        return;
+    setMipmap(small);
+    updateAll();
 }
 
 void LessonCanvasItem::updateAll()

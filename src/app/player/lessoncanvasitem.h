@@ -39,6 +39,7 @@ private:
     void followMovie();
     void paintMovie();
     void updateAll();
+    void updateFiltering();
 
     QPointer<CanvasWorker> m_canvas;
     QSize m_pictureSize;

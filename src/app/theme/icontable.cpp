@@ -32,6 +32,7 @@ constexpr Entry entries[] = {
     {"fullscreen-off", 0xe5d0}, // fullscreen
     {"visibility-on", 0xe8f4},  // visibility
     {"visibility-off", 0xe8f5}, // visibility_off
+    {"watched", 0xe86c},        // check_circle
 };
 
 constexpr const char *tempoLabels[] = {"0.5x", "0.75x", "1x", "1.25x", "1.5x", "1.75x", "2x"};

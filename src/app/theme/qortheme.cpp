@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QTimer>
 #include <cmath>
@@ -157,9 +158,12 @@ Cutout QORTheme::cutout() const
     const std::optional<QMarginsF> insets = m_cutoutSource ? m_cutoutSource() : std::nullopt;
     if (!insets)
         return c;
-    auto fill = [this](qreal px, qreal &plain, qreal &zero, qreal &real) {
+    // The window's own ratio: the texture scale is snapped (3 on a 2.625 screen) and would give
+    // insets too small by the difference.
+    const qreal ratio = m_pixelRatioSource ? m_pixelRatioSource() : qGuiApp->devicePixelRatio();
+    auto fill = [ratio](qreal px, qreal &plain, qreal &zero, qreal &real) {
         real = px > 0 ? px : 0;
-        zero = real / contentScale();
+        zero = ratio > 0 ? real / ratio : real;
         plain = real > 0 ? zero : Cutout::nan;
     };
     fill(insets->top(), c.top, c.topZero, c.topReal);

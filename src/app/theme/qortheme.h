@@ -69,13 +69,17 @@ class QORTheme : public QObject
 public:
     // The cut-out's insets in device pixels, or nothing where the device reports none.
     using CutoutSource = std::function<std::optional<QMarginsF>()>;
+    // Device pixels per point of the window the insets belong to.
+    using PixelRatioSource = std::function<qreal()>;
 
     static inline const QStringList TEXTURE_NAMES = {
         QStringLiteral("logo"),         QStringLiteral("tamiro"),     QStringLiteral("bg-intro-button"),
         QStringLiteral("bg-container"), QStringLiteral("bg-line-up"), QStringLiteral("bg-line-down")};
 
     // installDir: the installation folder. The content scale factor is ContentScale's, read at each use.
+    // The cut-out's points come from the pixel ratio, the application's where none is given.
     explicit QORTheme(const QString &installDir, CutoutSource cutoutSource = {}, QObject *parent = nullptr);
+    void setPixelRatioSource(PixelRatioSource source) { m_pixelRatioSource = std::move(source); }
 
     // Loads the fonts and checks the texture folder; raises loadComplete() or loadError() afterwards,
     // never from inside the call.
@@ -132,6 +136,7 @@ Q_SIGNALS:
 private:
     QString m_installDir;
     CutoutSource m_cutoutSource;
+    PixelRatioSource m_pixelRatioSource;
     QRectF m_stage;
     bool m_loaded = false;
     mutable QHash<QString, QSize> m_sizes;

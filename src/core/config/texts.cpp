@@ -16,6 +16,8 @@ const QString Texts::BUTTON_PREVIOUS = QStringLiteral("Önceki Soru");
 const QString Texts::BUTTON_NEXT = QStringLiteral("Sonraki Soru");
 const QString Texts::STEP_PREVIOUS = QStringLiteral("Önceki adım");
 const QString Texts::STEP_NEXT = QStringLiteral("Sonraki adım");
+const QString Texts::RESUME_NOTICE = QStringLiteral("Kaldığın yerden devam ediliyor");
+const QString Texts::RESUME_RESTART = QStringLiteral("Baştan izle");
 const QString Texts::BUTTON_DOWNLOAD_ALL = QStringLiteral("Tümünü İndir");
 const QString Texts::BUTTON_DELETE_ALL = QStringLiteral("Tümünü Sil");
 const QString Texts::BUTTON_DOWNLOADED = QStringLiteral("İndirilmiş İçerikler");
@@ -63,6 +65,10 @@ const QString Texts::DOWNLOAD_CLEAR_ALL =
     QStringLiteral("Tüm indirilen içeriği silmek istiyor musunuz? Tüm kayıtlı veriler temizlenecektir.");
 const QString Texts::DOWNLOAD_TYPE_ALERT =
     QStringLiteral("\n\nNot: Tamiro Plumora teknolojisini desteklemeyen içerikler indirilemez.");
+// {0}: the name of the question that could not be downloaded; the names joined by ", " for several.
+const QString Texts::DOWNLOAD_FAILED_ONE = QStringLiteral("{0} indirilemedi. Lütfen daha sonra tekrar dene.");
+const QString Texts::DOWNLOAD_FAILED_SOME =
+    QStringLiteral("Şu sorular indirilemedi: {0}. Lütfen daha sonra tekrar dene.");
 const QString Texts::DOWNLOAD_PANEL_TITLE = QStringLiteral("İçerik İndir / İzle");
 const QString Texts::DOWNLOAD_DETAIL = QStringLiteral("Kalan soru : ");
 const QString Texts::DOWNLOAD_WAITING = QStringLiteral("Bağlantı bekleniyor…");

@@ -19,6 +19,8 @@ public:
     static const QString BUTTON_NEXT;
     static const QString STEP_PREVIOUS;
     static const QString STEP_NEXT;
+    static const QString RESUME_NOTICE;
+    static const QString RESUME_RESTART;
     static const QString BUTTON_DOWNLOAD_ALL;
     static const QString BUTTON_DELETE_ALL;
     static const QString BUTTON_DOWNLOADED;
@@ -52,6 +54,8 @@ public:
     static const QString DOWNLOAD_DELETE_ALL;
     static const QString DOWNLOAD_CLEAR_ALL;
     static const QString DOWNLOAD_TYPE_ALERT;
+    static const QString DOWNLOAD_FAILED_ONE;
+    static const QString DOWNLOAD_FAILED_SOME;
     static const QString DOWNLOAD_PANEL_TITLE;
     static const QString DOWNLOAD_DETAIL;
     static const QString DOWNLOAD_WAITING;

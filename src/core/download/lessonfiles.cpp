@@ -32,12 +32,16 @@ QStringList storedNames(const QString &video, const QString &audio, const QStrin
 
 } // namespace LessonFiles
 
+#include "net/jsonvalues.h"
 #include "store/filemanager.h"
 #include "store/qordatabase.h"
 
 #include <QFileInfo>
+#include <QPointer>
 #include <QSet>
+#include <QTimer>
 #include <QVariantMap>
+#include <algorithm>
 
 namespace LessonFiles {
 
@@ -61,18 +65,59 @@ bool isComplete(const QVariantMap &record)
     return true;
 }
 
+bool sameRow(const QVariantMap &a, const QVariantMap &b)
+{
+    for (const QString &column : QORDatabase::columns()) {
+        if (JsonValues::text(QJsonValue::fromVariant(a.value(column))) !=
+            JsonValues::text(QJsonValue::fromVariant(b.value(column))))
+            return false;
+    }
+    return true;
+}
+
+bool isDownloadable(const QVariantMap &record)
+{
+    if (record.value(QStringLiteral("solved_type")).toString() != QLatin1String("tamiro"))
+        return false;
+    const QList<LessonFile> set = fileSet(record.value(QStringLiteral("video")).toString(),
+                                          record.value(QStringLiteral("audio")).toString(),
+                                          record.value(QStringLiteral("swf")).toString());
+    return std::all_of(set.cbegin(), set.cend(), [](const LessonFile &f) { return !f.storedName.isNull(); });
+}
+
 void removeUnshared(QORDatabase *db, const QStringList &names, const QVariant &exceptRowsOf)
 {
-    if (names.isEmpty())
+    removeUnshared(db, names, exceptRowsOf, nullptr, {});
+}
+
+void removeUnshared(QORDatabase *db, const QStringList &names, const QVariant &exceptRowsOf,
+                    const QObject *owner, std::function<void()> done)
+{
+    QPointer<const QObject> caller(owner);
+    auto finish = [caller, done = std::move(done)] {
+        if (done && caller)
+            done();
+    };
+    if (names.isEmpty()) {
+        if (owner)
+            QTimer::singleShot(0, owner, finish);
         return;
-    const qint64 except = QORDatabase::wholeNumber(QJsonValue::fromVariant(exceptRowsOf));
+    }
+    // Either an id, whose rows are left out, or one row itself (its every column).
+    const bool exceptRow = exceptRowsOf.typeId() == QMetaType::QVariantMap;
+    const QVariantMap row = exceptRow ? exceptRowsOf.toMap() : QVariantMap();
+    const QJsonValue except = QJsonValue::fromVariant(QORDatabase::idValue(exceptRowsOf));
     const bool hasExcept = !exceptRowsOf.isNull();
-    db->select_data(db, [names, except, hasExcept](const QORDatabase::Result &result) {
+    db->select_data(db, [names, except, hasExcept, exceptRow, row,
+                         finish](const QORDatabase::Result &result) {
         if (!result.failed()) {
             QSet<QString> kept;
-            for (const QVariant &row : result.list()) {
-                const QVariantMap map = row.toMap();
-                if (hasExcept && map.value(QStringLiteral("id")).toLongLong() == except)
+            for (const QVariant &stored : result.list()) {
+                const QVariantMap map = stored.toMap();
+                if (exceptRow
+                        ? sameRow(map, row)
+                        : hasExcept && JsonValues::sameId(
+                                           QJsonValue::fromVariant(map.value(QStringLiteral("id"))), except))
                     continue;
                 for (const QString &name : storedNamesOf(map))
                     kept.insert(name);
@@ -82,6 +127,7 @@ void removeUnshared(QORDatabase *db, const QStringList &names, const QVariant &e
                     FileManager::deleteFile(name);
             }
         }
+        finish();
     });
 }
 

@@ -192,6 +192,7 @@ void PanelDownloader::lessonStored(const QORDatabase::Result &result)
         return;
     }
     releaseJob(m_jobs.last());
+    ++m_storedCount;
     if (m_working)
         nextEntry();
 }
@@ -200,11 +201,43 @@ void PanelDownloader::fileFailed(DownloadError reason)
 {
     if (!m_working)
         return;
-    // The alert goes out first: the opener stops listening once the panel has closed. A full disk
-    // is not the connection's fault.
-    Q_EMIT alertRequested(reason == DownloadError::DiskFull ? Texts::ALERT_AVAILABLE_SPACE
-                                                            : Texts::ALERT_ERROR);
-    stop(true);
+    if (reason == DownloadError::DiskFull) {
+        // No later lesson would fit either. The alert goes out first: the opener stops listening
+        // once the panel has closed.
+        Q_EMIT alertRequested(Texts::ALERT_AVAILABLE_SPACE);
+        stop(true);
+        return;
+    }
+    const bool transient = reason == DownloadError::Connection || reason == DownloadError::Stalled;
+    if (transient && m_connected && !m_connected()) {
+        Q_EMIT alertRequested(Texts::ALERT_CONNECTION);
+        stop(true);
+        return;
+    }
+    lessonFailed();
+}
+
+// One lesson failed: its files go (those a stored lesson names stay), and once they are gone the
+// batch goes on, so a later lesson can never find a file of this one half removed.
+void PanelDownloader::lessonFailed()
+{
+    if (m_current) {
+        m_current->disconnect(this);
+        m_current->dispose();
+        m_current = nullptr;
+    }
+    setStatus(QString());
+    setBytesLeft(-1);
+    const QString name = m_batch.at(m_position).toObject().value(QLatin1String("nm")).toString();
+    Logger::log(this, "failed", name);
+    m_failedNames.append(name);
+    const QStringList names = currentLessonFiles();
+    releaseJob(m_jobs.last());
+    ++m_position;
+    LessonFiles::removeUnshared(m_db, names, QVariant(), this, [this] {
+        if (m_working)
+            nextEntry();
+    });
 }
 
 void PanelDownloader::setStatus(const QString &status)

@@ -17,8 +17,10 @@ class QORDownloader;
 
 // Downloads a batch of drawn lessons for offline use, one lesson after the other and one file after
 // the other, and records each finished lesson in the offline table with the tree path. Questions of
-// other kinds are skipped. The view shows title, name, progress and detail, and calls start() once
-// it is shown and closeButton() for its close button.
+// other kinds are skipped. A lesson whose file fails leaves no files and the batch goes on with the
+// next one; failedNames() tells which failed. Only a full disk, a lost connection or a refused row
+// stops the batch. The view shows title, name, progress and detail, and calls start() once it is
+// shown and closeButton() for its close button.
 class PanelDownloader : public QObject
 {
     Q_OBJECT
@@ -47,6 +49,9 @@ public:
     void setVolume(const StorageVolume &volume) { m_volume = volume; }
     // The key the lesson documents are checked with; empty: the publisher's.
     void setDocumentKey(const QString &key) { m_documentKey = key; }
+    // Whether the device has a connection: a lesson lost with the connection stops the batch, since
+    // every later one would fail the same way.
+    void setConnected(std::function<bool()> connected) { m_connected = std::move(connected); }
 
     QString title() const;
     QString name() const { return m_name; }
@@ -57,6 +62,9 @@ public:
     QString bytesLeft() const { return m_bytesLeft; }
     int position() const { return m_position; }
     bool skipped() const { return m_skipped; }
+    // The names of the lessons that failed, in batch order, and the count of lessons stored.
+    QStringList failedNames() const { return m_failedNames; }
+    int storedCount() const { return m_storedCount; }
 
     Q_INVOKABLE void start();
     // The user closed the panel: the lesson in progress leaves no files; finished ones stay.
@@ -70,9 +78,11 @@ Q_SIGNALS:
     void workingChanged();
     void statusChanged();
     void bytesLeftChanged();
-    // Every entry has been handled; skipped is true when a question of another kind was skipped.
+    // Every entry has been handled (stored, skipped or failed); skipped is true when a question of
+    // another kind was skipped.
     void complete(bool skipped);
-    // Stopped before the end: closed by the user, a failed file, or too little space.
+    // Stopped before the end: closed by the user, too little space, the connection gone, or a row
+    // the table refused.
     void close();
     void alertRequested(const QString &message);
 
@@ -90,6 +100,7 @@ private:
     void documentChecked(const QString &error);
     void nextFile();
     void fileFailed(DownloadError reason);
+    void lessonFailed();
     void setStatus(const QString &status);
     void setBytesLeft(qint64 bytes);
     void stop(bool deleteCurrentFiles);
@@ -106,12 +117,15 @@ private:
     DownloadPolicy m_policy;
     StorageVolume m_volume;
     QString m_documentKey;
+    std::function<bool()> m_connected;
     QString m_status;
     QString m_bytesLeft;
     int m_position = 0;
     QList<Job> m_jobs;
     QORDownloader *m_current = nullptr;
     bool m_skipped = false;
+    QStringList m_failedNames;
+    int m_storedCount = 0;
     bool m_started = false;
     bool m_working = false;
     bool m_insertPending = false;

@@ -1,6 +1,7 @@
 #include "lessondocument.h"
 
 #include "lessonnumber.h"
+#include "transportdevice.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -104,41 +105,19 @@ LessonAction readObj(QXmlStreamReader &xml, double speed, QString &buffer)
     return a;
 }
 
-// The received text without the character at p1 and then the one at p2 of the shortened text
-// (a position at or beyond the end removes nothing); a null array when what stays is not ASCII.
-QByteArray descramble(QByteArrayView text, std::pair<int, int> positions)
-{
-    const auto [p1, p2] = positions;
-    const qsizetype n = text.size();
-    // Positions in the received text of the characters removed, -1 for none.
-    const qsizetype first = p1 < n ? p1 : -1;
-    qsizetype second = -1;
-    if (first >= 0)
-        second = p2 < n - 1 ? (p2 >= p1 ? qsizetype(p2) + 1 : p2) : -1;
-    else
-        second = p2 < n ? p2 : -1;
-    QByteArray out(n, Qt::Uninitialized);
-    char *o = out.data();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (i == first || i == second)
-            continue;
-        const char c = text.at(i);
-        if (uchar(c) >= 0x80)
-            return {};
-        *o++ = c;
-    }
-    out.truncate(o - out.constData());
-    return out;
-}
-
 // The parse proper, on a reader over the text with its commas already made points.
-LessonDocument parseXml(QXmlStreamReader &xml, double speed)
+LessonDocument parseXml(QXmlStreamReader &xml, double speed, const std::stop_token &stop = {})
 {
     LessonDocument doc;
     QString buffer;
     bool haveInfo = false;
     if (xml.readNextStartElement()) {
         while (xml.readNextStartElement()) {
+            if (stop.stop_requested()) {
+                LessonDocument stopped;
+                stopped.error = QStringLiteral("reading stopped");
+                return stopped;
+            }
             if (xml.name() == QLatin1String("obj")) {
                 doc.actions.append(readObj(xml, speed, buffer));
             } else if (!haveInfo && xml.name() == QLatin1String("info")) {
@@ -263,7 +242,8 @@ LessonDocument LessonDocument::fromTransport(const QString &received, const QStr
     return fromTransport(bytes, key, speed);
 }
 
-LessonDocument LessonDocument::fromTransport(const QByteArray &received, const QString &key, double speed)
+LessonDocument LessonDocument::fromTransport(const QByteArray &received, const QString &key, double speed,
+                                             std::stop_token stop)
 {
     LessonDocument doc;
     if (received.size() > maxTransportSize) {
@@ -273,29 +253,23 @@ LessonDocument LessonDocument::fromTransport(const QByteArray &received, const Q
     const auto positions = documentKeyPositions(key, &doc.error);
     if (!positions)
         return doc;
-    std::optional<QByteArray> xml;
-    {
-        // One copy without the two extra characters; it goes as soon as it is decoded.
-        const QByteArray text = descramble(QByteArrayView(received).trimmed(), *positions);
-        if (text.isNull()) {
-            doc.error = QStringLiteral("document is no Base64 text");
-            return doc;
-        }
-        auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
-        if (!decoded) {
-            doc.error = QStringLiteral("document is no Base64 text");
-            return doc;
-        }
-        xml = std::move(*decoded);
-    }
-    if (!QByteArrayView(*xml).isValidUtf8()) {
+    // Decoded piece by piece as the reader asks: the whole XML text never exists at once.
+    TransportDevice text(QByteArrayView(received).trimmed(), *positions);
+    QXmlStreamReader reader(&text);
+    doc = parseXml(reader, speed, stop);
+    switch (text.error()) {
+    case TransportDevice::Error::NotBase64:
+        doc = LessonDocument();
+        doc.error = QStringLiteral("document is no Base64 text");
+        break;
+    case TransportDevice::Error::NotUtf8:
+        doc = LessonDocument();
         doc.error = QStringLiteral("document is no UTF-8 text");
-        return doc;
+        break;
+    case TransportDevice::Error::None:
+        break;
     }
-    // "," is one byte in UTF-8 and never part of a longer sequence: replaced in place.
-    xml->replace(',', '.');
-    QXmlStreamReader reader(*xml);
-    return parseXml(reader, speed);
+    return doc;
 }
 
 LessonDocument LessonDocument::fromXml(const QString &text, double speed)

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <stop_token>
 
 // A parsed lesson document: the canvas description, the platform flag and the action list
 // sorted by start time. A document that cannot be read carries an error and no actions.
@@ -19,12 +20,15 @@ struct LessonDocument
     bool isValid() const { return error.isEmpty(); }
 
     // Transport texts larger than this are refused unread (bounded memory on bad input). Dense
-    // recorded lessons reach 35 MB; reading one holds about 2.75 times its size at the peak.
+    // recorded lessons reach 35 MB; reading one holds the text and the parsed actions, the XML
+    // being decoded piece by piece as it is parsed.
     static constexpr qsizetype maxTransportSize = 128 * 1024 * 1024;
 
     // Descrambles the transport text with the document key ("P1|P2|X|Y") and parses it at the
     // given playback speed. The bytes form is the lean one: no UTF-16 copy of the text is made.
-    static LessonDocument fromTransport(const QByteArray &received, const QString &key, double speed = 1);
+    // A stop request (from another thread) ends the read early with an error.
+    static LessonDocument fromTransport(const QByteArray &received, const QString &key, double speed = 1,
+                                        std::stop_token stop = {});
     static LessonDocument fromTransport(const QString &received, const QString &key, double speed = 1);
     // Parses the descrambled XML text (decimal commas still in it).
     static LessonDocument fromXml(const QString &xml, double speed = 1);

@@ -5,10 +5,29 @@
 #include "movie/movie.h"
 
 #include <QFile>
+#include <QFutureWatcher>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPromise>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
+#include <mutex>
+
+// What an opening on the pool thread hands back. The lock guards the hand-over: once the queue
+// has let go (abandoned), the pool thread deletes what it made itself, while the movie is still
+// its own; otherwise it moves the movie to the queue's thread before the queue may take it.
+struct LoaderQueue::Opening
+{
+    std::mutex lock;
+    bool abandoned = false;
+    Kind kind = Kind::Text;
+    QByteArray bytes;
+    std::shared_ptr<Mp3Source> audio;
+    std::unique_ptr<Movie> movie;
+    QString error;
+};
 
 LoaderQueue::LoaderQueue(const QString &name, QNetworkAccessManager *network, MovieFactory movies,
                          QObject *parent)
@@ -60,6 +79,7 @@ void LoaderQueue::start()
 void LoaderQueue::release()
 {
     ++m_generation;
+    abandonOpening();
     if (m_reply) {
         QNetworkReply *reply = m_reply;
         m_reply = nullptr;
@@ -204,32 +224,101 @@ void LoaderQueue::loadNext()
 void LoaderQueue::finishEntry(QByteArray bytes)
 {
     Entry &e = *m_entries[size_t(m_current)];
-    switch (e.kind) {
-    case Kind::Text:
+    if (e.kind == Kind::Text) {
         e.bytes = std::move(bytes);
-        break;
-    case Kind::Audio: {
+        entryDone();
+        return;
+    }
+    openEntry(std::move(bytes));
+}
+
+void LoaderQueue::openEntry(QByteArray bytes)
+{
+    auto opening = std::make_shared<Opening>();
+    opening->kind = m_entries[size_t(m_current)]->kind;
+    m_opening = opening;
+    auto promise = std::make_shared<QPromise<void>>();
+    auto *watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, opening] {
+        watcher->deleteLater();
+        if (opening == m_opening)
+            opened(opening);
+    });
+    watcher->setFuture(promise->future());
+    QThreadPool *pool = m_openPool ? m_openPool : QThreadPool::globalInstance();
+    pool->start([promise, opening, bytes = std::move(bytes), movies = m_movies, home = thread()] {
+        promise->start();
+        std::shared_ptr<Mp3Source> audio;
+        std::unique_ptr<Movie> movie;
         QString error;
-        e.audio = Mp3Source::load(bytes, &error);
-        if (!e.audio) {
-            fail(error.isEmpty() ? QStringLiteral("no MP3 audio") : error);
-            return;
+        if (opening->kind == Kind::Audio) {
+            audio = Mp3Source::load(bytes, &error);
+            if (!audio && error.isEmpty())
+                error = QStringLiteral("no MP3 audio");
+        } else {
+            movie = movies ? movies(bytes, &error) : nullptr;
+            if (!movie && error.isEmpty())
+                error = QStringLiteral("not a movie");
+            if (movie)
+                movie->stop();
         }
-        e.bytes = std::move(bytes);
-        break;
-    }
-    case Kind::Movie: {
-        QString error;
-        std::unique_ptr<Movie> movie = m_movies ? m_movies(bytes, &error) : nullptr;
-        if (!movie) {
-            fail(error.isEmpty() ? QStringLiteral("not a movie") : error);
-            return;
+        {
+            std::lock_guard hold(opening->lock);
+            if (opening->abandoned) {
+                movie.reset();
+            } else {
+                if (movie)
+                    movie->moveToThread(home);
+                opening->movie = std::move(movie);
+                opening->audio = std::move(audio);
+                opening->error = error;
+                // The narration reads the bytes it was opened on; the entry keeps them too.
+                if (opening->audio)
+                    opening->bytes = bytes;
+            }
         }
-        movie->stop();
-        e.movie = std::move(movie);
-        break;
+        promise->finish();
+    });
+}
+
+void LoaderQueue::opened(const std::shared_ptr<Opening> &opening)
+{
+    m_opening.reset();
+    std::unique_lock hold(opening->lock);
+    Entry &e = *m_entries[size_t(m_current)];
+    if (!opening->audio && !opening->movie) {
+        const QString error = opening->error;
+        hold.unlock();
+        fail(error);
+        return;
     }
+    if (opening->audio) {
+        e.audio = std::move(opening->audio);
+        e.bytes = std::move(opening->bytes);
     }
+    e.movie = std::move(opening->movie);
+    hold.unlock();
+    entryDone();
+}
+
+void LoaderQueue::abandonOpening()
+{
+    if (!m_opening)
+        return;
+    std::unique_ptr<Movie> movie;
+    {
+        std::lock_guard hold(m_opening->lock);
+        m_opening->abandoned = true;
+        // Already handed over to this thread: it goes here.
+        movie = std::move(m_opening->movie);
+        m_opening->audio.reset();
+    }
+    m_opening.reset();
+}
+
+void LoaderQueue::entryDone()
+{
+    Entry &e = *m_entries[size_t(m_current)];
     e.done = true;
     Logger::log(this, "loaded", e.name);
     m_currentFraction = 0;

@@ -13,9 +13,12 @@ class Movie;
 class Mp3Source;
 class QNetworkAccessManager;
 class QNetworkReply;
+class QThreadPool;
 
 // A queue of named files loaded one after another, in the order appended, as text, audio (an MP3
-// file opened for decoding, not started) or a movie (loaded stopped). Sources are web
+// file opened for decoding, not started) or a movie (loaded stopped). Opening an MP3 (which
+// scans all its frames) and decoding a movie run on a pool thread, so the GUI thread keeps
+// drawing the loading display; the movie is handed over to the queue's thread. Sources are web
 // addresses or local files (file: URLs); a local source never touches the network. Reports
 // the overall progress, from 0 to 1 over all its files with an equal share each; the first file
 // that fails stops the queue and drops everything it loaded.
@@ -39,8 +42,11 @@ public:
     QUrl source(const QString &name) const;
 
     void start();
-    // Stops loading and releases every loaded file (movies included).
+    // Stops loading and releases every loaded file (movies included). An opening still running
+    // is abandoned: what it makes is dropped.
     void release();
+    // Where MP3s are opened and movies decoded; the global pool unless set before start().
+    void setOpenPool(QThreadPool *pool) { m_openPool = pool; }
 
     bool isLoading() const { return m_loading; }
     bool isComplete() const { return m_complete; }
@@ -69,8 +75,14 @@ private:
         bool done = false;
     };
 
+    struct Opening;
+
     void loadNext();
     void finishEntry(QByteArray bytes);
+    void openEntry(QByteArray bytes);
+    void opened(const std::shared_ptr<Opening> &opening);
+    void entryDone();
+    void abandonOpening();
     void fail(const QString &error);
     const Entry *find(const QString &name) const;
 
@@ -84,4 +96,6 @@ private:
     bool m_loading = false;
     bool m_complete = false;
     quint64 m_generation = 0; // queued reads of a released queue do nothing
+    QThreadPool *m_openPool = nullptr;
+    std::shared_ptr<Opening> m_opening; // the opening under way
 };

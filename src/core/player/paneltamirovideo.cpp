@@ -14,6 +14,7 @@
 #include "lesson/viewswf.h"
 #include "movie/movie.h"
 #include "overlays/overlays.h"
+#include "player/documentload.h"
 #include "player/lessonpreview.h"
 #include "player/lessonsync.h"
 
@@ -146,21 +147,36 @@ void PanelTamiroVideo::setPanelSize(const QSizeF &size)
     Q_EMIT panelSizeChanged();
 }
 
+void PanelTamiroVideo::readDocument()
+{
+    if (m_loading)
+        return;
+    m_loading = true;
+    Q_EMIT loadingChanged();
+    // The loaded text never changes while the panel lives: it is read once, at speed 1, away from
+    // the GUI thread; a speed change divides the parsed durations by the new speed (t2 / 1000 /
+    // speed, as a parse at that speed gives) without reading 5,000 actions again.
+    m_load = std::make_unique<DocumentLoad>(m_loadPool);
+    connect(m_load.get(), &DocumentLoad::finished, this, &PanelTamiroVideo::onDocumentRead);
+    m_load->start(m_queue ? m_queue->bytes(QStringLiteral("xml")) : QByteArray(), m_documentKey);
+}
+
+void PanelTamiroVideo::onDocumentRead()
+{
+    DocumentLoad::Result read = m_load->takeResult();
+    m_document = std::make_unique<LessonDocument>(std::move(read.document));
+    if (!m_document->isValid())
+        Logger::log(this, "document", m_document->error);
+    m_firstById = std::move(read.firstById);
+    m_steps = std::move(read.steps);
+    m_loading = false;
+    Q_EMIT loadingChanged();
+    // A pause asked for while loading holds.
+    start(!m_paused);
+}
+
 bool PanelTamiroVideo::parse()
 {
-    // The loaded text never changes while the panel lives: it is read once, at speed 1; a speed
-    // change divides the parsed durations by the new speed (t2 / 1000 / speed, as a parse at that
-    // speed gives) without reading 5,000 actions again.
-    if (!m_document) {
-        const QByteArray received = m_queue ? m_queue->bytes(QStringLiteral("xml")) : QByteArray();
-        m_document =
-            std::make_unique<LessonDocument>(LessonDocument::fromTransport(received, m_documentKey, 1));
-        if (!m_document->isValid())
-            Logger::log(this, "document", m_document->error);
-        // The order never changes, so the add targets are found once.
-        m_firstById = LessonSync::firstByName(m_document->actions);
-        m_steps = LessonSteps::starts(m_document->actions);
-    }
     m_mainArray = m_document->actions;
     rescaleDurations();
     m_info = m_document->info;
@@ -180,14 +196,18 @@ void PanelTamiroVideo::start(bool playNow)
     if (m_disposed)
         return;
     m_started = true;
+    if (!m_document) {
+        // Continues in onDocumentRead.
+        readDocument();
+        return;
+    }
     Logger::log(this, "start", m_tempo);
     // The queue opened the narration (and scanned its frames) while loading: every start uses it.
     if (!m_narration && m_queue)
         m_narration = m_queue->narration(QStringLiteral("mp3"));
     if (!parse() || !m_narration) {
         // Nothing that can be played: the owner shows the error and closes, as for a failed load.
-        const QString reason = !m_document || !m_document->isValid()
-                                   ? (m_document ? m_document->error : QStringLiteral("no document"))
+        const QString reason = !m_document->isValid()    ? m_document->error
                                : !m_info.hasUsableSize() ? QStringLiteral("no usable canvas size")
                                                          : QStringLiteral("no narration");
         Logger::log(this, "cannot play", reason);
@@ -445,7 +465,8 @@ void PanelTamiroVideo::onStrokeHit(quint64 tap, const QString &name)
 
 bool PanelTamiroVideo::handleKey(int key, int modifiers)
 {
-    if (!m_started || m_disposed)
+    // While the document is read the keys are the screen's: the back key leaves at once.
+    if (!m_started || m_disposed || m_loading)
         return false;
     const Qt::KeyboardModifiers mods = Qt::KeyboardModifiers(modifiers) & ~Qt::KeypadModifier;
     const bool shift = mods == Qt::ShiftModifier;
@@ -711,6 +732,12 @@ void PanelTamiroVideo::dispose()
     m_disposed = true;
     m_following = false;
     m_touchFollowing = false;
+    // A read still running is abandoned; its result never comes.
+    m_load.reset();
+    if (m_loading) {
+        m_loading = false;
+        Q_EMIT loadingChanged();
+    }
     // No overlay of the panel may stay on the screen.
     if (m_fullStatus) {
         m_fullStatus = false;

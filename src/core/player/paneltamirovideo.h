@@ -28,7 +28,9 @@ class CanvasWorker;
 class LessonPreview;
 class Movie;
 class QTimer;
+class QThreadPool;
 class AudioDevice;
+class DocumentLoad;
 
 // Plays a loaded drawn lesson: parses the document into the action list, drives the canvas from the
 // narration clock once per display frame, and holds the state of the control bar (play/pause,
@@ -54,6 +56,9 @@ class PanelTamiroVideo : public QObject
     Q_PROPERTY(bool controlBarShown READ controlBarShown NOTIFY controlBarShownChanged)
     Q_PROPERTY(bool canvasVisible READ canvasVisible NOTIFY canvasVisibleChanged)
     Q_PROPERTY(bool completed READ completed NOTIFY completedChanged)
+    // The first start reads the document on a worker thread; meanwhile the view shows the
+    // loading display and the panel takes no keys.
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(QSizeF panelSize READ panelSize NOTIFY panelSizeChanged)
     Q_PROPERTY(qreal controlBarHeight READ controlBarHeight CONSTANT)
     Q_PROPERTY(
@@ -114,6 +119,7 @@ public:
     bool controlBarShown() const { return m_controlBarShown; }
     bool canvasVisible() const { return m_canvasVisible; }
     bool completed() const { return m_isCompleted; }
+    bool loading() const { return m_loading; }
     QSizeF panelSize() const { return m_panelSize; }
     qreal controlBarHeight() const { return m_controlBarHeight; }
     qreal progressBarWidth() const { return m_progressBarWidth; }
@@ -143,6 +149,8 @@ public:
     const CanvasInfo &canvasInfo() const { return m_info; }
     bool isMobile() const { return m_mobile; }
     bool isStarted() const { return m_started; }
+    // Where the document is read; the global pool unless set before the first start.
+    void setLoadPool(QThreadPool *pool) { m_loadPool = pool; }
 
     // The overlays whose OVERLAY_STATUS hides the canvas outside full screen; followed from each
     // start to the next clear. None by default.
@@ -214,6 +222,7 @@ Q_SIGNALS:
     void controlBarShownChanged();
     void canvasVisibleChanged();
     void completedChanged();
+    void loadingChanged();
     void panelSizeChanged();
     void progressBarWidthChanged();
     void stageSizeChanged();
@@ -242,6 +251,8 @@ Q_SIGNALS:
 private:
     void start(bool playNow = true);
     void clear();
+    void readDocument();
+    void onDocumentRead();
     bool parse();
     void sound_complete();
     void playStatus();
@@ -264,6 +275,9 @@ private:
     QString m_documentKey;
 
     std::unique_ptr<LessonDocument> m_document; // as read, at speed 1
+    std::unique_ptr<DocumentLoad> m_load;
+    QThreadPool *m_loadPool = nullptr;
+    bool m_loading = false;
     QList<LessonAction> m_mainArray;
     QHash<QString, int> m_firstById; // add targets: the first action bearing each name
     QList<double> m_steps;

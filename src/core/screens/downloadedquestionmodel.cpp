@@ -1,6 +1,7 @@
 #include "screens/downloadedquestionmodel.h"
 
 #include "net/jsonvalues.h"
+#include "store/watchhistory.h"
 
 DownloadedQuestionModel::DownloadedQuestionModel(QObject *parent)
     : QAbstractListModel(parent)
@@ -24,6 +25,8 @@ QVariant DownloadedQuestionModel::data(const QModelIndex &index, int role) const
         return r.value(QLatin1String("id")).toVariant();
     case RecordRole:
         return r.toVariantMap();
+    case WatchedRole:
+        return m_history ? m_history->mark(WatchHistory::key(r.value(QLatin1String("id")))) : QVariantMap();
     default:
         return {};
     }
@@ -31,7 +34,26 @@ QVariant DownloadedQuestionModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> DownloadedQuestionModel::roleNames() const
 {
-    return {{NameRole, "nm"}, {IdRole, "questionId"}, {RecordRole, "record"}};
+    return {{NameRole, "nm"}, {IdRole, "questionId"}, {RecordRole, "record"}, {WatchedRole, "watched"}};
+}
+
+void DownloadedQuestionModel::setWatchHistory(WatchHistory *history)
+{
+    if (m_history)
+        m_history->disconnect(this);
+    m_history = history;
+    if (!history)
+        return;
+    connect(history, &WatchHistory::changed, this, [this](const QString &key) {
+        for (int i = 0; i < m_records.size(); ++i) {
+            if (WatchHistory::key(m_records.at(i).value(QLatin1String("id"))) == key)
+                Q_EMIT dataChanged(index(i), index(i), {WatchedRole});
+        }
+    });
+    connect(history, &WatchHistory::loaded, this, [this] {
+        if (!m_records.isEmpty())
+            Q_EMIT dataChanged(index(0), index(int(m_records.size()) - 1), {WatchedRole});
+    });
 }
 
 void DownloadedQuestionModel::setRecords(const QJsonArray &records)

@@ -3,6 +3,9 @@
 #include <QAbstractListModel>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPointer>
+
+class WatchHistory;
 
 // The rows of the downloaded question list: downloaded lessons in their order, each with its
 // name; every row carries the delete and play buttons.
@@ -11,7 +14,7 @@ class DownloadedQuestionModel : public QAbstractListModel
     Q_OBJECT
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 public:
-    enum Role { NameRole = Qt::UserRole + 1, IdRole, RecordRole };
+    enum Role { NameRole = Qt::UserRole + 1, IdRole, RecordRole, WatchedRole };
 
     explicit DownloadedQuestionModel(QObject *parent = nullptr);
 
@@ -28,10 +31,13 @@ public:
     int rowOf(const QVariant &id) const;
     void setStatus(int row, bool status);
     void removeRow(int row);
+    // The rows' watched marks (role "watched": {share, finished}) follow this history.
+    void setWatchHistory(WatchHistory *history);
 
 Q_SIGNALS:
     void countChanged();
 
 private:
     QList<QJsonObject> m_records;
+    QPointer<WatchHistory> m_history;
 };

@@ -1,6 +1,7 @@
 #include "screens/questionlistmodel.h"
 
 #include "net/jsonvalues.h"
+#include "store/watchhistory.h"
 
 QuestionListModel::QuestionListModel(QObject *parent)
     : QAbstractListModel(parent)
@@ -43,6 +44,9 @@ QVariant QuestionListModel::data(const QModelIndex &index, int role) const
     }
     case RecordRole:
         return row.record.toVariantMap();
+    case WatchedRole:
+        return m_history ? m_history->mark(WatchHistory::key(row.record.value(QLatin1String("id"))))
+                         : QVariantMap();
     default:
         return {};
     }
@@ -53,7 +57,27 @@ QHash<int, QByteArray> QuestionListModel::roleNames() const
     return {{NameRole, "nm"},
             {StoreButtonRole, "storeButton"},
             {ExtraButtonsRole, "extraButtons"},
-            {RecordRole, "record"}};
+            {RecordRole, "record"},
+            {WatchedRole, "watched"}};
+}
+
+void QuestionListModel::setWatchHistory(WatchHistory *history)
+{
+    if (m_history)
+        m_history->disconnect(this);
+    m_history = history;
+    if (!history)
+        return;
+    connect(history, &WatchHistory::changed, this, [this](const QString &key) {
+        for (int i = 0; i < m_rows.size(); ++i) {
+            if (WatchHistory::key(m_rows.at(i).record.value(QLatin1String("id"))) == key)
+                Q_EMIT dataChanged(index(i), index(i), {WatchedRole});
+        }
+    });
+    connect(history, &WatchHistory::loaded, this, [this] {
+        if (!m_rows.isEmpty())
+            Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1), {WatchedRole});
+    });
 }
 
 void QuestionListModel::setRecords(const QJsonArray &records)

@@ -4,7 +4,10 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QPointer>
 #include <QUrl>
+
+class WatchHistory;
 
 // The rows of the question list: the records in reply order, each with its row buttons (the
 // download-or-delete button of a drawn lesson, the extra buttons, the play button).
@@ -13,7 +16,7 @@ class QuestionListModel : public QAbstractListModel
     Q_OBJECT
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 public:
-    enum Role { NameRole = Qt::UserRole + 1, StoreButtonRole, ExtraButtonsRole, RecordRole };
+    enum Role { NameRole = Qt::UserRole + 1, StoreButtonRole, ExtraButtonsRole, RecordRole, WatchedRole };
     // The first row button of a drawn lesson once the offline table has answered.
     enum class StoreButton { None, Download, Delete };
 
@@ -34,6 +37,8 @@ public:
     // Shows the icon file of one extra button.
     void setExtraIcon(int row, int button, const QUrl &file);
     QUrl extraIcon(int row, int button) const;
+    // The rows' watched marks (role "watched": {share, finished}) follow this history.
+    void setWatchHistory(WatchHistory *history);
 
 Q_SIGNALS:
     void countChanged();
@@ -46,4 +51,5 @@ private:
         QList<QUrl> icons;
     };
     QList<Row> m_rows;
+    QPointer<WatchHistory> m_history;
 };

@@ -59,6 +59,7 @@ void ScreenDownloadedList::reset()
     m_model->clear();
     m_search->clearSource();
     m_rows = {};
+    m_rowSources.clear();
     m_nodes.clear();
     m_nodeOrder.clear();
     m_path = {};
@@ -97,6 +98,10 @@ void ScreenDownloadedList::rowsRead(const QVariantList &rows)
         row.insert(QLatin1String("solved_type"), QStringLiteral("tamiro"));
         row.insert(QLatin1String("local"), true);
         m_rows.append(row);
+        // The source is the last node of the path, in the form the service gave its id; the pid
+        // column is only its stored copy, and older rows hold 0 there for an id that is no number.
+        const QJsonObject last = doc.array().isEmpty() ? QJsonObject() : doc.array().last().toObject();
+        m_rowSources.append(last.contains(ID) ? last.value(ID) : row.value(PID));
         for (const QJsonValue &n : doc.array()) {
             const QJsonObject node = n.toObject();
             if (!node.contains(ID))
@@ -193,10 +198,9 @@ void ScreenDownloadedList::selectNode(const QJsonObject &node)
         return;
     }
     QList<QJsonObject> lessons;
-    for (const QJsonValue &row : std::as_const(m_rows)) {
-        const QJsonObject r = row.toObject();
-        if (JsonValues::sameId(node.value(ID), r.value(PID)))
-            lessons.append(r);
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (JsonValues::sameId(node.value(ID), m_rowSources.at(i)))
+            lessons.append(m_rows.at(i).toObject());
     }
     std::stable_sort(lessons.begin(), lessons.end(), [](const QJsonObject &a, const QJsonObject &b) {
         return QORDatabase::wholeNumber(a.value(QLatin1String("order_no"))) <

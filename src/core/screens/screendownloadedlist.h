@@ -90,6 +90,7 @@ private:
     SourceListModel *m_model;
     QORAutoComplete *m_search;
     QJsonArray m_rows;
+    QList<QJsonValue> m_rowSources;      // per row, the id of the source whose list holds it
     QHash<QString, QJsonObject> m_nodes; // by id as text
     QStringList m_nodeOrder;             // ids in the order they were first met
     QJsonObject m_current;

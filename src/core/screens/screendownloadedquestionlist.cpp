@@ -74,7 +74,7 @@ void ScreenDownloadedQuestionList::deleteRow(int row)
     if (record.isEmpty())
         return;
     m_pending = Pending::One;
-    m_pendingId = record.value(QLatin1String("id")).toVariant();
+    m_pendingRecord = record;
     Q_EMIT confirmRequested(Texts::DOWNLOAD_DELETE);
 }
 
@@ -92,33 +92,49 @@ void ScreenDownloadedQuestionList::confirm(bool yes)
     m_pending = Pending::None;
     if (!yes || pending == Pending::None)
         return;
-    QVariantList ids;
+    QList<QJsonObject> records;
     if (pending == Pending::One) {
-        ids.append(m_pendingId);
+        records.append(m_pendingRecord);
     } else {
         for (int row = 0; row < m_model->rowCount(); ++row) {
             const QJsonObject r = m_model->record(row);
             if (r.value(QLatin1String("status")) == QJsonValue(true))
-                ids.append(r.value(QLatin1String("id")).toVariant());
+                records.append(r);
         }
     }
-    deleteLessons(ids);
+    deleteLessons(records);
 }
 
 // Each lesson's files go, except those another stored lesson still names; its rows go after.
 // Statements run in start order, so a later lesson's file check already sees the earlier rows gone.
-void ScreenDownloadedQuestionList::deleteLessons(const QVariantList &ids)
+void ScreenDownloadedQuestionList::deleteLessons(const QList<QJsonObject> &records)
 {
     deleteStatus = true;
-    for (const QVariant &id : ids) {
-        const int row = m_model->rowOf(id);
+    for (const QJsonObject &wanted : records) {
+        const QVariant stored = QORDatabase::idValue(wanted.value(QLatin1String("id")));
+        // Rows an older version stored for ids that are no number all hold id 0: such a row is
+        // singled out by all its columns, so deleting one keeps the others and their files.
+        const bool sharedZero = stored == QVariant(qint64(0));
+        int row = -1;
+        for (int r = 0; sharedZero && r < m_model->rowCount(); ++r) {
+            if (LessonFiles::sameRow(m_model->record(r).toVariantMap(), wanted.toVariantMap())) {
+                row = r;
+                break;
+            }
+        }
+        if (!sharedZero)
+            row = m_model->rowOf(wanted.value(QLatin1String("id")).toVariant());
         if (row < 0)
             continue;
         const QJsonObject record = m_model->record(row);
-        const QVariant whole = QORDatabase::wholeNumber(record.value(QLatin1String("id")));
-        LessonFiles::removeUnshared(m_db, LessonFiles::storedNamesOf(record.toVariantMap()), whole);
+        const QVariantMap columns = record.toVariantMap();
+        LessonFiles::removeUnshared(m_db, LessonFiles::storedNamesOf(columns),
+                                    sharedZero ? QVariant(columns) : stored);
         m_model->setStatus(row, false);
-        m_db->delete_data(whole);
+        if (sharedZero)
+            m_db->delete_row(columns);
+        else
+            m_db->delete_data(stored);
         m_model->removeRow(row);
     }
     m_search->setSource(m_model->names());

@@ -64,7 +64,7 @@ Q_SIGNALS:
 
 private:
     void build();
-    void deleteLessons(const QVariantList &ids);
+    void deleteLessons(const QList<QJsonObject> &records);
     void openByName();
 
     QORDatabase *m_db;
@@ -75,5 +75,5 @@ private:
     enum class Pending { None, One, All };
     bool m_buildArmed = true;
     Pending m_pending = Pending::None; // what the open confirmation is about
-    QVariant m_pendingId;
+    QJsonObject m_pendingRecord;
 };

@@ -137,21 +137,23 @@ void ScreenQuestionList::listLoaded(const QJsonValue &value)
     buildRows();
 }
 
-// C. Builds the rows from the records; download states are read anew from the offline table.
+// C. Builds the rows from the records; download states are read anew from the offline table. The
+// rows are updated in place, never reset, so the list keeps the student's place after a download.
 void ScreenQuestionList::buildRows()
 {
     const quint64 build = ++m_build;
     m_icons->clear();
     m_search->setText(QString());
     const QJsonArray records = m_model->records();
-    m_model->setRecords(records);
     QStringList names;
     for (int row = 0; row < records.size(); ++row) {
         const QJsonObject record = records.at(row).toObject();
         names.append(JsonValues::text(record.value(QLatin1String("nm"))));
-        if (isLesson(record) && Server::STATUS_DOWNLOAD) {
+        // A lesson that cannot be downloaded (a file of it is not given) is offered no download.
+        if (isLesson(record) && Server::STATUS_DOWNLOAD &&
+            LessonFiles::isDownloadable(record.toVariantMap())) {
             m_services.db->check_data(
-                QORDatabase::wholeNumber(record.value(QLatin1String("id"))), this,
+                record.value(QLatin1String("id")).toVariant(), this,
                 [this, build, row](const QORDatabase::Result &r) {
                     if (build != m_build)
                         return;
@@ -235,8 +237,14 @@ void ScreenQuestionList::downloadAll()
         return;
     QJsonArray batch;
     for (const QJsonValue &v : m_model->records()) {
-        if (v.toObject().value(QLatin1String("status")) != QJsonValue(true))
-            batch.append(v);
+        const QJsonObject record = v.toObject();
+        if (record.value(QLatin1String("status")) == QJsonValue(true))
+            continue;
+        // A lesson without all its files has nothing to download; other kinds go to the panel,
+        // which skips them and says so.
+        if (isLesson(record) && !LessonFiles::isDownloadable(record.toVariantMap()))
+            continue;
+        batch.append(v);
     }
     openPanel(batch);
 }
@@ -247,6 +255,7 @@ void ScreenQuestionList::openPanel(const QJsonArray &batch)
         return;
     m_panel = new PanelDownloader(m_services.network, m_services.db, batch,
                                   m_treePath ? m_treePath() : QJsonArray(), m_services.freeSpace, this);
+    m_panel->setConnected([services = m_services] { return services.isConnected(); });
     connect(m_panel, &PanelDownloader::alertRequested, this, &ScreenQuestionList::alertRequested);
     connect(m_panel, &PanelDownloader::complete, this, [this](bool skipped) { panelEnded(true, skipped); });
     connect(m_panel, &PanelDownloader::close, this, [this]() { panelEnded(false, false); });
@@ -259,14 +268,33 @@ void ScreenQuestionList::panelEnded(bool completed, bool skipped)
 {
     PanelDownloader *panel = m_panel;
     m_panel = nullptr;
+    const QStringList failed = panel->failedNames();
+    const int stored = panel->storedCount();
     panel->disconnect(this);
     panel->dispose();
     panel->deleteLater();
     Q_EMIT panelChanged();
     buildRows();
     if (completed)
-        Q_EMIT alertRequested(skipped ? Texts::DOWNLOAD_COMPLETE + Texts::DOWNLOAD_TYPE_ALERT
-                                      : Texts::DOWNLOAD_COMPLETE);
+        Q_EMIT alertRequested(endMessage(failed, stored, skipped));
+}
+
+// "Completed" only when nothing failed or something was stored; the failed questions are named.
+QString ScreenQuestionList::endMessage(const QStringList &failed, int stored, bool skipped)
+{
+    QString message;
+    if (failed.isEmpty() || stored > 0)
+        message = Texts::DOWNLOAD_COMPLETE;
+    if (!failed.isEmpty()) {
+        if (!message.isEmpty())
+            message += QStringLiteral("\n\n");
+        message += failed.size() == 1
+                       ? Texts::fill(Texts::DOWNLOAD_FAILED_ONE, failed.constFirst())
+                       : Texts::fill(Texts::DOWNLOAD_FAILED_SOME, failed.join(QStringLiteral(", ")));
+    }
+    if (skipped)
+        message += Texts::DOWNLOAD_TYPE_ALERT;
+    return message;
 }
 
 // J. Deleting asks first.
@@ -308,7 +336,7 @@ void ScreenQuestionList::deleteQuestion(int row)
     const QJsonObject record = m_model->record(row);
     if (record.isEmpty() || m_model->storeButton(row) != QuestionListModel::StoreButton::Delete)
         return;
-    const QVariant id = QORDatabase::wholeNumber(record.value(QLatin1String("id")));
+    const QVariant id = QORDatabase::idValue(record.value(QLatin1String("id")));
     LessonFiles::removeUnshared(m_services.db, LessonFiles::storedNamesOf(record.toVariantMap()), id);
     m_model->setStored(row, false);
     m_services.db->delete_data(id);

@@ -66,6 +66,8 @@ public:
 
     // True when the record's solution can be shown.
     static bool hasSolution(const QJsonObject &record);
+    // What the student is told when a download batch has handled every entry.
+    static QString endMessage(const QStringList &failed, int stored, bool skipped);
 
 Q_SIGNALS:
     void open(const QJsonArray &list, int index, const QJsonValue &ads);

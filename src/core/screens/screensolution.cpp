@@ -60,7 +60,17 @@ void ScreenSolution::setData(const QVariantMap &data)
     m_ads = ads.toArray();
     const QJsonValue index = input.value(QLatin1String("index"));
     m_index = index.isDouble() ? int(index.toDouble()) : index.toString().toInt();
+    Q_EMIT listChanged();
     Q_EMIT indexChanged();
+}
+
+QStringList ScreenSolution::questionNames() const
+{
+    QStringList names;
+    names.reserve(m_list.size());
+    for (const QuestionRecord &q : m_list)
+        names << q.nm;
+    return names;
 }
 
 const QuestionRecord *ScreenSolution::current() const
@@ -257,6 +267,7 @@ SolutionViewer *ScreenSolution::makeLesson(const QuestionRecord &record)
     auto *lesson = new SolutionLesson(m_services.network, m_services.storageFolder, Server::DOCUMENT_KEY,
                                       m_services.audio, this);
     lesson->setCutoutProvider(m_services.cutout);
+    lesson->setHistory(m_services.history);
     connect(lesson, &SolutionLesson::close, this, [this, lesson] {
         if (lesson == m_viewer)
             back();

@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>
@@ -29,6 +30,7 @@ class PanelADS;
 class PictureViewer;
 class QNetworkAccessManager;
 class ShareSheet;
+class WatchHistory;
 class SolutionLesson;
 class VideoPlayerExtension;
 
@@ -58,6 +60,7 @@ class ScreenSolution : public QObject
     Q_PROPERTY(bool shareVisible READ shareVisible NOTIFY headerButtonsChanged)
     Q_PROPERTY(bool commentVisible READ commentVisible NOTIFY headerButtonsChanged)
     Q_PROPERTY(int index READ index NOTIFY indexChanged)
+    Q_PROPERTY(QStringList questionNames READ questionNames NOTIFY listChanged)
 public:
     struct Services
     {
@@ -73,6 +76,7 @@ public:
         std::function<qreal()> contentScale;                 // device pixels per point
         std::function<qreal()> videoScale; // the video views' device pixels per point (contentScale if unset)
         std::function<QMarginsF()> cutout; // safe insets in points; empty: none
+        WatchHistory *history = nullptr;   // where lessons keep their places; null: nowhere
         bool audibleAds = true;
     };
 
@@ -89,6 +93,13 @@ public:
 
     Q_INVOKABLE void previous() { step(m_index - 1); }
     Q_INVOKABLE void next() { step(m_index + 1); }
+    // A question of the list picked directly (the side list of wide screens), opened as the bar's
+    // buttons open theirs; the one shown stays as it is.
+    Q_INVOKABLE void openQuestion(int index)
+    {
+        if (index != m_index)
+            step(index);
+    }
     // The header's back button, the device's back key and the lesson player's "close".
     Q_INVOKABLE void back();
     Q_INVOKABLE void share();
@@ -115,6 +126,7 @@ public:
     bool commentVisible() const { return m_commentVisible; }
     int index() const { return m_index; }
     int count() const { return int(m_list.size()); }
+    QStringList questionNames() const;
     QJsonObject advertisement() const { return m_adRecord; }
 
     // Whether a question can be opened from the bar.
@@ -128,6 +140,7 @@ public:
 
 Q_SIGNALS:
     void titleChanged();
+    void listChanged();
     void viewerChanged();
     void adChanged();
     void barChanged();

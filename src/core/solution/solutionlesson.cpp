@@ -6,6 +6,7 @@
 #include "movie/movie.h"
 #include "net/records.h"
 #include "player/paneltamirovideo.h"
+#include "store/watchhistory.h"
 
 SolutionLesson::SolutionLesson(QNetworkAccessManager *network, const QString &storageFolder,
                                const QString &documentKey, AudioFactory audio, QObject *parent)
@@ -31,6 +32,11 @@ SolutionLesson::~SolutionLesson()
 void SolutionLesson::setData(const QuestionRecord &record)
 {
     m_loader->setData(record);
+    delete m_resume;
+    m_resume = nullptr;
+    const QString key = WatchHistory::key(record.id);
+    if (m_history && !key.isEmpty())
+        m_resume = new LessonResume(m_history, key, this);
 }
 
 void SolutionLesson::startLoad()
@@ -45,10 +51,20 @@ void SolutionLesson::createPanel(LoaderQueue *queue, const QList<MovieEntry> &mo
 {
     if (m_disposed)
         return;
+    // The place to open at must be known before the first start.
+    if (m_resume && m_history && !m_history->isLoaded()) {
+        m_history->whenLoaded(this, [this, queue = QPointer<LoaderQueue>(queue), movies] {
+            if (queue)
+                createPanel(queue, movies);
+        });
+        return;
+    }
     m_audio = m_audioFactory ? m_audioFactory() : nullptr;
     m_panel = new PanelTamiroVideo(queue, movies, m_audio.get(), m_documentKey);
     if (m_cutout)
         m_panel->setCutoutProvider(m_cutout);
+    if (m_resume)
+        m_resume->follow(m_panel);
     // Queued: closing tears the panel down, which must not happen inside its own start.
     connect(
         m_panel, &PanelTamiroVideo::failed, this,
@@ -93,6 +109,9 @@ void SolutionLesson::dispose()
     m_disposed = true;
     // The panel reads the loader's queue: it goes first.
     if (m_panel) {
+        // Leaving keeps the place.
+        if (m_resume)
+            m_resume->save();
         PanelTamiroVideo *panel = m_panel;
         m_panel = nullptr;
         panel->dispose();

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "lesson/lumtamirovideoplayer.h"
+#include "player/lessonresume.h"
 #include "player/paneltamirovideo.h"
 #include "solution/solutionviewer.h"
+#include "store/watchhistory.h"
 
 #include <QMarginsF>
 #include <QPointer>
@@ -22,6 +24,8 @@ class SolutionLesson : public SolutionViewer
     Q_OBJECT
     Q_PROPERTY(LumTamiroVideoPlayer *loader READ loader CONSTANT)
     Q_PROPERTY(PanelTamiroVideo *panel READ panel NOTIFY panelChanged)
+    // Follows the panel; null without a watch history.
+    Q_PROPERTY(LessonResume *resume READ resume NOTIFY panelChanged)
 public:
     using AudioFactory = std::function<std::unique_ptr<AudioDevice>()>;
 
@@ -31,6 +35,10 @@ public:
 
     LumTamiroVideoPlayer *loader() const { return m_loader; }
     PanelTamiroVideo *panel() const { return m_panel; }
+    LessonResume *resume() const { return m_resume; }
+
+    // Where the places of the lesson are kept; set before setData. None by default.
+    void setHistory(WatchHistory *history) { m_history = history; }
 
     // The safe insets in points that the panel keeps its full-screen controls inside.
     void setCutoutProvider(std::function<QMarginsF()> provider) { m_cutout = std::move(provider); }
@@ -63,6 +71,8 @@ private:
     std::unique_ptr<AudioDevice> m_audio;
     QPointer<PanelTamiroVideo> m_panel;
     std::function<QMarginsF()> m_cutout;
+    QPointer<WatchHistory> m_history;
+    LessonResume *m_resume = nullptr;
     bool m_loadStarted = false;
     bool m_disposed = false;
 };

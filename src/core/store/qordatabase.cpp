@@ -187,8 +187,8 @@ void QORDatabase::insert_data(const QJsonObject &question, const QJsonArray &tre
     const QJsonValue last =
         treePath.isEmpty() ? QJsonValue() : treePath.last().toObject().value(QLatin1String("id"));
     const Params params{
-        {QStringLiteral("@id"), wholeNumber(question.value(QLatin1String("id")))},
-        {QStringLiteral("@pid"), wholeNumber(last)},
+        {QStringLiteral("@id"), idValue(question.value(QLatin1String("id")))},
+        {QStringLiteral("@pid"), idValue(last)},
         {QStringLiteral("@nm"), jsonText(question.value(QLatin1String("nm")))},
         {QStringLiteral("@swf"), jsonText(question.value(QLatin1String("swf")))},
         {QStringLiteral("@video"), jsonText(question.value(QLatin1String("video")))},
@@ -216,8 +216,8 @@ void QORDatabase::select_data(const QObject *owner, Callback callback)
 
 void QORDatabase::check_data(const QVariant &questionId, const QObject *owner, Callback callback)
 {
-    runQuery(QStringLiteral("SELECT * FROM question WHERE id = @id"), {{QStringLiteral("@id"), questionId}},
-             owner, std::move(callback));
+    runQuery(QStringLiteral("SELECT * FROM question WHERE id = @id"),
+             {{QStringLiteral("@id"), idValue(questionId)}}, owner, std::move(callback));
 }
 
 void QORDatabase::delete_data(const QVariant &questionId)
@@ -227,8 +227,33 @@ void QORDatabase::delete_data(const QVariant &questionId)
 
 void QORDatabase::delete_data(const QVariant &questionId, const QObject *owner, Callback callback)
 {
-    runQuery(QStringLiteral("DELETE FROM question WHERE id = @id"), {{QStringLiteral("@id"), questionId}},
-             owner, std::move(callback));
+    runQuery(QStringLiteral("DELETE FROM question WHERE id = @id"),
+             {{QStringLiteral("@id"), idValue(questionId)}}, owner, std::move(callback));
+}
+
+const QStringList &QORDatabase::columns()
+{
+    static const QStringList names{QStringLiteral("id"),       QStringLiteral("pid"),
+                                   QStringLiteral("nm"),       QStringLiteral("swf"),
+                                   QStringLiteral("video"),    QStringLiteral("audio"),
+                                   QStringLiteral("order_no"), QStringLiteral("tree_path")};
+    return names;
+}
+
+void QORDatabase::delete_row(const QVariantMap &row)
+{
+    QStringList terms;
+    Params params;
+    for (const QString &column : columns()) {
+        terms.append(column + QStringLiteral(" = @") + column);
+        const QVariant value = row.value(column);
+        // Whole numbers from a record that went through JSON come back as doubles.
+        params.insert(QLatin1Char('@') + column,
+                      value.typeId() == QMetaType::Double && value.toDouble() == double(value.toLongLong())
+                          ? QVariant(value.toLongLong())
+                          : value);
+    }
+    runQuery(QStringLiteral("DELETE FROM question WHERE ") + terms.join(QStringLiteral(" AND ")), params);
 }
 
 void QORDatabase::truncate_data()
@@ -258,4 +283,33 @@ qint64 QORDatabase::wholeNumber(const QJsonValue &value)
         return 0;
     constexpr double limit = 9.2e18; // inside qint64 and exactly representable
     return qint64(std::trunc(std::clamp(number, -limit, limit)));
+}
+
+QVariant QORDatabase::idValue(const QJsonValue &value)
+{
+    if (value.isString()) {
+        const QString text = value.toString();
+        bool ok = false;
+        text.trimmed().toDouble(&ok);
+        if (!ok && !text.isEmpty())
+            return text;
+    }
+    return wholeNumber(value);
+}
+
+QVariant QORDatabase::idValue(const QVariant &value)
+{
+    if (value.metaType() == QMetaType::fromType<QJsonValue>())
+        return idValue(value.value<QJsonValue>());
+    // Whole numbers as read from the table stay exact beyond what a JSON number holds.
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return value.toLongLong();
+    default:
+        return idValue(QJsonValue::fromVariant(value));
+    }
 }

@@ -78,15 +78,25 @@ public:
     void insert_data(const QuestionRecord &question, const QJsonArray &treePath, const QObject *owner,
                      Callback callback);
     void select_data(const QObject *owner, Callback callback);
+    // questionId: a number, a text or a QJsonValue, as idValue() stores it.
     void check_data(const QVariant &questionId, const QObject *owner, Callback callback);
     void delete_data(const QVariant &questionId);
     void delete_data(const QVariant &questionId, const QObject *owner, Callback callback);
+    // Deletes the rows equal to row in every column: the one way to single out a row an older
+    // version stored with id 0, which several lessons may share.
+    void delete_row(const QVariantMap &row);
+    static const QStringList &columns();
     void truncate_data();
     void truncate_data(const QObject *owner, Callback callback);
 
     // Whole-number reading of id, pid and order: numbers lose their fraction toward zero, texts are
     // read as decimal numbers first, anything else gives 0.
     static qint64 wholeNumber(const QJsonValue &value);
+    // The form an id or pid is stored and looked up in: a number, or a text holding one, as its whole
+    // number; any other non-empty text as itself (the INTEGER column keeps it as text), so "A-12"
+    // and "B-7" stay apart instead of both becoming 0; anything else 0.
+    static QVariant idValue(const QJsonValue &value);
+    static QVariant idValue(const QVariant &value);
 
 Q_SIGNALS:
     void complete();

@@ -8,7 +8,8 @@ import QOR
 Item {
     id: tracker
     required property Flickable list
-    readonly property real threshold: QORTheme.minTouchSize * 1.5
+    // A natural pull of a finger, in points (dp): a short drag that starts a scroll does not reload.
+    readonly property real threshold: 100
     readonly property alias pulled: finger.pulled
     // The finger let go past the threshold.
     signal pulledEnough()

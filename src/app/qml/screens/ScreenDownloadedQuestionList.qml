@@ -113,10 +113,26 @@ QORScreen {
                     wrapMode: Text.Wrap
                     color: QORTheme.black
                 }
+                WatchMark {
+                    anchors.left: label.left
+                    anchors.right: label.right
+                    anchors.rightMargin: QORTheme.VAL_SPACE_1
+                    anchors.top: label.bottom
+                    anchors.topMargin: 2
+                    watched: row.model.watched
+                }
                 Row {
                     id: buttons
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
+                    QORIcon {
+                        objectName: "watchedMark"
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: row.model.watched.finished === true
+                        name: "watched"
+                        size: 20
+                        color: QORTheme.brand
+                    }
                     ToolButton {
                         objectName: "deleteButton"
                         flat: true

@@ -91,13 +91,63 @@ QORScreen {
         }
     }
 
+    // A tablet turned on its side has room for the questions beside the solution: they stay in
+    // view and a tap opens one as the bar's buttons do. Phones and upright tablets keep the
+    // solution on the whole width, where a side list would shrink the lesson too far.
+    readonly property bool sideBySide: width >= 1024 && width > height && controller.questionNames.length > 1
+    ListView {
+        id: sideList
+        objectName: "sideQuestionList"
+        visible: screen.sideBySide
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        width: visible ? Math.round(Math.min(screen.width * 0.35, 480)) : 0
+        clip: true
+        model: screen.controller.questionNames
+        currentIndex: screen.controller.index
+        delegate: ItemDelegate {
+            id: sideRow
+            required property string modelData
+            required property int index
+            objectName: "sideQuestion"
+            width: sideList.width
+            padding: QORTheme.VAL_SPACE_1
+            highlighted: ListView.isCurrentItem
+            onClicked: screen.controller.openQuestion(sideRow.index)
+            contentItem: Item {
+                implicitHeight: Math.max(sideLabel.implicitHeight, QORTheme.minTouchSize)
+                Label {
+                    id: sideLabel
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: sideRow.modelData
+                    wrapMode: Text.Wrap
+                    font.bold: sideRow.highlighted
+                    color: sideRow.highlighted ? screen.publisherColor : QORTheme.black
+                }
+            }
+        }
+    }
+    Rectangle {
+        id: sideRule
+        visible: sideList.visible
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.left: sideList.right
+        width: visible ? 1 : 0
+        color: QORTheme.blackLight
+        opacity: 0.3
+    }
+
     Item {
         id: viewerArea
         objectName: "viewerArea"
         // Also keeps the viewers' input inside: a zoomed lesson must not take the header's taps.
         clip: true
         anchors.top: parent.top
-        anchors.left: parent.left
+        anchors.left: sideRule.right
         anchors.right: parent.right
         anchors.bottom: bar.visible ? bar.top : parent.bottom
 
@@ -122,6 +172,7 @@ QORScreen {
             objectName: "lessonViewer"
             anchors.fill: parent
             panel: screen.controller.lesson ? screen.controller.lesson.panel : null
+            resume: screen.controller.lesson ? screen.controller.lesson.resume : null
             progress: screen.controller.lesson ? screen.controller.lesson.loader.progress : 0
             loadingText: QORTexts.get("LOADING")
             theme: QORTheme
@@ -185,7 +236,7 @@ QORScreen {
         id: bar
         objectName: "solutionBar"
         visible: screen.controller.barShown
-        anchors.left: parent.left
+        anchors.left: sideRule.right
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         height: QORTheme.minTouchSize
