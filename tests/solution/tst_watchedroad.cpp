@@ -77,8 +77,9 @@ class TestWatchedRoad : public QObject
         ScreenSolution *solution = m_app->solution();
         if (!QTest::qWaitFor(
                 [&] {
+                    // Started is not yet playing: the document is still read on its thread.
                     return solution->lesson() && solution->lesson()->panel() &&
-                           solution->lesson()->panel()->isStarted();
+                           solution->lesson()->panel()->isStarted() && solution->lesson()->panel()->sound();
                 },
                 20000))
             return nullptr;
