@@ -14,6 +14,7 @@
 #include "player/lessonpreview.h"
 #include "player/paneltamirovideo.h"
 #include "previewmeasures.h"
+#include "strokehitmeasures.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -272,6 +273,8 @@ bool run(const Lesson &lesson, QTextStream &out, QString *error)
 
     PreviewMeasures::run(
         s.panel(), [&] { s.settle(); }, out, tag);
+    // At the last of those times; the reach of a tap at the full-screen fit.
+    StrokeHitMeasures::run(s.canvas(), PanelTamiroVideo::strokeReach / s.canvas().pictureScale(), out, tag);
 
     // Playback from the start to the end at 1x, deletes included: CPU of the GUI thread per frame.
     // Every second of frames the worker is let catch up, as it can in real time.
