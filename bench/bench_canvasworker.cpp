@@ -141,8 +141,19 @@ int main(int argc, char *argv[])
         ratio("warm-up (wall, in the background) / naive stroke", seconds(warm), naive);
         QRandomGenerator rng(30);
         QList<double> times;
-        for (int i = 0; i < 30; ++i)
-            times << seekTime(*w, l, rng.bounded(l.end));
+        for (int i = 0; i < 30; ++i) {
+            const double t = rng.bounded(l.end);
+            times << seekTime(*w, l, t);
+            if (qEnvironmentVariableIsSet("QOR_BENCH_VERBOSE")) {
+                w->inspect([&](const ViewSWF &, const CanvasRenderer &r) {
+                    const CanvasRenderer::Stats s = r.stats();
+                    std::printf(
+                        "  seek %.0f s: %.1f ms, from a state of %d shapes, %d drawn, %d states, %.1f MB\n",
+                        t, times.last() * 1e3, s.restoredShapes, s.shapesDrawn, s.checkpoints,
+                        double(s.checkpointBytes) / 1e6);
+                });
+            }
+        }
         ratio("30 random seeks p50 / naive stroke", percentile(times, 0.5), naive);
         ratio("30 random seeks p90 / naive stroke", percentile(times, 0.9), naive);
     }

@@ -25,6 +25,7 @@ private Q_SLOTS:
     void addOfLaterActionDrawnOnce();
     void newScaleRendersInBackground();
     void warmUpServesLaterSeeks();
+    void warmStatesFollowDeletes();
 };
 
 namespace {
@@ -316,6 +317,50 @@ void TestCanvasWorker::warmUpServesLaterSeeks()
     QVERIFY2(stats.restoredShapes > 0, qPrintable(QString::number(stats.restoredShapes)));
     const double share = differing(worker.picture(), freshPicture(parsed, t, 1));
     QVERIFY2(share < 0.005, qPrintable(QString::number(share)));
+}
+
+// Deletes of random earlier shapes leave no state taken before them a prefix of the scene: the
+// warm-up keeps one right after each delete, so a seek between two deletes needs no repair and
+// draws little.
+void TestCanvasWorker::warmStatesFollowDeletes()
+{
+    const QList<LessonAction> parsed = randomLesson(5, 400);
+    QList<LessonAction> list = parsed;
+    CanvasWorker worker(list, kInfo, false, 0, 1);
+    worker.setDeviceScale(kScale);
+    QTRY_VERIFY_WITH_TIMEOUT(worker.isWarm(), 60000);
+    int checked = 0;
+    for (qsizetype d = 40; d + 4 < list.size() && checked < 6; ++d) {
+        if (list.at(d).kind != LessonAction::Kind::Delete)
+            continue;
+        // One that takes away a shape drawn before it, not deleted yet.
+        const int victim = list.at(d).objectID.mid(1).toInt();
+        bool quiet = victim < d && list.at(victim).drawsShape();
+        for (qsizetype k = 0; k < d && quiet; ++k)
+            quiet = !(list.at(k).kind == LessonAction::Kind::Delete &&
+                      list.at(k).objectID == list.at(d).objectID);
+        // and no other delete or add right after it.
+        for (qsizetype k = d + 1; k <= d + 3; ++k)
+            quiet = quiet && list.at(k).kind != LessonAction::Kind::Delete &&
+                    list.at(k).kind != LessonAction::Kind::Add;
+        if (!quiet)
+            continue;
+        const double t = (list.at(d + 3).startTime + list.at(d + 4).startTime) / 2;
+        worker.seek(LessonReplay::firesBefore(list, t), t);
+        worker.waitIdle();
+        CanvasRenderer::Stats stats;
+        worker.inspect([&](const ViewSWF &, const CanvasRenderer &r) { stats = r.stats(); });
+        // At most what a layer draws between two of its states, and no repair.
+        QVERIFY2(stats.shapesRepainted == 0 && stats.shapesDrawn <= 60,
+                 qPrintable(QStringLiteral("%1 s: %2 drawn, %3 repainted")
+                                .arg(t)
+                                .arg(stats.shapesDrawn)
+                                .arg(stats.shapesRepainted)));
+        const double share = differing(worker.picture(), freshPicture(parsed, t, 1));
+        QVERIFY2(share < 0.005, qPrintable(QString::number(share)));
+        ++checked;
+    }
+    QCOMPARE(checked, 6);
 }
 
 QTEST_GUILESS_MAIN(TestCanvasWorker)

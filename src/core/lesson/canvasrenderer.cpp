@@ -2,15 +2,18 @@
 
 #include "canvaslayer.h"
 #include "movie/movie.h"
-#include "tilecodec.h"
+#include "tileversions.h"
 #include "viewswf.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QSet>
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -19,7 +22,7 @@ constexpr quint64 kChainSeed = 0x84222325cbf29ce4ULL;
 constexpr double kShapeCost = 64;
 constexpr double kInterval = 8192;
 // States kept per layer, with those handed over by a warm-up; the bytes budget thins them first.
-constexpr int kMaxStates = 96;
+constexpr int kMaxStates = 512;
 // Restoring a checkpoint costs about as much as drawing this many shapes.
 constexpr int kRestoreShapes = 16;
 
@@ -42,12 +45,23 @@ struct CanvasRenderer::LayerCache
     {
         int count = 0;
         quint64 chain = 0;
-        std::vector<QByteArray> tiles; // compressed pixels; empty: fully transparent
+        std::vector<TilePtr> tiles; // null: fully transparent
         // The shapes it holds, bottom to top: a scene that has lost some of them since (deletes)
         // can start from it and repair their area.
-        std::vector<quint64> hashes;
-        std::vector<QRect> rects;
+        std::shared_ptr<const std::vector<quint64>> hashes;
+        double cost = 0;    // drawing cost of those shapes
+        quint64 serial = 0; // in the order states were taken
+        // What a seek would draw without it, from the state of serial fallback; -1: not known.
+        mutable double redo = -1;
+        mutable quint64 fallback = 0;
     };
+    struct ShapeInfo
+    {
+        QRect rect; // device area
+        double cost = 0;
+    };
+
+    static inline std::atomic<quint64> serials{0};
 
     QImage work;    // the finished shapes [0, committed) of the layer
     QImage overlay; // the shape being animated, opaque; composited at its opacity and blend
@@ -59,11 +73,18 @@ struct CanvasRenderer::LayerCache
     std::vector<quint64> sceneHashes;
     std::vector<QRect> sceneRects;
     quint64 sceneStructure = ~0ULL;
-    std::vector<QByteArray> baseTiles; // the state work had at the last checkpoint or restore
-    std::vector<char> dirtyTiles;      // tiles drawn on since then
+    QHash<quint64, ShapeInfo> shapes; // every shape seen, by content hash
+    std::vector<TilePtr> baseTiles;   // the state work had at the last checkpoint or restore
+    std::vector<char> dirtyTiles;     // tiles drawn on since then
+    std::vector<QImage> before;       // and their pixels before that
     std::vector<Checkpoint> checkpoints;
     double interval = kInterval;
     double costSince = 0;
+    // Work was reached by a repair: a state of it spares the next seek here that work.
+    bool unsettled = false;
+    // Work was restored since the last state, and this much drawn on it since.
+    bool restored = false;
+    double redrawn = 0;
 
     // The animated shape as drawn into the overlay.
     const CanvasShape *active = nullptr;
@@ -76,24 +97,28 @@ struct CanvasRenderer::LayerCache
 
     int committed() const { return int(chain.size()) - 1; }
 
-    void allocate(const QSize &size)
+    // withOverlay false: the animated shape is never drawn, so its picture is not needed.
+    void allocate(const QSize &size, bool withOverlay)
     {
         work = QImage(size, QImage::Format_ARGB32_Premultiplied);
         work.fill(Qt::transparent);
-        overlay = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        overlay = withOverlay ? QImage(size, QImage::Format_ARGB32_Premultiplied) : QImage();
         overlay.fill(Qt::transparent);
         cols = (size.width() + tileSize - 1) / tileSize;
         rows = (size.height() + tileSize - 1) / tileSize;
-        baseTiles.assign(size_t(cols * rows), QByteArray());
+        baseTiles.assign(size_t(cols * rows), TilePtr());
         dirtyTiles.assign(size_t(cols * rows), 0);
+        before.assign(size_t(cols * rows), QImage());
         chain.assign(1, kChainSeed);
         hashes.clear();
         rects.clear();
+        shapes.clear();
         sceneStructure = ~0ULL;
         checkpoints.clear();
         bytesCache = -1;
         interval = kInterval;
         costSince = 0;
+        unsettled = false;
         active = nullptr;
         activeRect = QRect();
     }
@@ -104,6 +129,23 @@ struct CanvasRenderer::LayerCache
         return r & work.rect();
     }
 
+    // Tile i is about to be drawn on: its pixels as they were are kept for the next state.
+    void touch(int i)
+    {
+        if (dirtyTiles[size_t(i)])
+            return;
+        dirtyTiles[size_t(i)] = 1;
+        if (!baseTiles[size_t(i)])
+            return; // transparent: nothing to keep
+        const QRect r = tileRect(i);
+        QImage &b = before[size_t(i)];
+        if (b.size() != r.size())
+            b = QImage(r.size(), QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < r.height(); ++y)
+            std::memcpy(b.scanLine(y), work.constScanLine(r.top() + y) + qsizetype(r.left()) * 4,
+                        size_t(r.width()) * 4);
+    }
+
     void markDirty(const QRect &rect)
     {
         const QRect r = rect & work.rect();
@@ -111,7 +153,14 @@ struct CanvasRenderer::LayerCache
             return;
         for (int y = r.top() / tileSize; y <= r.bottom() / tileSize; ++y)
             for (int x = r.left() / tileSize; x <= r.right() / tileSize; ++x)
-                dirtyTiles[size_t(y * cols + x)] = 1;
+                touch(y * cols + x);
+    }
+
+    void forgetDirty()
+    {
+        std::fill(dirtyTiles.begin(), dirtyTiles.end(), 0);
+        for (QImage &b : before)
+            b = QImage();
     }
 
     void takeCheckpoint()
@@ -119,18 +168,23 @@ struct CanvasRenderer::LayerCache
         Checkpoint cp;
         cp.count = committed();
         cp.chain = chain.back();
-        cp.hashes = hashes;
-        cp.rects = rects;
+        cp.serial = ++serials;
+        cp.hashes = std::make_shared<const std::vector<quint64>>(hashes);
+        for (const quint64 h : hashes)
+            cp.cost += shapes.value(h).cost;
         cp.tiles = baseTiles;
         for (size_t i = 0; i < dirtyTiles.size(); ++i) {
             if (dirtyTiles[i])
-                cp.tiles[i] = packTile(int(i));
+                cp.tiles[i] = TileVersions::record(work, tileRect(int(i)), baseTiles[i], before[i]);
         }
-        std::fill(dirtyTiles.begin(), dirtyTiles.end(), 0);
+        forgetDirty();
         baseTiles = cp.tiles;
         costSince = 0;
+        unsettled = false;
+        restored = false;
         // One state per count: a newer one of the same count replaces the older.
-        std::erase_if(checkpoints, [&](const Checkpoint &c) { return c.count == cp.count; });
+        std::erase_if(checkpoints,
+                      [&](const Checkpoint &c) { return c.count == cp.count && c.chain == cp.chain; });
         const auto at = std::upper_bound(checkpoints.begin(), checkpoints.end(), cp.count,
                                          [](int n, const Checkpoint &c) { return n < c.count; });
         checkpoints.insert(at, std::move(cp));
@@ -140,19 +194,21 @@ struct CanvasRenderer::LayerCache
     void restoreTiles(const Checkpoint *cp)
     {
         for (int i = 0; i < cols * rows; ++i) {
-            const QByteArray target = cp ? cp->tiles[size_t(i)] : QByteArray();
+            const TilePtr &target = cp ? cp->tiles[size_t(i)] : TilePtr();
+            const bool clean = !dirtyTiles[size_t(i)];
             // Work still holds this very tile: nothing to do.
-            if (!dirtyTiles[size_t(i)] && target.constData() == baseTiles[size_t(i)].constData() &&
-                target.isEmpty() == baseTiles[size_t(i)].isEmpty())
+            if (clean && target == baseTiles[size_t(i)])
                 continue;
-            unpackTile(target, i, tileRect(i));
+            TileVersions::decode(target, work, tileRect(i), clean ? baseTiles[size_t(i)].get() : nullptr);
         }
         if (cp)
             baseTiles = cp->tiles;
         else
-            baseTiles.assign(baseTiles.size(), QByteArray());
-        std::fill(dirtyTiles.begin(), dirtyTiles.end(), 0);
+            baseTiles.assign(baseTiles.size(), TilePtr());
+        forgetDirty();
         costSince = 0;
+        restored = true;
+        redrawn = 0;
     }
 
     void restore(const Checkpoint *cp)
@@ -165,11 +221,13 @@ struct CanvasRenderer::LayerCache
     void restoreHeld(const Checkpoint &cp)
     {
         restoreTiles(&cp);
-        hashes = cp.hashes;
-        rects = cp.rects;
+        hashes = *cp.hashes;
+        rects.clear();
         chain.assign(1, kChainSeed);
-        for (const quint64 h : hashes)
+        for (const quint64 h : hashes) {
             chain.push_back(chainNext(chain.back(), h));
+            rects.push_back(shapes.value(h).rect);
+        }
     }
 
     // How the scene's finished shapes follow from held (hashes, bottom to top): the scene
@@ -182,7 +240,7 @@ struct CanvasRenderer::LayerCache
         int removed = 0;
         QRect region;
     };
-    Match match(const std::vector<quint64> &held, const std::vector<QRect> &heldRects) const
+    Match match(const std::vector<quint64> &held) const
     {
         Match m;
         const int have = int(held.size());
@@ -195,20 +253,12 @@ struct CanvasRenderer::LayerCache
             if (j < finished && held[size_t(i)] == sceneHashes[size_t(j)]) {
                 ++j;
             } else {
-                m.region |= heldRects[size_t(i)];
+                m.region |= shapes.value(held[size_t(i)]).rect;
                 ++m.removed;
             }
         }
         m.matched = j;
         return m;
-    }
-
-    QByteArray packTile(int i) const { return TileCodec::pack(work, tileRect(i)); }
-
-    // Writes the part of tile i inside part (device pixels) back into work.
-    void unpackTile(const QByteArray &packed, int i, const QRect &part)
-    {
-        TileCodec::unpack(packed, work, tileRect(i), part);
     }
 
     // Work now holds the scene's first n shapes.
@@ -225,11 +275,20 @@ struct CanvasRenderer::LayerCache
         const QRect r = rect & work.rect();
         if (r.isEmpty())
             return;
+        thread_local QImage scratch;
         for (int ty = r.top() / tileSize; ty <= r.bottom() / tileSize; ++ty) {
             for (int tx = r.left() / tileSize; tx <= r.right() / tileSize; ++tx) {
                 const int i = ty * cols + tx;
-                unpackTile(cp ? cp->tiles[size_t(i)] : QByteArray(), i, tileRect(i) & r);
-                dirtyTiles[size_t(i)] = 1;
+                touch(i);
+                const QRect t = tileRect(i);
+                if (scratch.size() != t.size())
+                    scratch = QImage(t.size(), QImage::Format_ARGB32_Premultiplied);
+                TileVersions::decode(cp ? cp->tiles[size_t(i)] : TilePtr(), scratch, scratch.rect());
+                const QRect part = t & r;
+                for (int y = part.top(); y <= part.bottom(); ++y)
+                    std::memcpy(work.scanLine(y) + qsizetype(part.left()) * 4,
+                                scratch.constScanLine(y - t.top()) + qsizetype(part.left() - t.left()) * 4,
+                                size_t(part.width()) * 4);
             }
         }
     }
@@ -252,45 +311,96 @@ struct CanvasRenderer::LayerCache
     {
         if (bytesCache >= 0)
             return bytesCache;
-        QSet<const char *> seen;
+        QSet<const TileVersion *> seen;
         qsizetype bytes = 0;
-        for (const Checkpoint &c : checkpoints) {
-            for (const QByteArray &t : c.tiles) {
-                if (!t.isEmpty() && !seen.contains(t.constData())) {
-                    seen.insert(t.constData());
-                    bytes += t.size();
-                }
-            }
-        }
+        for (const Checkpoint &c : checkpoints)
+            bytes += TileVersions::newBytes(c.tiles, seen) + qsizetype(c.hashes->size() * sizeof(quint64));
         bytesCache = bytes;
         return bytes;
     }
 
-    // Drops the checkpoint whose neighbours lie closest together, so that the states left stay
-    // spread over the lesson; the newest stays, so the present position is always near one.
+    // The drawing a seek to checkpoint i's scene would do without it: from the fullest other
+    // state that it extends, or from nothing when there is none (deletes came between).
+    double redoCost(size_t i) const
+    {
+        const Checkpoint &c = checkpoints[i];
+        if (c.redo >= 0)
+            return c.redo;
+        c.redo = c.cost;
+        c.fallback = 0;
+        for (size_t j = i; j-- > 0;) {
+            const Checkpoint &p = checkpoints[j];
+            if (p.hashes->size() <= c.hashes->size() &&
+                std::equal(p.hashes->begin(), p.hashes->end(), c.hashes->begin())) {
+                c.redo = c.cost - p.cost;
+                c.fallback = p.serial;
+                break;
+            }
+        }
+        return c.redo;
+    }
+
+    // Drops the checkpoint that saves seeks the least drawing, so that states stay where the
+    // lesson is costly to reach: after deletes, and spread over the rest. The newest stays, so
+    // the present position is always near one.
     void dropOne()
     {
         if (checkpoints.size() <= 1)
             return;
+        quint64 newest = 0;
+        for (const Checkpoint &c : checkpoints)
+            newest = std::max(newest, c.serial);
         size_t victim = 0;
-        int smallest = INT_MAX;
-        for (size_t i = 0; i + 1 < checkpoints.size(); ++i) {
-            const int before = i > 0 ? checkpoints[i - 1].count : 0;
-            const int gap = checkpoints[i + 1].count - before;
-            if (gap < smallest) {
-                smallest = gap;
+        double least = std::numeric_limits<double>::infinity();
+        for (size_t i = 0; i < checkpoints.size(); ++i) {
+            const double saved = checkpoints[i].serial == newest ? least : redoCost(i);
+            if (saved < least) {
+                least = saved;
                 victim = i;
             }
         }
+        Checkpoint gone = std::move(checkpoints[victim]);
         checkpoints.erase(checkpoints.begin() + qsizetype(victim));
+        for (const Checkpoint &c : checkpoints) {
+            if (c.fallback == gone.serial)
+                c.redo = -1;
+        }
+        release(gone);
         bytesCache = -1;
+    }
+
+    // The tile versions that only gone held are folded into the versions built on them, so that
+    // their memory goes with it.
+    void release(const Checkpoint &gone)
+    {
+        for (size_t i = 0; i < gone.tiles.size(); ++i) {
+            TileVersion *v = gone.tiles[i].get();
+            if (!v || baseTiles[i].get() == v ||
+                std::any_of(checkpoints.begin(), checkpoints.end(),
+                            [&](const Checkpoint &c) { return c.tiles[i].get() == v; }))
+                continue; // still a state's own
+            std::vector<TileVersion *> children;
+            auto visit = [&](TileVersion *t) {
+                for (; t; t = t->base.get()) {
+                    if (t->base.get() == v &&
+                        std::find(children.begin(), children.end(), t) == children.end())
+                        children.push_back(t);
+                }
+            };
+            for (const Checkpoint &c : checkpoints)
+                visit(c.tiles[i].get());
+            visit(baseTiles[i].get());
+            for (TileVersion *child : children)
+                TileVersions::fold(*child, *v, tileRect(int(i)).size());
+        }
     }
 };
 
-CanvasRenderer::CanvasRenderer(const ViewSWF *canvas, double deviceScale)
+CanvasRenderer::CanvasRenderer(const ViewSWF *canvas, double deviceScale, bool composed)
     : m_canvas(canvas)
     , m_graphics(std::make_unique<LayerCache>())
     , m_drawing(std::make_unique<LayerCache>())
+    , m_composed(composed)
 {
     setDeviceScale(deviceScale);
 }
@@ -317,12 +427,14 @@ void CanvasRenderer::reset()
     const QSize size(std::max(1, int(std::ceil(m_canvas->rWidth() * m_scale - 1e-9))),
                      std::max(1, int(std::ceil(m_canvas->rHeight() * m_scale - 1e-9))));
     m_image = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    m_image.fill(Qt::white);
+    // Pictures are filled when first used: a renderer that shows no movie, or composes nothing,
+    // never has their memory resident.
+    if (m_composed)
+        m_image.fill(Qt::white);
     m_movieImage = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    m_movieImage.fill(Qt::transparent);
     m_group = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    m_graphics->allocate(size);
-    m_drawing->allocate(size);
+    m_graphics->allocate(size, m_composed);
+    m_drawing->allocate(size, m_composed);
     m_movieRevision = ~0ULL;
     m_fresh = true;
 }
@@ -397,7 +509,7 @@ QRect CanvasRenderer::render()
     enforceBudget();
 
     dirty &= m_image.rect();
-    if (!dirty.isEmpty())
+    if (!dirty.isEmpty() && m_composed)
         compose(dirty);
     return dirty;
 }
@@ -422,6 +534,18 @@ void CanvasRenderer::enforceBudget()
     }
 }
 
+void CanvasRenderer::shareCheckpoints(CanvasRenderer &other)
+{
+    adoptCheckpoints(other);
+    if (other.m_image.size() != m_image.size() || other.m_scale != m_scale)
+        return;
+    for (auto [mine, theirs] : {std::pair{m_graphics.get(), other.m_graphics.get()},
+                                std::pair{m_drawing.get(), other.m_drawing.get()}}) {
+        theirs->checkpoints = mine->checkpoints;
+        theirs->bytesCache = -1;
+    }
+}
+
 int CanvasRenderer::adoptCheckpoints(const CanvasRenderer &other)
 {
     if (other.m_image.size() != m_image.size() || other.m_scale != m_scale)
@@ -429,6 +553,7 @@ int CanvasRenderer::adoptCheckpoints(const CanvasRenderer &other)
     int adopted = 0;
     for (auto [mine, theirs] : {std::pair{m_graphics.get(), other.m_graphics.get()},
                                 std::pair{m_drawing.get(), other.m_drawing.get()}}) {
+        mine->shapes.insert(theirs->shapes);
         for (const LayerCache::Checkpoint &cp : theirs->checkpoints) {
             const bool have = std::any_of(
                 mine->checkpoints.begin(), mine->checkpoints.end(),
@@ -499,10 +624,12 @@ int CanvasRenderer::repairRemoved(LayerCache &c, const std::vector<std::shared_p
             }
             paintShape(p, *shapes[size_t(i)]);
             c.costSince += shapeCost(*shapes[size_t(i)]);
+            ++m_stats.shapesRepainted;
         }
     }
     p.end();
     c.adoptScenePrefix(j);
+    c.unsettled = true;
     dirty |= region;
     return j;
 }
@@ -522,6 +649,7 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
             c.scene.push_back(chainNext(c.scene.back(), s->contentHash()));
             c.sceneHashes.push_back(s->contentHash());
             c.sceneRects.push_back(deviceRect(s->bounds()));
+            c.shapes.insert(s->contentHash(), LayerCache::ShapeInfo{c.sceneRects.back(), shapeCost(*s)});
         }
         c.sceneStructure = layer.structureRevision();
     }
@@ -533,19 +661,28 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
     const int have = c.committed();
     if (have <= finished && c.chain.back() == c.scene[size_t(have)])
         start = have;
-    if (start < 0)
-        start = repairRemoved(c, shapes, dirty);
     const LayerCache::Checkpoint *best = c.bestCheckpoint(finished);
+    // No repair when a state holds as many scene shapes as work could keep after it.
+    if (start < 0 && !(best && best->count >= have))
+        start = repairRemoved(c, shapes, dirty);
     // A fuller state that holds shapes the scene has lost since (deletes) beats a prefix state
     // far back: restore it and repair the area of those shapes.
     {
         const int floor = std::max(start, best ? best->count : 0) + kRestoreShapes;
         const qint64 imageArea = qint64(m_image.width()) * m_image.height();
         const LayerCache::Checkpoint *fuller = nullptr;
+        // Matching costs a pass over the state's shapes: only a few candidates, and none that
+        // holds so many shapes more than the scene that their repair could not pay.
+        constexpr int maxCandidates = 8;
+        constexpr int maxRemoved = 32;
+        int candidates = 0;
         for (auto it = c.checkpoints.rbegin(); it != c.checkpoints.rend(); ++it) {
-            if (it->count <= floor)
+            if (it->count <= floor || candidates == maxCandidates)
                 break;
-            const LayerCache::Match m = c.match(it->hashes, it->rects);
+            if (it->count - finished > maxRemoved)
+                continue;
+            ++candidates;
+            const LayerCache::Match m = c.match(*it->hashes);
             if (m.removed > 0 && m.matched > floor &&
                 qint64(m.region.width()) * m.region.height() * 3 <= imageArea) {
                 fuller = &*it;
@@ -582,24 +719,29 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
         p.setRenderHint(QPainter::Antialiasing);
         p.scale(m_scale, m_scale);
         double batchCost = 0;
+        // A long batch (a far seek) stores states ever further apart: each costs packing most of
+        // the picture, and the warm-up spaces them evenly later.
+        double interval = c.interval;
         for (int i = start; i < finished; ++i) {
             if (m_interrupt && (i - start) % 2 == 0 && m_interrupt()) {
                 m_interrupted = true;
                 break;
             }
             const CanvasShape &s = *shapes[size_t(i)];
-            paintShape(p, s);
             const QRect r = c.sceneRects[size_t(i)];
             c.markDirty(r);
+            paintShape(p, s);
             dirty |= r;
             c.chain.push_back(c.scene[size_t(i) + 1]);
             c.hashes.push_back(c.sceneHashes[size_t(i)]);
             c.rects.push_back(c.sceneRects[size_t(i)]);
             const double cost = shapeCost(s);
             c.costSince += cost;
+            c.redrawn += cost;
             batchCost += cost;
             ++m_stats.shapesDrawn;
-            if (c.costSince >= c.interval) {
+            if (c.costSince >= interval) {
+                interval *= 2;
                 p.end();
                 c.takeCheckpoint();
                 if (c.checkpoints.size() > size_t(kMaxStates))
@@ -616,7 +758,17 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
         if (batchCost >= c.interval / 2 && c.costSince >= c.interval / 4)
             c.takeCheckpoint();
     }
+    // After a delete no state taken before it is a prefix of the scene any more: this one spares
+    // every seek between here and the next delete the repair, or the redraw from further back.
+    if (c.unsettled || (c.restored && c.redrawn >= c.interval / 8)) {
+        c.takeCheckpoint();
+        if (c.checkpoints.size() > size_t(kMaxStates))
+            c.dropOne();
+    }
 
+    // Nothing animated shows in a picture that is never composed.
+    if (!m_composed)
+        return dirty;
     // The unfinished shapes on top: normally the one being animated.
     const int activeCount = int(shapes.size()) - finished;
     const CanvasShape *a = activeCount > 0 ? shapes[size_t(finished)].get() : nullptr;

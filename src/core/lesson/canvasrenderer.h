@@ -28,14 +28,18 @@ class ViewSWF;
 //
 // What makes it cheap: each layer keeps an image of its finished shapes and only draws shapes
 // that came since; the shape being animated is drawn into an overlay, a free-hand line one
-// segment per update; only the changed rect is composed. States of each layer are kept as
-// copy-on-write tiles (checkpoints), so that after a clear and a redraw (a seek), or a delete of
-// an earlier shape, drawing resumes from the latest state that is still a prefix of the scene
-// instead of from nothing. Checkpoints are thinned to stay within the memory budget.
+// segment per update; only the changed rect is composed. States of each layer are kept as tiles
+// (checkpoints), each tile stored as its change from the tile's previous state, so that after a
+// clear and a redraw (a seek), or a delete of an earlier shape, drawing resumes from the fullest
+// state that is still a prefix of the scene instead of from nothing. A state is also taken
+// wherever a render had to repair or restore (after a delete no earlier state is a prefix any
+// more). Under the memory budget, the state whose loss would cost seeks the least drawing goes.
 class CanvasRenderer
 {
 public:
-    explicit CanvasRenderer(const ViewSWF *canvas, double deviceScale = 1);
+    // composed false: render() keeps only the finished shapes of the layers and their states up
+    // to date, and image() is never drawn (a renderer that draws ahead for another's sake).
+    explicit CanvasRenderer(const ViewSWF *canvas, double deviceScale = 1, bool composed = true);
     ~CanvasRenderer();
 
     void setDeviceScale(double deviceScale);
@@ -48,6 +52,7 @@ public:
 
     // Bytes that the checkpoints of both layers may hold (default 64 MiB).
     void setCheckpointBudget(qsizetype bytes) { m_budget = bytes; }
+    qsizetype checkpointBudget() const { return m_budget; }
 
     // Without the background the picture is the two layers on transparent: no white fill and no
     // movie (which is then never read), for a view that shows those itself.
@@ -61,10 +66,14 @@ public:
     // warm-up that drew the lesson ahead on a canvas of its own); states of the same shapes are
     // kept once. The budget holds for the whole. Returns how many came.
     int adoptCheckpoints(const CanvasRenderer &other);
+    // adoptCheckpoints, then other keeps the same states as this one (within this budget), so
+    // that the two hold one set between them.
+    void shareCheckpoints(CanvasRenderer &other);
 
     struct Stats
     {
         int shapesDrawn = 0;     // finished shapes drawn by the last render
+        int shapesRepainted = 0; // shapes drawn again where deleted ones were
         int restoredShapes = -1; // shapes in the state resumed from by the last render, -1: none
         int checkpoints = 0;     // states kept, both layers
         qsizetype checkpointBytes = 0;
@@ -105,6 +114,7 @@ private:
     Stats m_stats;
     bool m_fresh = true;
     bool m_background = true;
+    bool m_composed = true;
     bool m_interrupted = false;
     std::function<bool()> m_interrupt;
 };

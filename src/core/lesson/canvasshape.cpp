@@ -213,13 +213,18 @@ void CanvasShape::paint(QPainter &painter, bool opaque) const
         return;
     QColor c = m_color;
     c.setAlphaF(float(opaque ? 1.0 : m_alpha));
+    // The raster engine keeps a converted copy of every path it draws in the path's data, as
+    // large as the path itself; a private copy of the path takes it along when it goes.
+    QPainterPath once = m_path;
+    const QPainterPath::Element first = once.elementAt(0);
+    once.setElementPositionAt(0, first.x, first.y);
     if (m_filled) {
-        painter.fillPath(m_path, c);
+        painter.fillPath(once, c);
         return;
     }
     QPen pen(c, m_thickness, Qt::SolidLine, m_cap, m_join);
     pen.setCosmetic(m_thickness <= 0);
-    painter.strokePath(m_path, pen);
+    painter.strokePath(once, pen);
 }
 
 void CanvasShape::paintTail(QPainter &painter, int from, bool opaque) const
@@ -247,6 +252,27 @@ void CanvasShape::paintTail(QPainter &painter, int from, bool opaque) const
     painter.strokePath(tail, pen);
 }
 
+void CanvasShape::squeeze()
+{
+    // A path grown point by point holds up to twice its elements; finished, it never grows again.
+    const int n = m_path.elementCount();
+    if (m_path.capacity() <= n + n / 8 + 8)
+        return;
+    QPainterPath exact;
+    exact.reserve(n);
+    exact.setFillRule(m_path.fillRule());
+    for (int i = 0; i < n; ++i) {
+        const QPainterPath::Element e = m_path.elementAt(i);
+        if (e.isMoveTo())
+            exact.moveTo(e.x, e.y);
+        else if (e.isLineTo())
+            exact.lineTo(e.x, e.y);
+        else
+            return; // curves (ellipses) are built at their size already
+    }
+    m_path = exact;
+}
+
 void CanvasShape::finish()
 {
     if (m_finished)
@@ -267,6 +293,7 @@ void CanvasShape::finish()
     m_hash = h;
     m_bounds = bounds();
     m_finished = true;
+    squeeze();
     if (m_tally)
         *m_tally += m_path.elementCount();
 }

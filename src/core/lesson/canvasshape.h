@@ -93,6 +93,7 @@ private:
     std::shared_ptr<qint64> m_tally;
 
     QRectF clipRect() const;
+    void squeeze();
     void rebuildFill();
     QRectF m_canvas;   // empty: nothing is clipped
     QPointF m_current; // the pen as recorded, wherever the clipped path ends

@@ -146,8 +146,11 @@ bool CanvasWorker::warmStep()
         m_warmCanvas = std::make_unique<ViewSWF>(QList<MovieEntry>(m_movieCount), m_info, m_mobile);
         m_warmCanvas->setClocked(1);
         m_warmCanvas->setFlatness(0.1 / m_renderer->deviceScale());
-        m_warmRenderer = std::make_unique<CanvasRenderer>(m_warmCanvas.get(), m_renderer->deviceScale());
+        m_warmCanvas->shareShapes(*m_canvas);
+        m_warmRenderer =
+            std::make_unique<CanvasRenderer>(m_warmCanvas.get(), m_renderer->deviceScale(), false);
         m_warmRenderer->setBackground(false);
+        m_warmRenderer->setCheckpointBudget(m_renderer->checkpointBudget());
         m_warmFires = LessonReplay::firesBefore(m_warmActions, std::numeric_limits<double>::infinity());
         m_warmNext = 0;
     }
@@ -158,8 +161,16 @@ bool CanvasWorker::warmStep()
                !m_warmWanted;
     };
     if (m_warmNext < m_warmFires.size()) {
+        // A slice ends with a delete, so that the state taken after its repair holds the scene
+        // of that moment, which every seek up to the next delete can start from.
         constexpr qsizetype slice = 16;
-        const qsizetype end = std::min(m_warmFires.size(), m_warmNext + slice);
+        qsizetype end = m_warmNext;
+        while (end < m_warmFires.size() && end < m_warmNext + slice) {
+            const int index = m_warmFires.at(end++).index;
+            if (index >= 0 && index < m_warmActions.size() &&
+                m_warmActions.at(index).kind == LessonAction::Kind::Delete)
+                break;
+        }
         const QList<LessonReplay::Fire> fires = m_warmFires.mid(m_warmNext, end - m_warmNext);
         double until = std::numeric_limits<double>::infinity();
         if (end < m_warmFires.size())
@@ -177,7 +188,7 @@ bool CanvasWorker::warmStep()
     {
         // inspect() may be reading the renderer meanwhile.
         std::lock_guard lock(m_lock);
-        m_renderer->adoptCheckpoints(*m_warmRenderer);
+        m_renderer->shareCheckpoints(*m_warmRenderer);
     }
     if (m_warmNext < m_warmFires.size())
         return true;

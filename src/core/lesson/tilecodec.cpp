@@ -12,34 +12,29 @@ namespace {
 // Header of a packed tile: the length of the run stream that LZ4 restores.
 constexpr int kHeader = int(sizeof(quint32));
 
-} // namespace
-
-QByteArray pack(const QImage &image, const QRect &r)
+// The run stream of one row of pixels.
+void appendRuns(std::vector<char> &runs, const quint32 *px, int width, bool &any)
 {
-    thread_local std::vector<char> runs;
-    runs.clear();
-    bool any = false;
-    for (int y = 0; y < r.height(); ++y) {
-        const quint32 *px = reinterpret_cast<const quint32 *>(image.constScanLine(r.top() + y)) + r.left();
-        int x = 0;
-        while (x < r.width()) {
-            int zeros = 0;
-            while (x + zeros < r.width() && px[x + zeros] == 0)
-                ++zeros;
-            int literal = 0;
-            while (x + zeros + literal < r.width() && px[x + zeros + literal] != 0)
-                ++literal;
-            const quint16 head[2] = {quint16(zeros), quint16(literal)};
-            const char *h = reinterpret_cast<const char *>(head);
-            runs.insert(runs.end(), h, h + sizeof head);
-            const char *lit = reinterpret_cast<const char *>(px + x + zeros);
-            runs.insert(runs.end(), lit, lit + size_t(literal) * 4);
-            any = any || literal > 0;
-            x += zeros + literal;
-        }
+    int x = 0;
+    while (x < width) {
+        int zeros = 0;
+        while (x + zeros < width && px[x + zeros] == 0)
+            ++zeros;
+        int literal = 0;
+        while (x + zeros + literal < width && px[x + zeros + literal] != 0)
+            ++literal;
+        const quint16 head[2] = {quint16(zeros), quint16(literal)};
+        const char *h = reinterpret_cast<const char *>(head);
+        runs.insert(runs.end(), h, h + sizeof head);
+        const char *lit = reinterpret_cast<const char *>(px + x + zeros);
+        runs.insert(runs.end(), lit, lit + size_t(literal) * 4);
+        any = any || literal > 0;
+        x += zeros + literal;
     }
-    if (!any)
-        return {};
+}
+
+QByteArray compress(const std::vector<char> &runs)
+{
     const int size = int(runs.size());
     QByteArray out(kHeader + LZ4_compressBound(size), Qt::Uninitialized);
     const quint32 length = quint32(size);
@@ -49,6 +44,85 @@ QByteArray pack(const QImage &image, const QRect &r)
     out.resize(kHeader + std::max(0, packed));
     out.squeeze();
     return out;
+}
+
+} // namespace
+
+QByteArray pack(const QImage &image, const QRect &r)
+{
+    thread_local std::vector<char> runs;
+    runs.clear();
+    bool any = false;
+    for (int y = 0; y < r.height(); ++y) {
+        const quint32 *px = reinterpret_cast<const quint32 *>(image.constScanLine(r.top() + y)) + r.left();
+        appendRuns(runs, px, r.width(), any);
+    }
+    return any ? compress(runs) : QByteArray();
+}
+
+QByteArray packChange(const QImage &image, const QRect &r, const QImage &base, const QRect &baseRect)
+{
+    thread_local std::vector<char> runs;
+    thread_local std::vector<quint32> row;
+    runs.clear();
+    row.resize(size_t(r.width()));
+    bool any = false;
+    for (int y = 0; y < r.height(); ++y) {
+        const quint32 *px = reinterpret_cast<const quint32 *>(image.constScanLine(r.top() + y)) + r.left();
+        const quint32 *was =
+            reinterpret_cast<const quint32 *>(base.constScanLine(baseRect.top() + y)) + baseRect.left();
+        for (int x = 0; x < r.width(); ++x)
+            row[size_t(x)] = px[x] ^ was[x];
+        appendRuns(runs, row.data(), r.width(), any);
+    }
+    return any ? compress(runs) : QByteArray();
+}
+
+namespace {
+
+// The run stream of a packed tile of rect, in a buffer of this thread; empty when the tile is.
+std::pair<const char *, const char *> runsOf(const QByteArray &packed, const QRect &r)
+{
+    thread_local std::vector<char> runs;
+    if (packed.size() <= kHeader)
+        return {nullptr, nullptr};
+    quint32 length = 0;
+    std::memcpy(&length, packed.constData(), sizeof length);
+    // No tile of that size needs more than this.
+    length = std::min<quint32>(length, quint32(r.height()) * (quint32(r.width()) * 8 + 8));
+    runs.resize(length);
+    const int got = LZ4_decompress_safe(packed.constData() + kHeader, runs.data(),
+                                        int(packed.size()) - kHeader, int(length));
+    return {runs.data(), runs.data() + std::max(0, got)};
+}
+
+} // namespace
+
+void applyChange(const QByteArray &packed, QImage &image, const QRect &r)
+{
+    auto [p, end] = runsOf(packed, r);
+    if (p == end)
+        return;
+    for (int y = 0; y < r.height() && p + 4 <= end; ++y) {
+        quint32 *row = reinterpret_cast<quint32 *>(image.scanLine(r.top() + y)) + r.left();
+        int x = 0;
+        while (x < r.width() && p + 4 <= end) {
+            quint16 head[2];
+            std::memcpy(head, p, sizeof head);
+            p += sizeof head;
+            const int zeros = std::min<int>(head[0], r.width() - x);
+            const int literal = std::min<int>({int(head[1]), r.width() - x - zeros, int((end - p) / 4)});
+            for (int k = 0; k < literal; ++k) {
+                quint32 v;
+                std::memcpy(&v, p + qsizetype(k) * 4, 4);
+                row[x + zeros + k] ^= v;
+            }
+            p += qsizetype(head[1]) * 4;
+            x += zeros + literal;
+        }
+        if (p > end)
+            p = end;
+    }
 }
 
 void unpack(const QByteArray &packed, QImage &image, const QRect &r, const QRect &part)

@@ -13,6 +13,14 @@ namespace TileCodec {
 // The pixels of rect; empty when all of them are fully transparent.
 QByteArray pack(const QImage &image, const QRect &rect);
 
+// The pixels of rect XOR those of the same-sized baseRect of base: what changed, as a tile of the
+// same form (unchanged pixels are zero). Empty when nothing changed.
+QByteArray packChange(const QImage &image, const QRect &rect, const QImage &base, const QRect &baseRect);
+
+// XORs a packed tile (pixels or a change) into rect of image: onto transparent pixels that is
+// unpack, onto the tile's earlier pixels it applies a change.
+void applyChange(const QByteArray &packed, QImage &image, const QRect &rect);
+
 // Writes the pixels of part (inside rect, the rect that was packed) back into image; an empty
 // packed tile is transparent. A damaged tile writes what it can read and never beyond rect.
 void unpack(const QByteArray &packed, QImage &image, const QRect &rect, const QRect &part);

@@ -228,10 +228,21 @@ quint64 ViewSWF::fingerprint(const LessonAction &a)
     return h;
 }
 
+quint64 ViewSWF::atOnceKey(const LessonAction &a) const
+{
+    // The flatness decides which samples a finished line keeps.
+    return (fingerprint(a) ^ qHash(m_flatness)) * 0x100000001b3ULL;
+}
+
+void ViewSWF::shareShapes(const ViewSWF &other)
+{
+    m_atOnce = other.m_atOnce;
+}
+
 bool ViewSWF::drawCached(const LessonAction &a)
 {
-    const auto it = m_atOnce.constFind(&a);
-    if (it == m_atOnce.cend() || it->fingerprint != fingerprint(a))
+    const auto it = m_atOnce->constFind(atOnceKey(a));
+    if (it == m_atOnce->cend())
         return false;
     (it->drawingLayer ? _layerDrawing : _layerGraphics).add(it->shape);
     _shape = it->shape;
@@ -247,7 +258,8 @@ void ViewSWF::remember(const LessonAction &a)
         return;
     const auto &top = _layerDrawing.shapes();
     const bool drawing = !top.empty() && top.back() == _shape;
-    m_atOnce.insert(&a, AtOnce{fingerprint(a), _shape, drawing, _drawer, _circleW, _circleH});
+    const quint64 key = atOnceKey(a);
+    m_atOnce->insert(key, AtOnce{key, _shape, drawing, _drawer, _circleW, _circleH});
 }
 
 void ViewSWF::pauseTween()
@@ -290,7 +302,7 @@ void ViewSWF::dispose()
     _layerGraphics.removeItems();
     _layerDrawing.removeItems();
     _shape.reset();
-    m_atOnce.clear();
+    m_atOnce = std::make_shared<QHash<quint64, AtOnce>>();
     Q_EMIT changed();
 }
 
@@ -400,7 +412,7 @@ void ViewSWF::finishShape(const std::shared_ptr<CanvasShape> &shape)
 
 void ViewSWF::addLine(LessonAction &a, bool atOnce)
 {
-    _drawer = a.points.isEmpty() ? QPointF() : a.points.first();
+    _drawer = a.points.isEmpty() ? QPointF() : a.points.constFirst();
     const double alpha = a.highlight == kTrue ? 0.5 : 1;
     auto shape = std::make_shared<CanvasShape>(a.id);
     shape->setTally(m_elements);
@@ -453,12 +465,16 @@ QList<QPointF> ViewSWF::flattened(const QList<QPointF> &path) const
 
 void ViewSWF::setFlatness(double canvasUnits)
 {
-    m_flatness = std::isfinite(canvasUnits) && canvasUnits > 0 ? canvasUnits : 0;
+    const double flatness = std::isfinite(canvasUnits) && canvasUnits > 0 ? canvasUnits : 0;
+    // Shapes kept for another flatness would never be asked for again.
+    if (flatness != m_flatness)
+        m_atOnce = std::make_shared<QHash<quint64, AtOnce>>();
+    m_flatness = flatness;
 }
 
 void ViewSWF::addLineDashed(LessonAction &a, bool atOnce)
 {
-    _drawer = a.points.isEmpty() ? QPointF() : a.points.first();
+    _drawer = a.points.isEmpty() ? QPointF() : a.points.constFirst();
     auto shape = newShape(a.id, CanvasShape::Blend::Normal, _layerDrawing);
     const int ms = atOnce ? 0 : animationMs(a.duration);
     if (ms > 0 && a.points.size() > 1) {
@@ -496,7 +512,7 @@ void ViewSWF::drawLineDashed(const LessonAction &a, CanvasShape &shape)
 
 void ViewSWF::addEraser(LessonAction &a, bool atOnce)
 {
-    _drawer = a.points.isEmpty() ? QPointF() : a.points.first();
+    _drawer = a.points.isEmpty() ? QPointF() : a.points.constFirst();
     auto shape = std::make_shared<CanvasShape>(a.id, CanvasShape::Blend::Erase);
     shape->setTally(m_elements);
     shape->setClip(QRectF(QPointF(), _size));
@@ -582,7 +598,7 @@ void ViewSWF::drawArrow(const LessonAction &a, const QPointF &start, CanvasShape
 
 void ViewSWF::addPolygon(LessonAction &a, bool atOnce, int edges)
 {
-    _drawer = a.points.isEmpty() ? QPointF() : a.points.first();
+    _drawer = a.points.isEmpty() ? QPointF() : a.points.constFirst();
     auto shape = std::make_shared<CanvasShape>(a.id);
     shape->setTally(m_elements);
     shape->setClip(QRectF(QPointF(), _size));

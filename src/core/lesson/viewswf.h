@@ -54,6 +54,9 @@ public:
     // units) to their neighbours' line: at a tenth of a device pixel the picture is the same and
     // stroking has far fewer segments. 0 (the default) keeps every sample.
     void setFlatness(double canvasUnits);
+    // Takes the shapes drawn at once from the same store as other, a canvas of the same size and
+    // kind on the same thread (one that draws the lesson ahead), so each is built and held once.
+    void shareShapes(const ViewSWF &other);
     // newProcess for a clocked canvas that knows nothing cuts the action before uncutUntil
     // (narration time): an animation that ends by then is drawn at once, with the same result.
     void fire(LessonAction &action, bool atOnce, LessonAction *addTarget, double uncutUntil);
@@ -120,7 +123,7 @@ private:
 
     // Shapes drawn at once are the same every time their action is drawn at once: a seek, which
     // redraws everything before its position, takes them from here instead of building them
-    // again. Keyed by the action, checked against a fingerprint of its fields.
+    // again. Keyed by a fingerprint of the action's fields and the flatness.
     struct AtOnce
     {
         quint64 fingerprint = 0;
@@ -132,7 +135,8 @@ private:
     static quint64 fingerprint(const LessonAction &a);
     bool drawCached(const LessonAction &a);
     void remember(const LessonAction &a);
-    QHash<const LessonAction *, AtOnce> m_atOnce;
+    quint64 atOnceKey(const LessonAction &a) const;
+    std::shared_ptr<QHash<quint64, AtOnce>> m_atOnce = std::make_shared<QHash<quint64, AtOnce>>();
 
     // Path elements of the finished shapes alive; past the budget, lines keep their recorded
     // points instead of being smoothed, so that no document can fill the memory.
