@@ -243,8 +243,15 @@ bool Composition::load()
     m_videoPlayer->attach(m_engine.get(), m_window);
     m_main->setStage(m_window);
     m_theme->refreshScale();
-    if (m_options.loadTheme)
-        loadTheme();
+    if (m_options.loadTheme) {
+        // The theme loads once the window has shown its first frame, the start logo: loaded before
+        // it, start-up could be over before anything was on the screen.
+        if (m_window->isVisible())
+            connect(m_window, &QQuickWindow::frameSwapped, this, &Composition::loadTheme,
+                    static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+        else
+            loadTheme();
+    }
     return true;
 }
 

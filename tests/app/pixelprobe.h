@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include <QColor>
 #include <QImage>
 #include <QQuickItem>
@@ -79,6 +81,81 @@ inline qreal shareChanged(const QImage &a, const QImage &b, const QRect &area, i
             n += !near(a.pixelColor(x, y), b.pixelColor(x, y), tolerance);
         }
     return all ? qreal(n) / qreal(all) : 0;
+}
+
+// How many pixels of the area, outside a rounded rectangle of that radius inset by margin (all in
+// the picture's pixels), match: where a rounded card's content or frame must not reach.
+template <typename Match>
+inline int countOutsideCorners(const QRect &area, int margin, int radius, Match match)
+{
+    const QRect white = area.adjusted(margin, margin, -margin, -margin);
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const int cx = x < white.left() + radius    ? white.left() + radius
+                           : x > white.right() - radius ? white.right() - radius
+                                                        : x;
+            const int cy = y < white.top() + radius      ? white.top() + radius
+                           : y > white.bottom() - radius ? white.bottom() - radius
+                                                         : y;
+            // Two pixels for the arc's smoothing and the skin's rounding count as inside.
+            const bool inside = white.adjusted(-2, -2, 2, 2).contains(x, y) &&
+                                (x - cx) * (x - cx) + (y - cy) * (y - cy) <= (radius + 2) * (radius + 2);
+            n += !inside && match(x, y);
+        }
+    return n;
+}
+
+// How many pixels differ between two pictures outside the rounded shape (see above).
+inline int changedOutsideCorners(const QImage &a, const QImage &b, const QRect &area, int margin, int radius,
+                                 int tolerance = 24)
+{
+    if (a.size() != b.size())
+        return area.width() * area.height();
+    return countOutsideCorners(area.intersected(a.rect()), margin, radius, [&](int x, int y) {
+        return !near(a.pixelColor(x, y), b.pixelColor(x, y), tolerance);
+    });
+}
+
+// The rows of the area that carry ink on the ground: the first and last such row, and the longest
+// run of such rows one after another (a word's capitals without the dot of an "İ").
+struct InkRows
+{
+    int first = -1;
+    int last = -1;
+    int longestRun = 0;
+    int height() const { return first < 0 ? 0 : last - first + 1; }
+};
+inline InkRows inkRows(const QImage &picture, const QRect &area, QColor ground, int tolerance = 60)
+{
+    InkRows out;
+    const QRect r = area.intersected(picture.rect());
+    int run = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        bool ink = false;
+        for (int x = r.left(); x <= r.right() && !ink; ++x)
+            ink = !near(picture.pixelColor(x, y), ground, tolerance);
+        if (ink) {
+            if (out.first < 0)
+                out.first = y;
+            out.last = y;
+            out.longestRun = std::max(out.longestRun, ++run);
+        } else {
+            run = 0;
+        }
+    }
+    return out;
+}
+
+// The first column of the area, from the left, that carries ink on the ground; -1 for none.
+inline int firstInkColumn(const QImage &picture, const QRect &area, QColor ground, int tolerance = 60)
+{
+    const QRect r = area.intersected(picture.rect());
+    for (int x = r.left(); x <= r.right(); ++x)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            if (!near(picture.pixelColor(x, y), ground, tolerance))
+                return x;
+    return -1;
 }
 
 } // namespace PixelProbe

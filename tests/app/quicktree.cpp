@@ -2,6 +2,7 @@
 
 #include "composition.h"
 
+#include <QFont>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -32,6 +33,44 @@ QStringList alertTexts(QQuickItem *root)
     const auto children = root->childItems();
     for (QQuickItem *child : children)
         out += alertTexts(child);
+    return out;
+}
+
+namespace {
+
+// The texts under a button that are drawn in a font that is not bold.
+void plainLabels(QQuickItem *item, QStringList *out)
+{
+    if (!item || !item->isVisible())
+        return;
+    const QVariant text = item->property("text");
+    const QVariant font = item->property("font");
+    // An icon is a glyph of the icon font's private-use area, no label.
+    const QString shown = text.toString();
+    const bool icon = !shown.isEmpty() && shown.front().category() == QChar::Other_PrivateUse;
+    if (text.metaType() == QMetaType::fromType<QString>() && !shown.isEmpty() && !icon &&
+        font.metaType() == QMetaType::fromType<QFont>() && font.value<QFont>().weight() < QFont::DemiBold)
+        out->append(shown);
+    const auto children = item->childItems();
+    for (QQuickItem *child : children)
+        plainLabels(child, out);
+}
+
+} // namespace
+
+QStringList plainButtonLabels(QQuickItem *root)
+{
+    QStringList out;
+    if (!root || !root->isVisible())
+        return out;
+    if (root->inherits("QQuickAbstractButton") && !root->inherits("QQuickItemDelegate")) {
+        // The label the student sees: the content item (the button's own text is only its data).
+        plainLabels(root->property("contentItem").value<QQuickItem *>(), &out);
+        return out;
+    }
+    const auto children = root->childItems();
+    for (QQuickItem *child : children)
+        out += plainButtonLabels(child);
     return out;
 }
 

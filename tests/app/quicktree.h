@@ -14,6 +14,8 @@ namespace QuickTree {
 QStringList texts(QQuickItem *root);
 // The texts of the visible alert messages under root.
 QStringList alertTexts(QQuickItem *root);
+// The visible texts of buttons under root whose font is not bold (every control label is).
+QStringList plainButtonLabels(QQuickItem *root);
 // The first visible item under root with objectName name, or nullptr.
 QQuickItem *find(QQuickItem *root, const QString &name);
 // The first visible item under root whose text is text, or nullptr.

@@ -495,16 +495,23 @@ private Q_SLOTS:
         QCOMPARE(asked.count(), 1);
     }
 
-    void failedDeepLinkIsDropped_data()
+    // A failed request drops the link silently; a reply that is no question, or the service's own
+    // refusal, is said to the student.
+    void failedDeepLink_data()
     {
         QTest::addColumn<QString>("reply"); // empty: a body that is no JSON
-        QTest::newRow("no JSON") << QString();
-        QTest::newRow("null") << u"null"_s;
-        QTest::newRow("array") << u"[1]"_s;
+        QTest::addColumn<QString>("alert"); // empty: none
+        QTest::newRow("no JSON") << QString() << QString();
+        QTest::newRow("null") << u"null"_s << u"Paylaşılan soru bulunamadı."_s;
+        QTest::newRow("array") << u"[1]"_s << u"Paylaşılan soru bulunamadı."_s;
+        QTest::newRow("refused") << u"{\"error\": \"Bu soru yayından kaldırıldı.\"}"_s
+                                 << u"Bu soru yayından kaldırıldı."_s;
+        QTest::newRow("false") << u"false"_s << u"Paylaşılan soru bulunamadı."_s;
     }
-    void failedDeepLinkIsDropped()
+    void failedDeepLink()
     {
         QFETCH(QString, reply);
+        QFETCH(QString, alert);
         if (reply.isEmpty())
             QVERIFY(m_server->setFault(u"get_question"_s, ContentServer::Garbage));
         else
@@ -514,10 +521,17 @@ private Q_SLOTS:
         link.id = u"1001"_s;
         h.main->setDeepLinkSource(&link);
         QSignalSpy first(h.main.get(), &Main::firstScreenSet);
+        QSignalSpy alerts(&h.overlays, &Overlays::alertAdded);
         h.main->start();
         QVERIFY(first.wait(10000));
         QTRY_VERIFY_WITH_TIMEOUT(!link.hasPending(), 5000);
         QCOMPARE(h.main->stack(), QStringList{u"SCREEN_LIST"_s});
+        if (alert.isEmpty()) {
+            QCOMPARE(alerts.size(), 0);
+        } else {
+            QTRY_COMPARE(alerts.size(), 1);
+            QCOMPARE(alerts.first().at(2).toString(), alert);
+        }
     }
 };
 

@@ -330,11 +330,19 @@ private Q_SLOTS:
         QCOMPARE(extension.heading(), Server::PUBLISHER);
         QCOMPARE(extension.color(), 0xDF5D3Au);
         extension.chooseImage(QUrl::fromLocalFile(file));
-        QVERIFY(!extension.active());
         if (result.isEmpty()) {
+            // No code: the view stays, says so, and waits for another image or "KAPAT".
+            QVERIFY(extension.active());
+            QCOMPARE(extension.notice(), Texts::SCAN_NO_CODE);
             QCOMPARE(complete.size(), 0);
-            QCOMPARE(cancel.size(), 1);
+            QCOMPARE(cancel.size(), 0);
+            extension.chooseImage(QUrl::fromLocalFile(sampleCode(QStringLiteral("mvk-seri.png"))));
+            QVERIFY(!extension.active());
+            QVERIFY(extension.notice().isEmpty());
+            QCOMPARE(complete.size(), 1);
+            QCOMPARE(cancel.size(), 0);
         } else {
+            QVERIFY(!extension.active());
             QCOMPARE(cancel.size(), 0);
             QCOMPARE(complete.size(), 1);
             QCOMPARE(complete.first().first().toString(), result);

@@ -4,6 +4,7 @@
 #include "config/texts.h"
 #include "contentserver.h"
 #include "overlays/overlays.h"
+#include "pixelprobe.h"
 #include "quicktree.h"
 #include "screens/main.h"
 #include "screens/screencode.h"
@@ -127,7 +128,15 @@ private Q_SLOTS:
         type(app, named(app, u"commentName"_s), u"Ayse Yilmaz"_s);
         type(app, named(app, u"commentText"_s), u"Cozum cok iyi."_s);
         QTRY_COMPARE(app.commentScreen()->comment(), u"Cozum cok iyi."_s);
-        QVERIFY(app.window()->grabWindow().save(QDir(m_out).filePath(u"comment.png"_s)));
+        const QImage shot = app.window()->grabWindow();
+        QVERIFY(shot.save(QDir(m_out).filePath(u"comment.png"_s)));
+        // The comment's text keeps a margin from its box's border (the border itself left out).
+        const QRect box = PixelProbe::rectOf(named(app, u"commentText"_s), shot);
+        const int border = qRound(2 * shot.devicePixelRatio());
+        const int ink = PixelProbe::firstInkColumn(shot, box.adjusted(border, border, -border, -border),
+                                                   QColor(0xFAFAFA));
+        QVERIFY2(ink - box.left() >= qRound(8 * shot.devicePixelRatio()),
+                 qPrintable(QString::number(ink - box.left())));
         click(app, named(app, u"commentSend"_s));
         QTRY_COMPARE_WITH_TIMEOUT(m_server->received(u"comments"_s).size(), before + 1, 10000);
         const QJsonObject got = m_server->received(u"comments"_s).last();

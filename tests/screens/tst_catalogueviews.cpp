@@ -93,7 +93,20 @@ private Q_SLOTS:
         QCOMPARE(questions->title(), QStringLiteral("1. Ünite: Çarpanlar ve Katlar"));
         QTRY_VERIFY(texts(current(app)).contains(QStringLiteral("Soru 1")));
         QVERIFY(texts(current(app)).contains(QStringLiteral("1. Ünite: Çarpanlar ve Katlar")));
-        QVERIFY(app.window()->grabWindow().save(QDir(m_out).filePath(QStringLiteral("question-list.png"))));
+        const QImage shot = app.window()->grabWindow();
+        QVERIFY(shot.save(QDir(m_out).filePath(QStringLiteral("question-list.png"))));
+        const QStringList plain = plainButtonLabels(top(app));
+        QVERIFY2(plain.isEmpty(), qPrintable(plain.join(QLatin1Char('|'))));
+        // A row's extra-button icons stand as high as its play icon, not as the button around them.
+        QQuickItem *extra = named(app, QStringLiteral("extraIcon"));
+        QVERIFY(extra);
+        QTRY_COMPARE(extra->property("status").toInt(), 1); // Image.Ready
+        const QImage icons = app.window()->grabWindow();
+        QQuickItem *button = extra->parentItem()->parentItem();
+        const int extraHeight =
+            PixelProbe::inkRows(icons, PixelProbe::rectOf(button, icons), Qt::white).height();
+        QVERIFY2(extraHeight > 0 && extraHeight <= qRound(24 * icons.devicePixelRatio()) + 1,
+                 qPrintable(QString::number(extraHeight)));
 
         questions->back();
         QTRY_COMPARE(app.main()->activeScreen(), QStringLiteral("SCREEN_LIST"));
@@ -154,6 +167,64 @@ private Q_SLOTS:
         QCOMPARE(list->path().size(), root + 1);
         QCOMPARE(app.main()->activeScreen(), QStringLiteral("SCREEN_LIST"));
         // The next press is the screen's again.
+        QTest::keyClick(app.window(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->busy() && list->path().size() == root, 10000);
+    }
+
+    // A tap into a pop-up's text field gives the field the keys; the back key still reaches the
+    // screen, which closes the pop-up, and then walks up as ever.
+    void backKeyWithTheFocusInAPopUp()
+    {
+        AppFixture fixture(QJsonObject{{QStringLiteral("BASE"), m_server->serviceBase()},
+                                       {QStringLiteral("STATUS_QR"), true}});
+        QVERIFY(fixture.isValid());
+        Composition app(
+            {fixture.installDir(), fixture.storageDir(), fixture.storeFolder(), nullptr, nullptr, true});
+        QVERIFY(app.load());
+        QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+        ScreenList *list = app.screenList();
+        QTRY_VERIFY_WITH_TIMEOUT(list->model()->rowCount() > 0 && !list->busy(), 10000);
+        QVERIFY(settled(app));
+        const qsizetype root = list->path().size();
+        list->select(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->busy() && list->path().size() == root + 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(named(app, QStringLiteral("adClose")), 10000);
+        QVERIFY(click(app, QStringLiteral("adClose")));
+        QTRY_VERIFY(!named(app, QStringLiteral("panelADS")));
+        QVERIFY(click(app, QStringLiteral("qrEnter")));
+        QQuickItem *field = nullptr;
+        QTRY_VERIFY((field = named(app, QStringLiteral("codeEntryField"))) != nullptr);
+        QQuickItem *popUp = field;
+        while (popUp->parentItem() && !popUp->inherits("QQuickPopupItem"))
+            popUp = popUp->parentItem();
+        QTRY_COMPARE(popUp->opacity(), 1.0);
+        QTest::mouseClick(app.window(), Qt::LeftButton, {},
+                          field->mapToScene(QPointF(field->width() / 2, field->height() / 2)).toPoint());
+        QTRY_VERIFY(field->hasActiveFocus());
+        // The focused field's line in the publisher colour: the style's own pink accent nowhere.
+        const QImage focused = app.window()->grabWindow();
+        const QRect box = PixelProbe::rectOf(field, focused);
+        int brand = 0, pink = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x) {
+                brand += PixelProbe::near(focused.pixelColor(x, y), QColor(0x2E7D9A), 40);
+                pink += PixelProbe::near(focused.pixelColor(x, y), QColor(0xE91E63), 60);
+            }
+        QVERIFY2(brand >= box.width() * 8 / 10, qPrintable(QString::number(brand)));
+        QCOMPARE(pink, 0);
+        // As the student's window is: the one with the keyboard.
+        app.window()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(app.window()));
+        // The field still takes what is typed.
+        for (const char c : {'M', 'V', 'K'})
+            QTest::keyClick(app.window(), c, Qt::ShiftModifier);
+        QCOMPARE(field->property("text").toString(), QStringLiteral("MVK"));
+
+        QTest::keyClick(app.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!list->codeEntryOpen());
+        QTRY_VERIFY(!named(app, QStringLiteral("codeEntryBox")));
+        QCOMPARE(list->path().size(), root + 1);
+        QTRY_VERIFY(current(app)->hasActiveFocus());
         QTest::keyClick(app.window(), Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(!list->busy() && list->path().size() == root, 10000);
     }

@@ -105,7 +105,15 @@ private Q_SLOTS:
         catalogue->select(0);
         QTRY_VERIFY(texts(current(app)).contains(QStringLiteral("Deneme Kaynağı")));
         QVERIFY(named(app, QStringLiteral("downloadedBack")));
-        QVERIFY(app.window()->grabWindow().save(QDir(m_out).filePath(QStringLiteral("downloaded-list.png"))));
+        const QImage listShot = app.window()->grabWindow();
+        QVERIFY(listShot.save(QDir(m_out).filePath(QStringLiteral("downloaded-list.png"))));
+        // "TEMİZLE" reads like every button label: its capitals as tall as a 14-point face draws them.
+        QQuickItem *clearLabel = named(app, QStringLiteral("clearAllLabel"));
+        QVERIFY(clearLabel);
+        const PixelProbe::InkRows clear =
+            PixelProbe::inkRows(listShot, PixelProbe::textRectOf(clearLabel, listShot), Qt::white);
+        QVERIFY2(clear.longestRun >= qRound(9 * listShot.devicePixelRatio()),
+                 qPrintable(QString::number(clear.longestRun)));
 
         catalogue->select(0);
         QTRY_COMPARE(main->activeScreen(), QStringLiteral("SCREEN_DOWNLOADED_QUESTION_LIST"));
@@ -182,6 +190,10 @@ private Q_SLOTS:
         QQuickItem *message = nullptr;
         QTRY_VERIFY((message = named(app, QStringLiteral("confirmMessage"))) != nullptr);
         QCOMPARE(message->property("text").toString(), Texts::DOWNLOAD_DELETE);
+        // "HAYIR" as bold as "EVET", in the font the labels are drawn with.
+        QTRY_VERIFY(withText(top(app), Texts::BUTTON_NO));
+        const QStringList plain = plainButtonLabels(top(app));
+        QVERIFY2(plain.isEmpty(), qPrintable(plain.join(QLatin1Char('|'))));
         QVERIFY(QMetaObject::invokeMethod(named(app, QStringLiteral("confirmYes")), "clicked"));
         QTRY_COMPARE(lessons->model()->names(), QStringList{QStringLiteral("Soru 2")});
         QTRY_VERIFY(!QFile::exists(QDir(qor).filePath(QStringLiteral("a.xml"))));

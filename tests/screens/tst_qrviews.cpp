@@ -5,6 +5,7 @@
 #include "device/desktopscannerextension.h"
 #include "device/qorscanner.h"
 #include "device/scannerextensionfake.h"
+#include "pixelprobe.h"
 #include "quicktree.h"
 #include "screens/main.h"
 #include "screens/screenlist.h"
@@ -114,6 +115,21 @@ private Q_SLOTS:
         QVERIFY(shown.contains(QStringLiteral("Mavikuş Yayınları")));
         QVERIFY(shown.contains(QStringLiteral("Karekodu kameraya yaklaştırın.")));
         QVERIFY(shown.contains(QStringLiteral("KAPAT")));
+        QObject *dialog = app.window()->findChild<QObject *>(QStringLiteral("scanImageDialog"));
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        // An image without a code: the view stays, its band says so, and the dialog asks for another.
+        app.scanView()->chooseImage(QUrl::fromLocalFile(
+            QDir(ContentServer::sampleContentDir()).filePath(QStringLiteral("files/kapaklar/1.png"))));
+        QQuickItem *message = named(app, QStringLiteral("scanMessage"));
+        QVERIFY(message);
+        QCOMPARE(message->property("text").toString(),
+                 QStringLiteral("Seçilen resimde karekod bulunamadı. Başka bir resim seçin."));
+        QVERIFY(named(app, QStringLiteral("scanView")));
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        const QImage noCode = app.window()->grabWindow();
+        QVERIFY(noCode.save(QDir(m_out).filePath(QStringLiteral("scan-no-code.png"))));
+        QVERIFY(PixelProbe::shareNear(noCode, PixelProbe::textRectOf(message, noCode), Qt::white, 60) > 0.05);
         app.scanView()->chooseImage(
             QUrl::fromLocalFile(QDir(ContentServer::sampleContentDir())
                                     .filePath(QStringLiteral("files/karekodlar/mvk-hata.png"))));
@@ -187,7 +203,15 @@ private Q_SLOTS:
             return true;
         };
         QTRY_VERIFY(shownFully());
-        QVERIFY(app.window()->grabWindow().save(QDir(m_out).filePath(QStringLiteral("qr-code-entry.png"))));
+        const QImage shot = app.window()->grabWindow();
+        QVERIFY(shot.save(QDir(m_out).filePath(QStringLiteral("qr-code-entry.png"))));
+        // Around the rounded card's white only its shadow on the dimmed screen: no square frame.
+        QQuickItem *box = named(app, QStringLiteral("codeEntryBox"));
+        const qreal dpr = shot.devicePixelRatio();
+        const int white = PixelProbe::countOutsideCorners(
+            PixelProbe::rectOf(box, shot), qRound(5 * dpr), qRound(14 * dpr),
+            [&](int x, int y) { return PixelProbe::near(shot.pixelColor(x, y), Qt::white, 12); });
+        QCOMPARE(white, 0);
         field->setProperty("text", QStringLiteral("   "));
         QVERIFY(click(app, QStringLiteral("codeEntrySend")));
         QVERIFY(list->codeEntryOpen());

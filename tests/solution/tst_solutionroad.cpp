@@ -274,6 +274,9 @@ private Q_SLOTS:
         checkInk(placed, area, 0.005, "the image");
         QVERIFY(PixelProbe::shareNear(placed, PixelProbe::rectOf(area, placed), publisherColour, 60) > 0.002);
         checkFullButton(placed, u"TAM EKRAN"_s);
+        // Every control label of the screen is bold: header, viewer, bottom bar.
+        const QStringList plain = QuickTree::plainButtonLabels(top());
+        QVERIFY2(plain.isEmpty(), qPrintable(plain.join(QLatin1Char('|'))));
 
         QVERIFY(tap(item(u"fullScreenButton"_s)));
         QTRY_VERIFY(image->fullScreen());

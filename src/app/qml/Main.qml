@@ -5,7 +5,7 @@ import QtQuick.Controls.Material
 import QOR
 import "ScreenRegistry.js" as ScreenRegistry
 
-// The app's window. Before the theme has loaded it shows the start logo; then the drawer container
+// The app's window. Until the first screen is set it shows the start logo; then the drawer container
 // with the navigator, inside the cut-out's safe insets, and the overlays above. Navigation is
 // decided by QORMain (the main controller), overlays by QOROverlays; this file only carries them out.
 ApplicationWindow {
@@ -35,11 +35,13 @@ ApplicationWindow {
     onHeightChanged: QORTheme.setStageSize(width, height)
     Component.onCompleted: QORTheme.setStageSize(width, height)
 
+    // The start logo stays from the first frame until the first screen is set, so start-up (the
+    // configuration, the permission, the database) shows the publisher rather than an empty window.
     QORImage {
         id: startLogo
         objectName: "startLogo"
         name: "logo"
-        visible: !QORMain.started
+        visible: QORMain.activeScreen === ""
         anchors.centerIn: parent
         width: parent.width * 0.2
         height: parent.height * 0.2
@@ -63,6 +65,7 @@ ApplicationWindow {
     // has gone nowhere in particular (a closed pop-up, a tap outside the text fields). Focus inside
     // the screen or inside a pop-up stays where it is.
     function keysToScreen() {
+        overlays.keysHolder = window.activeFocusItem ? overlays.holderOf(window.activeFocusItem) : null
         const screen = window.stack.currentItem
         if (!screen)
             return
@@ -100,6 +103,11 @@ ApplicationWindow {
     OverlayLayer {
         id: overlays
         anchors.fill: parent
+        onBackKey: {
+            const screen = window.stack.currentItem as QORScreen
+            if (screen)
+                screen.deviceBack()
+        }
     }
 
     // The start advertisement, as a modal pop-up; rebuilt by its controller after every turn.

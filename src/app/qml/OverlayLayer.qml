@@ -12,16 +12,21 @@ Item {
     property var alerts: ({})
     property var popUps: []
 
+    // Before the first screen the start logo is all there is: the spinner stands under it, on the
+    // logo's white, with nothing to dim.
+    readonly property bool startingUp: QORMain.activeScreen === ""
     Popup {
         id: loading
         objectName: "loadingIndicator"
         modal: true
         closePolicy: Popup.NoAutoClose
-        anchors.centerIn: Overlay.overlay
+        parent: Overlay.overlay
+        x: (parent ? parent.width - width : 0) / 2
+        y: parent ? (overlayLayer.startingUp ? parent.height * 0.6 + QORTheme.VAL_SPACE_3 : (parent.height - height) / 2) : 0
         padding: 0
         background: Item {}
         visible: QOROverlays.loadingShown
-        Overlay.modal: Rectangle { color: overlayLayer.dim }
+        Overlay.modal: Rectangle { color: overlayLayer.startingUp ? "transparent" : overlayLayer.dim }
         contentItem: MaterialDesignSpinner {
             color: QORTheme.primary
         }
@@ -81,8 +86,17 @@ Item {
             closePolicy: Popup.NoAutoClose
             anchors.centerIn: centred ? Overlay.overlay : undefined
             Overlay.modal: Rectangle { color: overlayLayer.dim }
+            // Each shown item draws its own ground (a rounded card, a panel): the style's white
+            // frame would show as a square behind it.
+            background: Item {}
             contentItem: item
             onClosed: if (removed) destroy()
+            // Inside the pop-up: a shortcut outside a modal pop-up does not fire.
+            Shortcut {
+                sequences: ["Esc", "Back"]
+                enabled: overlayLayer.keysHolder === wrapper
+                onActivated: overlayLayer.backKey()
+            }
         }
     }
 
@@ -124,6 +138,22 @@ Item {
             }
         }
     }
+
+    // The shown pop-up that item lies in (a code field, a panel's text), or null.
+    function holderOf(item: Item): Popup {
+        for (const wrapper of popUps) {
+            for (let p = item; p; p = p.parent) {
+                if (p === wrapper.contentItem)
+                    return wrapper.visible ? wrapper : null
+            }
+        }
+        return null
+    }
+    // The pop-up whose control has the keys; set by the window whenever the focus moves.
+    property Popup keysHolder: null
+    // The back key that a pop-up's control would have kept: the pop-up is no screen, the screen on
+    // top takes it (its back handling knows its pop-ups).
+    signal backKey()
 
     // Which alerts are up, for tests and the self-test.
     function openAlertCount() {

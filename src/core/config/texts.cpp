@@ -87,6 +87,9 @@ const QString Texts::TITLE_COMMENT = QStringLiteral("Yorum gönder");
 const QString Texts::PROMPT_MAIL = QStringLiteral("E - posta");
 const QString Texts::PROMPT_NAME = QStringLiteral("Ad Soyad");
 const QString Texts::PROMPT_COMMENT = QStringLiteral("Yorum gir...");
+const QString Texts::SCAN_NO_CODE =
+    QStringLiteral("Seçilen resimde karekod bulunamadı. Başka bir resim seçin.");
+const QString Texts::DEEP_LINK_MISSING = QStringLiteral("Paylaşılan soru bulunamadı.");
 
 QString Texts::fill(const QString &text, const QString &value)
 {

@@ -71,6 +71,10 @@ public:
     static const QString PROMPT_MAIL;
     static const QString PROMPT_NAME;
     static const QString PROMPT_COMMENT;
+    // The desktop's scan view after a chosen image held no QR code.
+    static const QString SCAN_NO_CODE;
+    // A shared question whose link the content service does not know.
+    static const QString DEEP_LINK_MISSING;
 
     // The text with "{0}" replaced by value.
     static QString fill(const QString &text, const QString &value);

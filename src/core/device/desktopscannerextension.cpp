@@ -1,6 +1,7 @@
 #include "device/desktopscannerextension.h"
 
 #include "config/logger.h"
+#include "config/texts.h"
 #include "device/qrdecoder.h"
 
 #include <QCamera>
@@ -61,6 +62,7 @@ bool DesktopScannerExtension::startScan(const ScanOptions &options)
     }
     Logger::log(this, "scan view", m_camera ? "camera" : "image file");
     m_active = true;
+    m_notice.clear();
     m_lastDecode.invalidate();
     Q_EMIT activeChanged();
     return true;
@@ -109,11 +111,19 @@ void DesktopScannerExtension::chooseImage(const QUrl &file)
     if (!m_active)
         return;
     const QString text = file.isLocalFile() ? QRDecoder::decodeFile(file.toLocalFile()) : QString();
+    if (text.isEmpty()) {
+        Logger::log(this, "no QR code in the chosen image");
+        setNotice(Texts::SCAN_NO_CODE);
+        return;
+    }
     stop();
-    if (text.isEmpty())
-        Q_EMIT failed(QStringLiteral("no QR code in the chosen image"));
-    else
-        Q_EMIT codeFound(text);
+    Q_EMIT codeFound(text);
+}
+
+void DesktopScannerExtension::setNotice(const QString &text)
+{
+    m_notice = text;
+    Q_EMIT noticeChanged();
 }
 
 void DesktopScannerExtension::stop()
@@ -132,5 +142,6 @@ void DesktopScannerExtension::stop()
         m_ownSink->deleteLater();
     m_ownSink = nullptr;
     m_active = false;
+    m_notice.clear();
     Q_EMIT activeChanged();
 }

@@ -5,6 +5,7 @@
 #include "config/texts.h"
 #include "device/qorpermission.h"
 #include "device/qorstageorientation.h"
+#include "net/jsonvalues.h"
 #include "net/qorjson.h"
 #include "net/records.h"
 #include "net/replies.h"
@@ -244,10 +245,17 @@ void Main::deepLinkCheck()
         connect(request, &QORJSON::completed, this, [this, id](const QJsonValue &value) {
             if (m_deepLink)
                 m_deepLink->clearPending();
-            // A reply that is no question (the body "null", say) is dropped like a failed one.
-            const std::optional<QuestionRecord> record = Replies::getQuestion(value);
-            if (!record)
+            // The student followed a link on purpose: a question the service does not know, or
+            // turns down with its own message, is said, not dropped without a word.
+            const QString refusal =
+                value.isObject() ? JsonValues::message(value.toObject().value(u"error")) : QString();
+            const std::optional<QuestionRecord> record =
+                refusal.isEmpty() ? Replies::getQuestion(value) : std::nullopt;
+            if (!record) {
+                Logger::log(this, "deep link without a question", id);
+                showAlert(refusal.isEmpty() ? Texts::DEEP_LINK_MISSING : refusal);
                 return;
+            }
             // The question's own fields, and the link's id as its id.
             const QJsonObject read = record->toJson();
             QJsonObject question;

@@ -28,6 +28,15 @@ Rectangle {
             imageDialog.open()
     }
 
+    // An image without a code: the view stays and asks for another one.
+    Connections {
+        target: view.scanner
+        function onNoticeChanged() {
+            if (view.scanner.notice !== "" && !view.scanner.cameraMode)
+                imageDialog.open()
+        }
+    }
+
     VideoOutput {
         id: preview
         anchors.fill: parent
@@ -49,8 +58,8 @@ Rectangle {
             anchors.topMargin: QORTheme.cutout.topZero + QORTheme.VAL_SPACE_2
             anchors.left: parent.left
             anchors.right: parent.right
-            anchors.leftMargin: QORTheme.cutout.leftZero
-            anchors.rightMargin: QORTheme.cutout.rightZero
+            anchors.leftMargin: QORTheme.cutout.leftZero + QORTheme.VAL_SPACE_2
+            anchors.rightMargin: QORTheme.cutout.rightZero + QORTheme.VAL_SPACE_2
             horizontalAlignment: Text.AlignHCenter
             text: view.scanner.heading
             font.bold: true
@@ -62,11 +71,14 @@ Rectangle {
             anchors.topMargin: QORTheme.VAL_SPACE_2
             anchors.left: parent.left
             anchors.right: parent.right
-            anchors.leftMargin: QORTheme.cutout.leftZero
-            anchors.rightMargin: QORTheme.cutout.rightZero
+            anchors.leftMargin: QORTheme.cutout.leftZero + QORTheme.VAL_SPACE_2
+            anchors.rightMargin: QORTheme.cutout.rightZero + QORTheme.VAL_SPACE_2
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            text: view.scanner.message
+            objectName: "scanMessage"
+            // After an image without a code, what to do now.
+            text: view.scanner.notice !== "" ? view.scanner.notice : view.scanner.message
+            font.bold: view.scanner.notice !== ""
             color: view.scanner.textColor
         }
     }
@@ -77,6 +89,7 @@ Rectangle {
         anchors.bottomMargin: QORTheme.cutout.bottomZero + QORTheme.VAL_SPACE_4
         anchors.horizontalCenter: parent.horizontalCenter
         text: view.scanner.cancelLabel
+        font.bold: true
         font.capitalization: Font.MixedCase
         onClicked: view.scanner.cancelScan()
     }

@@ -45,22 +45,22 @@ QORScreen {
         }
     }
 
-    Item {
+    QORCard {
         id: container
+        objectName: "codeCard"
         anchors.top: logoStrip.bottom
         anchors.topMargin: QORTheme.VAL_SPACE_2
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.leftMargin: QORTheme.VAL_SPACE_2
         anchors.rightMargin: QORTheme.VAL_SPACE_2
-        height: Math.min(content.implicitHeight + 2 * QORTheme.VAL_SPACE_2,
+        height: Math.min(content.implicitHeight + 2 * (inset + QORTheme.VAL_SPACE_1),
                          buttonRow.y - QORTheme.VAL_SPACE_1 - y)
-        SkinImage { anchors.fill: parent; name: "bg-container" }
 
         Column {
             id: content
             anchors.fill: parent
-            anchors.margins: QORTheme.VAL_SPACE_2
+            anchors.margins: QORTheme.VAL_SPACE_1
             spacing: QORTheme.VAL_SPACE_1
 
             Label {
@@ -98,6 +98,7 @@ QORScreen {
                 visible: screen.controller.clearVisible
                 flat: true
                 text: QORTexts.get("BUTTON_CODE_CLEAR")
+                font.bold: true
                 font.capitalization: Font.MixedCase
                 onClicked: screen.controller.clear()
             }
@@ -115,6 +116,7 @@ QORScreen {
                         anchors.right: nextIcon.left
                         anchors.verticalCenter: parent.verticalCenter
                         text: confirm.text
+                        font.bold: true
                         wrapMode: Text.WordWrap
                         horizontalAlignment: Text.AlignHCenter
                         color: QORTheme.whiteLight
@@ -139,13 +141,11 @@ QORScreen {
         anchors.right: parent.right
         anchors.bottom: makerLogo.top
         anchors.bottomMargin: QORTheme.VAL_SPACE_1
-        Button {
+        SecondAppButton {
             objectName: "codeSecondAppButton"
             visible: screen.controller.secondAppButton !== ""
             width: parent.width
             text: screen.controller.secondAppButton
-            font.capitalization: Font.MixedCase
-            background: Rectangle { color: QORTheme.brand }
             onClicked: screen.controller.openSecondApp()
         }
     }

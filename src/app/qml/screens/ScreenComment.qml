@@ -74,7 +74,9 @@ QORScreen {
                     EnterKey.type: Qt.EnterKeyGo
                     text: screen.controller.comment
                     onTextChanged: if (text !== screen.controller.comment) screen.controller.comment = text
-                    background: Rectangle { border.color: QORTheme.whiteDark; color: QORTheme.white }
+                    // The text keeps clear of the box's border on every side.
+                    padding: QORTheme.VAL_SPACE_2
+                    background: Rectangle { border.color: QORTheme.whiteDark; color: QORTheme.white; radius: 2 }
                 }
             }
             QORButtonBotttom {

@@ -54,7 +54,8 @@ QORScreen {
         }
     }
 
-    // "TEMİZLE" (the icon at half its size over the label), then the close button at the far right.
+    // "TEMİZLE" as a text button with its icon before the label, then the close button at the far
+    // right. The label has the size of every button label: a header action must read as one.
     Row {
         parent: screen.header.rightRow
         height: screen.header.height
@@ -63,11 +64,14 @@ QORScreen {
             height: parent.height
             flat: true
             onClicked: screen.controller.deleteAll()
-            contentItem: Column {
-                QORIcon { name: "delete"; anchors.horizontalCenter: parent.horizontalCenter; size: 12 }
+            contentItem: Row {
+                spacing: QORTheme.VAL_SPACE_0
+                QORIcon { name: "delete"; anchors.verticalCenter: parent.verticalCenter; size: 18; color: QORTheme.black }
                 Label {
+                    objectName: "clearAllLabel"
+                    anchors.verticalCenter: parent.verticalCenter
                     text: QORTexts.get("CLEAR_ALL")
-                    font.pixelSize: QORTheme.fontSize(QORTheme.FONT_SIZE_XSMALL)
+                    font.pixelSize: QORTheme.fontSize(QORTheme.FONT_SIZE_REGULAR)
                     font.bold: true
                     color: QORTheme.black
                 }

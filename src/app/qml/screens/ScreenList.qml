@@ -99,8 +99,9 @@ QORScreen {
     }
 
     // The container: search field with the back arrow, the list, the downloaded-contents button.
-    Item {
+    QORCard {
         id: container
+        objectName: "listCard"
         anchors.top: bannerStrip.visible ? bannerStrip.bottom : logoStrip.bottom
         anchors.topMargin: QORTheme.VAL_SPACE_1
         anchors.left: parent.left
@@ -109,7 +110,6 @@ QORScreen {
         anchors.rightMargin: QORTheme.VAL_SPACE_2
         anchors.bottom: buttonRow.top
         anchors.bottomMargin: QORTheme.VAL_SPACE_1
-        SkinImage { anchors.fill: parent; name: "bg-container" }
 
         ToolButton {
             id: backArrow
@@ -209,15 +209,26 @@ QORScreen {
             color: QORTheme.brand
         }
 
-        // No connection: covers the list down to the downloaded-contents button.
-        Rectangle {
+        // No connection: covers the card's white down to the downloaded-contents button, in the
+        // card's shape; its foot is square where the button follows (the rounded ground is cut off).
+        Item {
             objectName: "offlinePanel"
             visible: screen.controller.offline
             anchors.top: search.top
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: downloadedButton.visible ? downloadedButton.top : parent.bottom
-            color: Qt.rgba(0.26, 0.26, 0.26, 0.75)
+            anchors.topMargin: -container.whiteMargin
+            anchors.leftMargin: -container.whiteMargin
+            anchors.rightMargin: -container.whiteMargin
+            anchors.bottomMargin: downloadedButton.visible ? 0 : -container.whiteMargin
+            clip: true
+            Rectangle {
+                anchors.fill: parent
+                anchors.bottomMargin: downloadedButton.visible ? -container.radius : 0
+                radius: container.radius
+                color: Qt.rgba(0.26, 0.26, 0.26, 0.75)
+            }
             MouseArea { anchors.fill: parent }
             Column {
                 anchors.centerIn: parent
@@ -234,6 +245,7 @@ QORScreen {
                     objectName: "retryButton"
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: QORTexts.get("BUTTON_OFFLINE")
+                    font.bold: true
                     font.capitalization: Font.MixedCase
                     onClicked: screen.controller.retry()
                 }
@@ -310,13 +322,11 @@ QORScreen {
                 }
             }
         }
-        Button {
+        SecondAppButton {
             objectName: "secondAppButton"
             visible: screen.controller.secondAppButton !== ""
             width: parent.width
             text: screen.controller.secondAppButton
-            font.capitalization: Font.MixedCase
-            background: Rectangle { color: QORTheme.brand }
             onClicked: screen.controller.openSecondApp()
         }
     }

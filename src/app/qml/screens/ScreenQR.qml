@@ -46,7 +46,7 @@ QORScreen {
         }
     }
 
-    Item {
+    QORCard {
         id: container
         objectName: "qrContainer"
         anchors.top: logoStrip.bottom
@@ -57,11 +57,10 @@ QORScreen {
         anchors.rightMargin: QORTheme.VAL_SPACE_2
         anchors.bottom: secondApp.visible ? secondApp.top : makerLogo.top
         anchors.bottomMargin: QORTheme.VAL_SPACE_1
-        SkinImage { anchors.fill: parent; name: "bg-container" }
 
         ColumnLayout {
             anchors.fill: parent
-            anchors.margins: QORTheme.VAL_SPACE_2
+            anchors.margins: QORTheme.VAL_SPACE_1
             spacing: QORTheme.VAL_SPACE_2
 
             Label {
@@ -122,7 +121,7 @@ QORScreen {
         }
     }
 
-    Button {
+    SecondAppButton {
         id: secondApp
         objectName: "secondAppButton"
         visible: screen.controller.secondAppButton !== ""
@@ -131,8 +130,7 @@ QORScreen {
         anchors.bottom: makerLogo.top
         anchors.bottomMargin: QORTheme.VAL_SPACE_1
         text: screen.controller.secondAppButton
-        font.capitalization: Font.MixedCase
-        background: Rectangle { color: screen.publisherColor }
+        fill: screen.publisherColor
         onClicked: screen.controller.openSecondApp()
     }
 

@@ -102,6 +102,7 @@ QORScreen {
             Label {
                 text: QORTexts.get("DOWNLOAD_WATCH")
                 font.pixelSize: QORTheme.fontSize(QORTheme.FONT_SIZE_XSMALL)
+                font.bold: true
                 color: QORTheme.black
             }
         }
@@ -190,11 +191,15 @@ QORScreen {
                             required property int index
                             flat: true
                             // As high as the play icon, smoothly scaled; empty until the icon is ready.
+                            // Centred at that size: the button stretches its content item.
                             contentItem: Item {
                                 implicitHeight: playIcon.size
                                 implicitWidth: playIcon.size
                                 Image {
-                                    anchors.fill: parent
+                                    objectName: "extraIcon"
+                                    anchors.centerIn: parent
+                                    width: playIcon.size
+                                    height: playIcon.size
                                     source: extra.modelData.icon
                                     sourceSize.height: playIcon.size * 2
                                     fillMode: Image.PreserveAspectFit
