@@ -109,7 +109,8 @@ Composition::Composition(Options options, QObject *parent)
     services.permission = m_permission;
     services.storageDir = m_options.storageDir;
     services.tidyStorage = [this](std::function<void()> done) {
-        StorageTidy::run(m_database, this, [done](const StorageTidy::Outcome &) { done(); });
+        StorageTidy::run(m_database, this,
+                         [done = std::move(done)](const StorageTidy::Outcome &) { done(); });
     };
     services.storeFolder = m_options.storeFolder;
     services.publisherFile =

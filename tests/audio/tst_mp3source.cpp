@@ -130,8 +130,8 @@ void TestMp3Source::resamplerKeepsTheWaveform()
     double worst = 0;
     for (int i = 0; i < frames; ++i) {
         const double t = double(from + i) / 44100;
-        worst = std::max(worst, std::fabs(out[size_t(2 * i)] - 0.5 * std::sin(2 * M_PI * 1000 * t)));
-        worst = std::max(worst, std::fabs(out[size_t(2 * i + 1)] - 0.5 * std::sin(2 * M_PI * 2000 * t)));
+        worst = std::max(worst, std::fabs(out[2 * size_t(i)] - 0.5 * std::sin(2 * M_PI * 1000 * t)));
+        worst = std::max(worst, std::fabs(out[2 * size_t(i) + 1] - 0.5 * std::sin(2 * M_PI * 2000 * t)));
     }
     QVERIFY2(worst < 0.01, qPrintable(QString::number(worst)));
 }

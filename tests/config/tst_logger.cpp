@@ -1,10 +1,56 @@
+#include "audio/mp3source.h"
 #include "config/frameticker.h"
+#include "config/logcategories.h"
 #include "config/logger.h"
 #include "steppeddriver.h"
+#include "store/qordatabase.h"
 
+#include <QDir>
+#include <QLoggingCategory>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVariantAnimation>
+
+#include <set>
+
+namespace {
+// What reached Qt's message handler: category and text.
+QList<QPair<QString, QString>> &handled()
+{
+    static QList<QPair<QString, QString>> h;
+    return h;
+}
+
+void capture(QtMsgType, const QMessageLogContext &context, const QString &message)
+{
+    handled().append({QString::fromUtf8(context.category), message});
+}
+
+// Captures what the logger hands to Qt while it lives, and restores the handler and rules after.
+struct CapturedMessages
+{
+    CapturedMessages()
+        : previous(qInstallMessageHandler(capture))
+    {
+        handled().clear();
+    }
+    ~CapturedMessages()
+    {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+    }
+    QStringList of(const QString &category) const
+    {
+        QStringList out;
+        for (const auto &[c, m] : std::as_const(handled()))
+            if (c == category)
+                out << m;
+        return out;
+    }
+    QtMessageHandler previous;
+};
+} // namespace
 
 class TestLogger : public QObject
 {
@@ -48,6 +94,72 @@ private Q_SLOTS:
         Logger::log("QORJSON", part);
         Logger::setSink({});
         QCOMPARE(lines, QStringList{QStringLiteral("[QORJSON] ") + logged});
+    }
+
+    // Every folder of the core is a room with a category of its own, named after it.
+    void everyRoomHasItsCategory()
+    {
+        const QDir core(qEnvironmentVariable("QOR_SOURCE_DIR") + QStringLiteral("/src/core"));
+        const QStringList rooms = core.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QVERIFY2(rooms.size() >= 14, qPrintable(core.path()));
+        std::set<const QLoggingCategory *> seen;
+        for (const QString &room : rooms) {
+            const QByteArray file = core.filePath(room + QStringLiteral("/some.cpp")).toUtf8();
+            const QLoggingCategory &category = LogCategories::forFile(file.constData());
+            QCOMPARE(QString::fromUtf8(category.categoryName()), QStringLiteral("qor.") + room);
+            seen.insert(&category);
+        }
+        QCOMPARE(seen.size(), size_t(rooms.size()));
+    }
+
+    void categoryOfAFile_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("category");
+        QTest::newRow("relative") << QByteArray("src/core/lesson/lessonplayer.cpp") << "qor.lesson";
+        QTest::newRow("header") << QByteArray("/x/src/core/net/replies.h") << "qor.net";
+        QTest::newRow("back slashes") << QByteArray("C:\\q\\src\\core\\store\\a.cpp") << "qor.store";
+        QTest::newRow("views") << QByteArray("/x/src/app/theme/qortheme.cpp") << "qor.app";
+        QTest::newRow("no room") << QByteArray("/x/src/core/loose.cpp") << "qor";
+        QTest::newRow("unknown room") << QByteArray("/x/src/core/attic/a.cpp") << "qor";
+        QTest::newRow("tests") << QByteArray("/x/tests/config/tst_logger.cpp") << "qor";
+        QTest::newRow("a room's name elsewhere") << QByteArray("/lesson/tools/a.cpp") << "qor";
+    }
+    void categoryOfAFile()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, category);
+        QCOMPARE(QString::fromUtf8(LogCategories::forFile(file.constData()).categoryName()), category);
+    }
+
+    // Real messages of the audio and store rooms reach Qt in their rooms' categories, and a category
+    // switched off by the rules writes nothing, also not to a test's sink.
+    void roomMessagesCarryTheirCategory()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        CapturedMessages messages;
+        QVERIFY(!Mp3Source::load(QByteArray(64, 'x')));
+        QORDatabase database(dir.path());
+        database.initialize();
+        QCOMPARE(messages.of(QStringLiteral("qor.store")),
+                 QStringList{QStringLiteral("[QORDatabase] initialize")});
+        const QStringList audio = messages.of(QStringLiteral("qor.audio"));
+        QCOMPARE(audio.size(), 1);
+        QVERIFY2(audio.first().startsWith(QStringLiteral("[Mp3Source] load failed")),
+                 qPrintable(audio.first()));
+
+        handled().clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("qor.store.debug=false"));
+        QStringList sunk;
+        Logger::setSink([&](const QString &l) { sunk << l; });
+        database.initialize();
+        Logger::setSink({});
+        database.initialize();
+        QVERIFY(!Mp3Source::load(QByteArray(64, 'x')));
+        QCOMPARE(sunk, QStringList());
+        QCOMPARE(messages.of(QStringLiteral("qor.store")), QStringList());
+        QCOMPARE(messages.of(QStringLiteral("qor.audio")).size(), 1);
     }
 
     void bodiesAreCapped()

@@ -116,7 +116,11 @@ void PlayerRig::layOutOnly(const QRectF &bounds)
 
 void PlayerRig::waitForRead()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(!m_panel->loading(), 20000);
+    if (!m_panel->loading())
+        return;
+    // Back as soon as the read is in: what the start set going (a seek's picture) is still under way.
+    QSignalSpy read(m_panel.get(), &PanelTamiroVideo::loadingChanged);
+    QVERIFY(read.wait(20000));
 }
 
 void PlayerRig::dropPanel()

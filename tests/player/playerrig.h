@@ -11,6 +11,7 @@
 #include <QNetworkAccessManager>
 #include <QRectF>
 #include <QTemporaryDir>
+#include <cmath>
 #include <memory>
 
 // A lesson player panel on real parts, with time in the test's hand: the stepped animation driver
@@ -56,7 +57,7 @@ public:
 
     // n display frames: the narration plays a frame's time, then the frame ticks.
     void frames(int n);
-    void listen(double seconds) { frames(int(seconds * 1000 / FrameMs + 0.5)); }
+    void listen(double seconds) { frames(int(std::lround(seconds * 1000 / FrameMs))); }
     // Frames until the narration reaches t (at most 60 s of them).
     void playUntil(double soundTime);
     // A touch released on the progress bar where narration time t lies; returns once the seek's

@@ -123,13 +123,15 @@ private Q_SLOTS:
         LessonResume resume(store.history.get(), Key);
         QSignalSpy notice(&resume, &LessonResume::noticeShownChanged);
         resume.follow(&r->panel());
-        QSignalSpy shown(&r->panel(), &PanelTamiroVideo::seekShown);
         r->layOut();
         QCOMPARE(resume.openedAt(), opens);
         QCOMPARE(resume.noticeShown(), opens > 0);
-        // The narration waits for the picture of the place (which may already have come while the
-        // document was read).
-        QCOMPARE(r->panel().seekPending() || !shown.isEmpty(), opens > 0);
+        // The narration waits for the picture of the place. Laying out waits for the document's
+        // read, so the picture may be ready already; until it is, the narration has not moved on.
+        if (opens > 0)
+            QVERIFY(r->panel().seekPending() || r->panel().sound()->soundTime() <= opens + 0.01);
+        else
+            QVERIFY(!r->panel().seekPending());
         r->waitForPicture();
         const double t = r->panel().sound()->soundTime();
         QVERIFY2(t >= opens - 0.15 && t <= opens + 0.01, qPrintable(QString::number(t)));

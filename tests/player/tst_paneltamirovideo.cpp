@@ -115,7 +115,7 @@ void TestPanelTamiroVideo::documentIsReadOffTheGuiThread()
     panel.setLoadPool(held.pool());
     QSignalSpy started(&panel, &PanelTamiroVideo::started);
     rig.layOutOnly();
-    QVERIFY(panel.isStarted());
+    QVERIFY(!panel.isStarted());
     QVERIFY(panel.loading());
     // The event loop turns meanwhile, and the keys are the screen's (the back key leaves).
     bool turned = false;
@@ -131,6 +131,7 @@ void TestPanelTamiroVideo::documentIsReadOffTheGuiThread()
     held.release();
     QVERIFY(started.wait(20000));
     QVERIFY(!panel.loading());
+    QVERIFY(panel.isStarted());
     QVERIFY(panel.sound() && panel.canvas());
     QVERIFY(!panel.actions().isEmpty());
     QVERIFY(!panel.steps().isEmpty());

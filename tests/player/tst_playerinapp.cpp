@@ -100,20 +100,21 @@ void TestPlayerInApp::fullScreenAsPopUpAndAlerts()
     QQmlComponent component(m_app->engine(),
                             QUrl(QStringLiteral("qrc:/qt/qml/QOR/player/LumTamiroVideoPlayerView.qml")));
     QQuickWindow *window = m_app->window();
-    Finger finger; // the player is a phone's: driven by touch
+    const int half = window->height() / 2; // the player's height, in whole pixels
+    Finger finger;                         // the player is a phone's: driven by touch
     std::unique_ptr<QObject> object(component.createWithInitialProperties(
         {{QStringLiteral("theme"), QVariant::fromValue<QObject *>(m_app->theme())},
          {QStringLiteral("popUpHost"), QVariant::fromValue<QObject *>(m_app->overlays())},
          {QStringLiteral("width"), window->width()},
-         {QStringLiteral("height"), window->height() / 2}}));
+         {QStringLiteral("height"), half}}));
     QVERIFY2(object, qPrintable(component.errorString()));
     auto *player = qobject_cast<QQuickItem *>(object.get());
     player->setParentItem(window->contentItem());
     player->setZ(500);
     player->setProperty("panel", QVariant::fromValue<QObject *>(&panel));
-    QVERIFY(panel.isStarted());
     rig.waitForRead();
-    QCOMPARE(panel.panelSize(), QSizeF(window->width(), window->height() / 2));
+    QVERIFY(panel.isStarted());
+    QCOMPARE(panel.panelSize(), QSizeF(window->width(), half));
     rig.playUntil(2.5);
     const QColor blue(0, 0, 255); // the stroke "a" of the lesson
     const QRect canvasRect = find("canvas")->mapRectToScene(find("canvas")->boundingRect()).toRect();
@@ -183,7 +184,7 @@ void TestPlayerInApp::fullScreenAsPopUpAndAlerts()
     QVERIFY(!panel.fullScreen());
     rig.driver().run(1000);
     QTRY_COMPARE(panelView->parentItem()->parentItem(), player);
-    QTRY_COMPARE(panelView->height(), qreal(window->height() / 2));
+    QTRY_COMPARE(panelView->height(), qreal(half));
     QCOMPARE(panelView->width(), qreal(window->width()));
     QVERIFY(canvas->isVisible());
 

@@ -136,7 +136,7 @@ void TestPlayerView::loadingThenReady()
     QCOMPARE(ready.count(), 1);
     // Laid out for the first time: the lesson starts by reading its document, and the loading
     // display stays and keeps turning meanwhile, since the GUI thread is free.
-    QVERIFY(rig.panel().isStarted());
+    QVERIFY(!rig.panel().isStarted());
     QVERIFY(rig.panel().loading());
     QVERIFY(loading->isVisible());
     QVERIFY(!item(s, "progressBar")->isVisible());
@@ -156,6 +156,7 @@ void TestPlayerView::loadingThenReady()
     QVERIFY(rig.panel().loading());
     held.release();
     rig.waitForRead();
+    QVERIFY(rig.panel().isStarted());
     QVERIFY(!loading->isVisible());
     QVERIFY(item(s, "progressBar")->isVisible());
     QCOMPARE(rig.panel().panelSize(), QSizeF(1024, 704));
@@ -465,8 +466,8 @@ void TestPlayerView::loadsFromTheContentServer()
     QVERIFY(ready.wait(20000));
     QCOMPARE(s.player->property("progress").toReal(), 1.0);
     PanelTamiroVideo *panel = binding.panelTamiroVideo();
-    QVERIFY(panel && panel->isStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(!panel->loading(), 20000);
+    QVERIFY(panel);
+    QTRY_VERIFY_WITH_TIMEOUT(panel->isStarted(), 20000);
     QVERIFY(panel->canvas());
     QTRY_VERIFY(panel->canvas()->movie(panel->canvas()->pictureMovie()));
     QVERIFY(!panel->actions().isEmpty());

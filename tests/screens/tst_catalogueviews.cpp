@@ -13,6 +13,7 @@
 #include "screens/screenquestionlist.h"
 #include "search/qorautocomplete.h"
 #include "solution/startadvertisement.h"
+#include "theme/qortheme.h"
 
 #include <QDir>
 #include <QFile>
@@ -279,9 +280,17 @@ private Q_SLOTS:
         QTest::qWait(300); // proves an absence: a short pull loads nothing
         QCOMPARE(loads(), before);
         QTRY_VERIFY(!list->busy());
+        // While the list refreshes, the gap above its rows opens, and closes after.
+        auto *gap = rows->property("headerItem").value<QQuickItem *>();
+        QVERIFY(gap);
+        QCOMPARE(gap->width(), rows->width());
+        QCOMPARE(gap->height(), 0.0);
+        QVERIFY(m_server->setFault(QStringLiteral("source_list"), ContentServer::Delay, 3000, 1));
         pull(threshold * 1.3);
+        QTRY_COMPARE_WITH_TIMEOUT(gap->height(), app.theme()->property("minTouchSize").toReal(), 2500);
         QTRY_COMPARE_WITH_TIMEOUT(loads(), before + 1, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(!list->busy() && list->model()->rowCount() > 0, 10000);
+        QTRY_COMPARE(gap->height(), 0.0);
     }
 
     // The pop-ups of the question list in the real app: the extra-button panel, the download

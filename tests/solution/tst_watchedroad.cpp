@@ -77,9 +77,10 @@ class TestWatchedRoad : public QObject
         ScreenSolution *solution = m_app->solution();
         if (!QTest::qWaitFor(
                 [&] {
-                    // Started is not yet playing: the document is still read on its thread.
+                    // Started, and its document read: a seek before that has nothing to seek in.
                     return solution->lesson() && solution->lesson()->panel() &&
-                           solution->lesson()->panel()->isStarted() && solution->lesson()->panel()->sound();
+                           solution->lesson()->panel()->isStarted() &&
+                           !solution->lesson()->panel()->loading();
                 },
                 20000))
             return nullptr;

@@ -31,7 +31,7 @@ int runMovie(const QStringList &args)
             scale = args[++i].toDouble(&ok);
             ok = ok && scale > 0 && scale <= 16;
         } else if (a == QLatin1String("--quality") && hasValue) {
-            const QString q = args[++i];
+            const QString &q = args[++i];
             ok = q == QLatin1String("low") || q == QLatin1String("high");
             antialiased = q != QLatin1String("low");
         } else if (file.isEmpty() && !a.startsWith(QLatin1String("--"))) {

@@ -1,4 +1,4 @@
-// Not bound (ComponentBehavior): Qt 6.4's Loader cannot instantiate a bound component.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QOR
@@ -18,7 +18,7 @@ Item {
     // The overlays: they show the panel as a pop-up in full screen.
     property QOROverlays popUpHost: null
     readonly property bool fullScreen: panel ? panel.fullScreen : false
-    readonly property Item panelView: panelLoader.item as Item
+    readonly property Item panelView: panelSlot.view
 
     // Raised once, right after the panel has been created and added.
     signal ready
@@ -71,21 +71,27 @@ Item {
         }
     }
 
-    Loader {
-        id: panelLoader
-        active: player.panel !== null
+    // A Repeater of at most one, not a Loader: Qt 6.4's Loader cannot instantiate a bound component.
+    Item {
+        id: panelSlot
+        property Item view: null
         // Laid out (its first layout starts the read) but shown once there is a lesson to show.
-        visible: active && !player.panel.loading
-        sourceComponent: PanelTamiroVideoView {
-            panel: player.panel
-            resume: player.resume
-            theme: player.theme
-            popUpHost: player.popUpHost
-        }
-        onLoaded: {
-            // The panel starts as soon as it is laid out for the first time.
-            player.passBounds();
-            player.ready();
+        visible: player.panel !== null && !player.panel.loading
+        Repeater {
+            model: player.panel !== null ? 1 : 0
+            delegate: PanelTamiroVideoView {
+                panel: player.panel
+                resume: player.resume
+                theme: player.theme
+                popUpHost: player.popUpHost
+            }
+            onItemAdded: (index, item) => {
+                panelSlot.view = item;
+                // The panel starts as soon as it is laid out for the first time.
+                player.passBounds();
+                player.ready();
+            }
+            onItemRemoved: panelSlot.view = null
         }
     }
 }

@@ -34,7 +34,8 @@ SinkAudioOutput::SinkAudioOutput(const QAudioDevice &device, Request request, QO
 
 SinkAudioOutput::~SinkAudioOutput()
 {
-    stop();
+    // This class's own stop: a subclass is already gone here.
+    SinkAudioOutput::stop();
 }
 
 void SinkAudioOutput::start()

@@ -1,6 +1,9 @@
 #include "logger.h"
 
+#include "logcategories.h"
+
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QMetaObject>
 
 #include <algorithm>
@@ -63,12 +66,37 @@ QString Logger::className(const QObject *subject)
     return cut < 0 ? name : name.mid(cut + 2);
 }
 
-void Logger::write(const QString &line)
+Logger::Subject::Subject(const QObject *object, const char *file, int line, const char *function)
+    : m_object(object)
+    , m_where{file, line, function}
+    , m_category(&LogCategories::forFile(file))
+{}
+
+Logger::Subject::Subject(const char *className, const char *file, int line, const char *function)
+    : m_className(className)
+    , m_where{file, line, function}
+    , m_category(&LogCategories::forFile(file))
+{}
+
+QString Logger::Subject::className() const
 {
-    if (sink())
+    return m_className ? QString::fromUtf8(m_className) : Logger::className(m_object);
+}
+
+bool Logger::enabled(const Subject &subject)
+{
+    return subject.category().isDebugEnabled();
+}
+
+void Logger::write(const Subject &subject, const QString &line)
+{
+    if (sink()) {
         sink()(line);
-    else
-        qDebug().noquote() << line;
+        return;
+    }
+    const Place &at = subject.where();
+    QMessageLogger(at.file, at.line, at.function, subject.category().categoryName()).debug().noquote()
+        << line;
 }
 
 void Logger::setSink(Sink s)

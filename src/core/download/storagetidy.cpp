@@ -31,7 +31,7 @@ static Outcome tidy(bool indexRead, const QSet<QString> &named, const QDateTime 
 
 void run(QORDatabase *db, QObject *owner, std::function<void(const Outcome &)> done, const QDateTime &now)
 {
-    db->select_data(owner, [owner, done, now](const QORDatabase::Result &result) {
+    db->select_data(owner, [owner, done = std::move(done), now](const QORDatabase::Result &result) {
         QSet<QString> named;
         for (const QVariant &row : result.list()) {
             for (const QString &name : LessonFiles::storedNamesOf(row.toMap()))

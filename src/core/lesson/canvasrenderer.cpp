@@ -106,9 +106,9 @@ struct CanvasRenderer::LayerCache
         overlay.fill(Qt::transparent);
         cols = (size.width() + tileSize - 1) / tileSize;
         rows = (size.height() + tileSize - 1) / tileSize;
-        baseTiles.assign(size_t(cols * rows), TilePtr());
-        dirtyTiles.assign(size_t(cols * rows), 0);
-        before.assign(size_t(cols * rows), QImage());
+        baseTiles.assign(size_t(cols) * size_t(rows), TilePtr());
+        dirtyTiles.assign(size_t(cols) * size_t(rows), 0);
+        before.assign(size_t(cols) * size_t(rows), QImage());
         chain.assign(1, kChainSeed);
         hashes.clear();
         rects.clear();

@@ -243,7 +243,7 @@ LessonDocument LessonDocument::fromTransport(const QString &received, const QStr
 }
 
 LessonDocument LessonDocument::fromTransport(const QByteArray &received, const QString &key, double speed,
-                                             std::stop_token stop)
+                                             const std::stop_token &stop)
 {
     LessonDocument doc;
     if (received.size() > maxTransportSize) {

@@ -28,7 +28,7 @@ struct LessonDocument
     // given playback speed. The bytes form is the lean one: no UTF-16 copy of the text is made.
     // A stop request (from another thread) ends the read early with an error.
     static LessonDocument fromTransport(const QByteArray &received, const QString &key, double speed = 1,
-                                        std::stop_token stop = {});
+                                        const std::stop_token &stop = {});
     static LessonDocument fromTransport(const QString &received, const QString &key, double speed = 1);
     // Parses the descrambled XML text (decimal commas still in it).
     static LessonDocument fromXml(const QString &xml, double speed = 1);

@@ -59,8 +59,8 @@ QList<QPointF> polygon(const QList<QPointF> &points, const QRectF &rect)
                                       : ((edge == 2 ? rect.top() : rect.bottom()) - a.y()) / (b.y() - a.y());
             return a + (b - a) * t;
         };
-        const QList<QPointF> in = std::move(out);
-        out.clear();
+        QList<QPointF> in;
+        in.swap(out);
         for (qsizetype i = 0; i < in.size(); ++i) {
             const QPointF cur = in.at(i);
             const QPointF prev = in.at((i + in.size() - 1) % in.size());

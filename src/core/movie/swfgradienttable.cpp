@@ -58,7 +58,7 @@ std::array<QColor, 256> SwfGradientTable::build(const Stops &stops, bool linearR
         while (end + 1 < n && at[end + 1] == at[k])
             ++end;
         for (int j = k; j < end && at[k] + (j - k) <= 255; ++j)
-            table[size_t(at[k] + (j - k))] = stops[j].second;
+            table[size_t(at[k]) + size_t(j - k)] = stops[j].second;
         k = end + 1;
     }
     return table;

@@ -63,7 +63,6 @@ bool SwfPlayhead::advance(SwfPlayContext &context)
             std::map<int, SwfDisplayObject> old;
             old.swap(m_list.objects());
             context.liveObjects -= int(old.size());
-            next = 0;
             const SwfTimeline::Frame &f = m_timeline.frames[0];
             for (const SwfPlaceCommand &c : f.commands) {
                 if (c.kind == SwfPlaceCommand::Kind::Place && !c.move) {

@@ -20,7 +20,8 @@ DocumentLoad::~DocumentLoad()
     cancel();
 }
 
-DocumentLoad::Result DocumentLoad::read(const QByteArray &transport, const QString &key, std::stop_token stop)
+DocumentLoad::Result DocumentLoad::read(const QByteArray &transport, const QString &key,
+                                        const std::stop_token &stop)
 {
     Result r;
     r.document = LessonDocument::fromTransport(transport, key, 1, stop);

@@ -39,7 +39,7 @@ public:
     Result takeResult();
 
     // The whole read, as the pool thread does it.
-    static Result read(const QByteArray &transport, const QString &key, std::stop_token stop = {});
+    static Result read(const QByteArray &transport, const QString &key, const std::stop_token &stop = {});
 
 Q_SIGNALS:
     void finished();

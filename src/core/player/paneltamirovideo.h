@@ -148,7 +148,9 @@ public:
     const QList<LessonAction> &actions() const { return m_mainArray; }
     const CanvasInfo &canvasInfo() const { return m_info; }
     bool isMobile() const { return m_mobile; }
-    bool isStarted() const { return m_started; }
+    // The first start has read the document and built its canvas and clock, or found nothing to
+    // play (failed); false while the document is being read.
+    bool isStarted() const { return m_started && !m_loading; }
     // Where the document is read; the global pool unless set before the first start.
     void setLoadPool(QThreadPool *pool) { m_loadPool = pool; }
 

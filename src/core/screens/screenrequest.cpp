@@ -17,14 +17,14 @@ void ScreenRequest::start(const QORRequest &request, Done done, Failed failed)
     drop();
     auto *json = new QORJSON(m_network, request, false, this);
     m_request = json;
-    connect(json, &QORJSON::completed, this, [this, json, done](const QJsonValue &value) {
+    connect(json, &QORJSON::completed, this, [this, json, done = std::move(done)](const QJsonValue &value) {
         if (m_request == json)
             m_request = nullptr;
         json->dispose();
         if (done)
             done(value);
     });
-    connect(json, &QORJSON::failed, this, [this, json, failed]() {
+    connect(json, &QORJSON::failed, this, [this, json, failed = std::move(failed)]() {
         if (m_request == json)
             m_request = nullptr;
         json->dispose();

@@ -26,7 +26,7 @@ SolutionLesson::SolutionLesson(QNetworkAccessManager *network, const QString &st
 
 SolutionLesson::~SolutionLesson()
 {
-    dispose();
+    SolutionLesson::dispose(); // during destruction only this class's own part is left
 }
 
 void SolutionLesson::setData(const QuestionRecord &record)

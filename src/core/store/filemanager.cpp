@@ -6,6 +6,8 @@
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <utility>
+
 namespace {
 QString &storageOverride()
 {
@@ -57,10 +59,11 @@ void FileManager::deleteDirectoryAsync(const QString &folder, std::function<void
         return;
     }
     auto *watcher = new QFutureWatcher<bool>();
-    QObject::connect(watcher, &QFutureWatcher<bool>::finished, watcher, [watcher, callback]() {
-        watcher->deleteLater();
-        if (callback)
-            callback();
-    });
+    QObject::connect(watcher, &QFutureWatcher<bool>::finished, watcher,
+                     [watcher, callback = std::move(callback)]() {
+                         watcher->deleteLater();
+                         if (callback)
+                             callback();
+                     });
     watcher->setFuture(QtConcurrent::run([path]() { return QDir(path).removeRecursively(); }));
 }

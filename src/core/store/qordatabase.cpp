@@ -111,7 +111,7 @@ void QORDatabase::failLater(const QObject *owner, Callback callback)
 {
     if (!callback || !owner)
         return;
-    QTimer::singleShot(0, owner, [callback] {
+    QTimer::singleShot(0, owner, [callback = std::move(callback)] {
         callback(Result{QVariant(), QStringLiteral("no database connection")});
     });
 }

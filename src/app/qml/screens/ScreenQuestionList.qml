@@ -1,4 +1,4 @@
-// Not bound (ComponentBehavior): Qt 6.4's ListView cannot instantiate a bound header.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QOR
@@ -129,9 +129,13 @@ QORScreen {
         currentIndex: -1
         readonly property real threshold: pull.threshold
         readonly property real pulled: pull.pulled
-        header: Item {
-            width: list.width
-            height: screen.controller.refreshing ? QORTheme.minTouchSize : 0
+        // From its own file: Qt 6.4's ListView cannot instantiate a bound header.
+        header: Qt.createComponent("../controls/RefreshGap.qml")
+        Binding {
+            target: list.headerItem
+            property: "open"
+            value: screen.controller.refreshing
+            when: list.headerItem !== null
         }
         delegate: ItemDelegate {
             id: row

@@ -1,4 +1,4 @@
-// Not bound (ComponentBehavior): Qt 6.4's Loader cannot instantiate a bound component.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QOR
@@ -151,84 +151,72 @@ QORScreen {
         anchors.right: parent.right
         anchors.bottom: bar.visible ? bar.top : parent.bottom
 
-        Loader {
-            id: viewerLoader
-            anchors.fill: parent
-            sourceComponent: {
-                switch (screen.controller.viewerKind) {
-                case "tamiro": return lessonView
-                case "native": return placeholder
-                case "swf": return movieView
-                case "image": return imageView
-                default: return null
-                }
+        // One Repeater of at most one viewer per kind, not a Loader: Qt 6.4's Loader cannot
+        // instantiate a bound component.
+        Repeater {
+            model: screen.controller.viewerKind === "tamiro" ? 1 : 0
+            delegate: LumTamiroVideoPlayerView {
+                objectName: "lessonViewer"
+                anchors.fill: parent
+                panel: screen.controller.lesson ? screen.controller.lesson.panel : null
+                resume: screen.controller.lesson ? screen.controller.lesson.resume : null
+                progress: screen.controller.lesson ? screen.controller.lesson.loader.progress : 0
+                loadingText: QORTexts.get("LOADING")
+                theme: QORTheme
+                popUpHost: QOROverlays
             }
         }
-    }
-
-    Component {
-        id: lessonView
-        LumTamiroVideoPlayerView {
-            objectName: "lessonViewer"
-            anchors.fill: parent
-            panel: screen.controller.lesson ? screen.controller.lesson.panel : null
-            resume: screen.controller.lesson ? screen.controller.lesson.resume : null
-            progress: screen.controller.lesson ? screen.controller.lesson.loader.progress : 0
-            loadingText: QORTexts.get("LOADING")
-            theme: QORTheme
-            popUpHost: QOROverlays
-        }
-    }
-    Component {
-        id: movieView
-        Item {
-            anchors.fill: parent
-            LumSWFView { viewer: screen.controller.movieViewer }
-        }
-    }
-    Component {
-        id: imageView
-        Item {
-            anchors.fill: parent
-            LumImageLoaderView { viewer: screen.controller.imageViewer }
-        }
-    }
-    Component {
-        id: placeholder
-        Button {
-            id: placeholderButton
-            objectName: "videoPlaceholder"
-            readonly property NativeVideo video: screen.controller.nativeVideo
-            anchors.fill: parent
-            flat: true
-            background: Item {}
-            function report() {
-                const p = placeholderButton.mapToItem(null, 0, 0)
-                video.placeholderResized(Qt.rect(p.x, p.y, width, height))
-            }
-            onWidthChanged: report()
-            onHeightChanged: report()
-            Component.onCompleted: report()
-            contentItem: Column {
-                spacing: QORTheme.VAL_SPACE_1
-                Item { width: 1; height: (placeholderButton.height - 96 - QORTheme.VAL_SPACE_1 - 24) / 2 }
-                QORIcon {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    name: "play-circle"
-                    size: 96
-                    color: "#D8737F"
+        Repeater {
+            model: screen.controller.viewerKind === "native" ? 1 : 0
+            delegate: Button {
+                id: placeholderButton
+                objectName: "videoPlaceholder"
+                readonly property NativeVideo video: screen.controller.nativeVideo
+                anchors.fill: parent
+                flat: true
+                background: Item {}
+                function report() {
+                    const p = placeholderButton.mapToItem(null, 0, 0)
+                    video.placeholderResized(Qt.rect(p.x, p.y, width, height))
                 }
-                Label {
-                    objectName: "videoPlaceholderLabel"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: placeholderButton.video.label
-                    font.family: QORTheme.fontFamily
-                    font.bold: true
-                    font.pixelSize: QORTheme.fontSize(QORTheme.FONT_SIZE_REGULAR)
-                    color: QORTheme.black
+                onWidthChanged: report()
+                onHeightChanged: report()
+                Component.onCompleted: report()
+                contentItem: Column {
+                    spacing: QORTheme.VAL_SPACE_1
+                    Item { width: 1; height: (placeholderButton.height - 96 - QORTheme.VAL_SPACE_1 - 24) / 2 }
+                    QORIcon {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        name: "play-circle"
+                        size: 96
+                        color: "#D8737F"
+                    }
+                    Label {
+                        objectName: "videoPlaceholderLabel"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: placeholderButton.video.label
+                        font.family: QORTheme.fontFamily
+                        font.bold: true
+                        font.pixelSize: QORTheme.fontSize(QORTheme.FONT_SIZE_REGULAR)
+                        color: QORTheme.black
+                    }
                 }
+                onClicked: video.pressed()
             }
-            onClicked: video.pressed()
+        }
+        Repeater {
+            model: screen.controller.viewerKind === "swf" ? 1 : 0
+            delegate: Item {
+                anchors.fill: parent
+                LumSWFView { viewer: screen.controller.movieViewer }
+            }
+        }
+        Repeater {
+            model: screen.controller.viewerKind === "image" ? 1 : 0
+            delegate: Item {
+                anchors.fill: parent
+                LumImageLoaderView { viewer: screen.controller.imageViewer }
+            }
         }
     }
 
