@@ -11,7 +11,10 @@
 #include "lesson/viewswf.h"
 #include "lessonworkloads.h"
 #include "movie/movie.h"
+#include "player/lessonpreview.h"
 #include "player/paneltamirovideo.h"
+#include "previewmeasures.h"
+#include "strokehitmeasures.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -132,8 +135,14 @@ public:
         if (m_error.isEmpty() && (!m_panel->canvas() || !m_panel->sound()))
             m_error = QStringLiteral("the panel did not start");
         // Cold until the warm-up is measured: nothing drawn ahead, no state stored.
-        if (m_error.isEmpty())
+        if (m_error.isEmpty()) {
             canvas().setWarmUp(false);
+            // The previews are measured on a renderer of their own: this one stays out of the way.
+            if (m_panel->preview()) {
+                m_panel->preview()->setWarmUp(false);
+                m_panel->preview()->waitIdle();
+            }
+        }
         if (m_error.isEmpty())
             settle();
     }
@@ -262,6 +271,11 @@ bool run(const Lesson &lesson, QTextStream &out, QString *error)
         << ratio(quantile(seekCpu, 0.9), naive) << ", goal <= 0.1); wall p50 " << ms(quantile(seekWall, 0.5))
         << ", p90 " << ms(quantile(seekWall, 0.9)) << "\n";
     out.flush();
+
+    PreviewMeasures::run(
+        s.panel(), [&] { s.settle(); }, out, tag);
+    // At the last of those times; the reach of a tap at the full-screen fit.
+    StrokeHitMeasures::run(s.canvas(), PanelTamiroVideo::strokeReach / s.canvas().pictureScale(), out, tag);
 
     // Playback from the start to the end at 1x, deletes included: CPU of the GUI thread per frame.
     // Every second of frames the worker is let catch up, as it can in real time.

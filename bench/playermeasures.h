@@ -13,6 +13,8 @@ class QTextStream;
 //   - GUI-thread CPU per display frame over the whole lesson at 1x (p50, p99, max);
 //   - after that pass, 30 seeded random seeks, to the shown picture (p50, p90) against the naive
 //     stroke;
+//   - the progress bar's previews at ten times, cold and warm, against the full-size seek to the
+//     same times (previewmeasures.h); the stroke hit test of a tap (strokehitmeasures.h);
 //   - a speed change at 25 %, 50 % and 90 %, render included, against a seek to the same place
 //     from 10 s away;
 //   - the peak resident memory against the 1080p images, the state budget and 64 MB.

@@ -6,6 +6,7 @@
 #include "lesson/lumtamirovideoplayer.h"
 #include "lesson/viewswf.h"
 #include "movie/movie.h"
+#include "player/lessonpreview.h"
 #include "player/lessonresume.h"
 #include "player/paneltamirovideo.h"
 #include "screens/downloadedquestionmodel.h"
@@ -137,6 +138,14 @@ struct CanvasWorkerForeign
     Q_GADGET
     QML_FOREIGN(CanvasWorker)
     QML_NAMED_ELEMENT(CanvasWorker)
+    QML_UNCREATABLE("made by its controller")
+};
+
+struct LessonPreviewForeign
+{
+    Q_GADGET
+    QML_FOREIGN(LessonPreview)
+    QML_NAMED_ELEMENT(LessonPreview)
     QML_UNCREATABLE("made by its controller")
 };
 

@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 
@@ -57,6 +58,8 @@ private Q_SLOTS:
     void stepJumps();
     void keys_data();
     void keys();
+    void tapOnAStroke_data();
+    void tapOnAStroke();
 };
 
 void TestPanelTamiroVideo::convertTime_data()
@@ -841,6 +844,54 @@ void TestPanelTamiroVideo::keys()
     QCOMPARE(panel.paused(), paused);
     QCOMPARE(panel.tempo(), tempo);
     QCOMPARE(panel.fullScreen(), fullAfter);
+}
+
+void TestPanelTamiroVideo::tapOnAStroke_data()
+{
+    QTest::addColumn<QPointF>("point"); // canvas units
+    QTest::addColumn<bool>("paused");
+    QTest::addColumn<double>("resumes"); // -1: no seek
+    // At 11 s of steps.xml: "a" (at 0.2 s), "b" drawn again by the add at 9 s, the outline "c" (4 s),
+    // the ellipse "f" (10 s). A seek resumes 0.1 s before where it lands.
+    QTest::newRow("on a") << QPointF(105, 25) << true << 0.1;
+    QTest::newRow("beside a, within reach") << QPointF(105, 33) << true << 0.1;
+    QTest::newRow("b, as the add drew it again") << QPointF(150, 320) << true << 8.9;
+    QTest::newRow("the outline c") << QPointF(550, 102) << true << 3.9;
+    QTest::newRow("inside the outline c") << QPointF(550, 250) << true << -1.0;
+    QTest::newRow("the ellipse f") << QPointF(220, 460) << true << 9.9;
+    QTest::newRow("beside every shape") << QPointF(750, 560) << true << -1.0;
+    QTest::newRow("on a while playing") << QPointF(105, 25) << false << -1.0;
+}
+
+void TestPanelTamiroVideo::tapOnAStroke()
+{
+    QFETCH(QPointF, point);
+    QFETCH(bool, paused);
+    QFETCH(double, resumes);
+    PlayerRig rig;
+    rig.layOut();
+    PanelTamiroVideo &panel = rig.panel();
+    rig.playUntil(11);
+    panel.setPaused(paused);
+    panel.canvas()->waitIdle();
+    const double before = panel.sound()->soundTime();
+    panel.tapCanvas(point);
+    // The answer comes from the canvas's thread, ahead of a query made after it.
+    std::atomic<bool> answered = false;
+    panel.canvas()->query([&](const ViewSWF &) { answered = true; });
+    QTRY_VERIFY(answered);
+    QCoreApplication::processEvents();
+    if (resumes < 0) {
+        QVERIFY(!panel.seekPending());
+        QCOMPARE(panel.paused(), paused);
+        if (paused)
+            QCOMPARE(panel.sound()->soundTime(), before);
+        return;
+    }
+    rig.waitForPicture();
+    QVERIFY(!panel.paused());
+    QVERIFY2(qAbs(panel.sound()->soundTime() - resumes) < 1e-6,
+             qPrintable(QString::number(panel.sound()->soundTime())));
 }
 
 QTEST_MAIN(TestPanelTamiroVideo)

@@ -7,7 +7,9 @@
 #include "lesson/lessonreplay.h"
 #include "lesson/viewswf.h"
 #include "player/lessonplayerbinding.h"
+#include "player/lessonpreview.h"
 #include "player/lessonresume.h"
+#include "player/lessonsync.h"
 #include "playerrig.h"
 #include "store/qordatabase.h"
 #include "store/watchhistory.h"
@@ -24,6 +26,7 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <QtQml/qqmlextensionplugin.h>
+#include <atomic>
 
 Q_IMPORT_QML_PLUGIN(QORPlugin)
 
@@ -46,6 +49,8 @@ private Q_SLOTS:
     void backgroundMovieRunsOnScreen();
     void stepMarksAndJumps();
     void narrowPanelStepsInTheSpeedRow();
+    void previewOverTheBar();
+    void clickOnAStrokeReplaysIt();
     void resumeNoticeOverTheCanvas();
 
 private:
@@ -625,6 +630,126 @@ void TestPlayerView::narrowPanelStepsInTheSpeedRow()
     QTest::mouseClick(s.view.get(), Qt::LeftButton, {}, centre(item(s, "tempoButton6")));
     QVERIFY(!menu->isVisible());
     QCOMPARE(panel.tempo(), 2.0);
+}
+
+// A pointer over the progress bar shows the lesson at that time above it, with the time; so does a
+// finger dragging on it, and lifting the finger seeks there.
+void TestPlayerView::previewOverTheBar()
+{
+    PlayerRig rig;
+    Shown s = show(&rig);
+    PanelTamiroVideo &panel = rig.panel();
+    panel.setPaused(true);
+    QQuickItem *bar = item(s, "progressBar");
+    QQuickItem *bubble = item(s, "previewBubble");
+    QQuickItem *picture = item(s, "previewPicture");
+    QQuickItem *label = item(s, "previewTime");
+    QVERIFY(bar && bubble && picture && label);
+    QVERIFY(panel.preview());
+    QVERIFY(!bubble->isVisible());
+    const double d = panel.sound()->duration();
+    auto onBar = [&](double t) {
+        return bar->mapToScene(QPointF(t / d * bar->width(), bar->height() / 2)).toPoint();
+    };
+    // Hovering at 9.6 s: the picture of second 9, "00:09", above the pointer.
+    QTest::mouseMove(s.view.get(), onBar(9.6));
+    QTRY_VERIFY(bubble->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(picture->property("shownSecond").toInt(), 9, 10000);
+    QCOMPARE(label->property("text").toString(), QStringLiteral("00:09"));
+    QCOMPARE(picture->width(), qreal(LessonPreview::defaultWidth));
+    QVERIFY(qAbs(picture->width() / picture->height() -
+                 panel.canvasInfo().width() / panel.canvasInfo().height()) < 0.02);
+    const QRectF box = bubble->mapRectToScene(QRectF(0, 0, bubble->width(), bubble->height()));
+    QVERIFY(box.bottom() < bar->mapToScene(QPointF(0, 0)).y());
+    QVERIFY(box.left() <= onBar(9.6).x() && onBar(9.6).x() <= box.right());
+
+    QCoreApplication::processEvents();
+    const QImage shot = s.view->grabWindow();
+    QVERIFY(QDir().mkpath(QDir(TestPaths::binDir()).filePath(QStringLiteral("../screenshots"))));
+    QVERIFY(
+        shot.save(QDir(TestPaths::binDir()).filePath(QStringLiteral("../screenshots/player-preview.png"))));
+    const qreal dpr = shot.devicePixelRatio();
+    auto region = [&](QQuickItem *it) {
+        const QRectF r = it->mapRectToScene(QRectF(0, 0, it->width(), it->height()));
+        return shot.copy(QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr).toRect())
+            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    // The picture shown is the lesson at 9 s drawn afresh, scaled down; and it has strokes.
+    const QImage shown = region(picture);
+    const QImage fresh = freshCanvas(panel, 9, shown.size());
+    const double share = CanvasProbe::differingShare(shown, fresh, 48);
+    QVERIFY2(share < 0.03, qPrintable(QString::number(share)));
+    QImage white(shown.size(), QImage::Format_ARGB32_Premultiplied);
+    white.fill(Qt::white);
+    QVERIFY(CanvasProbe::differingShare(shown, white, 48) > 0.01);
+    // The time is written under it: dark glyph pixels on the light bubble.
+    const QImage text = region(label);
+    int dark = 0;
+    for (int y = 0; y < text.height(); ++y)
+        for (int x = 0; x < text.width(); ++x)
+            dark += QColor(text.pixel(x, y)).lightness() < 110;
+    QVERIFY2(dark > 10, qPrintable(QString::number(dark)));
+
+    // Off the bar it goes.
+    QTest::mouseMove(s.view.get(), QPoint(500, 200));
+    QTRY_VERIFY(!bubble->isVisible());
+    // A finger on the bar: the preview follows its drag; lifting it seeks there, as a tap does.
+    static QPointingDevice *touch = QTest::createTouchDevice();
+    QTest::touchEvent(s.view.get(), touch).press(0, onBar(2.5));
+    QTRY_VERIFY(bubble->isVisible());
+    for (int i = 1; i <= 8; ++i)
+        QTest::touchEvent(s.view.get(), touch).move(0, onBar(2.5 + 0.5 * i));
+    QTRY_COMPARE_WITH_TIMEOUT(picture->property("shownSecond").toInt(), 6, 10000);
+    QCOMPARE(label->property("text").toString(), QStringLiteral("00:06"));
+    QTest::touchEvent(s.view.get(), touch).release(0, onBar(6.5));
+    rig.waitForPicture();
+    const double t = panel.timeOnBar(onBar(6.5).x() - bar->mapToScene(QPointF(0, 0)).x());
+    QVERIFY2(qAbs(panel.sound()->soundTime() -
+                  LessonSync::resumeAt(LessonSync::seekTimeAt(panel.actions(), t))) < 1e-6,
+             qPrintable(QString::number(panel.sound()->soundTime())));
+}
+
+// While paused, a click on a drawn shape replays it from the start of its action; a drag across it
+// pans and seeks nowhere.
+void TestPlayerView::clickOnAStrokeReplaysIt()
+{
+    PlayerRig rig;
+    Shown s = show(&rig);
+    PanelTamiroVideo &panel = rig.panel();
+    rig.playUntil(11);
+    panel.setPaused(true);
+    panel.canvas()->waitIdle();
+    QQuickItem *canvas = item(s, "canvas");
+    // The answer to a tap comes from the canvas's thread, ahead of any later query.
+    auto answered = [&] {
+        std::atomic<bool> done = false;
+        panel.canvas()->query([&](const ViewSWF &) { done = true; });
+        QTRY_VERIFY(done);
+        QCoreApplication::processEvents();
+    };
+    const double before = panel.sound()->soundTime();
+    // On the outline of the rectangle "c", drawn from 4 s.
+    QPoint onC = canvas->mapToScene(QPointF(550, 101)).toPoint();
+    QTest::mousePress(s.view.get(), Qt::LeftButton, {}, onC);
+    for (int i = 1; i <= 10; ++i)
+        QTest::mouseMove(s.view.get(), onC + QPoint(6 * i, 3 * i));
+    QTest::mouseRelease(s.view.get(), Qt::LeftButton, {}, onC + QPoint(60, 30));
+    answered();
+    QVERIFY(panel.paused());
+    QCOMPARE(panel.sound()->soundTime(), before);
+    // Beside every shape: nothing.
+    QTest::mouseClick(s.view.get(), Qt::LeftButton, {}, canvas->mapToScene(QPointF(750, 560)).toPoint());
+    answered();
+    QVERIFY(panel.paused());
+    QCOMPARE(panel.sound()->soundTime(), before);
+    // Far from the click before: no double tap.
+    onC = canvas->mapToScene(QPointF(550, 101)).toPoint();
+    QTest::mouseClick(s.view.get(), Qt::LeftButton, {}, onC);
+    answered();
+    rig.waitForPicture();
+    QVERIFY(!panel.paused());
+    QVERIFY2(qAbs(panel.sound()->soundTime() - 3.9) < 1e-6,
+             qPrintable(QString::number(panel.sound()->soundTime())));
 }
 
 // Opened where it was left: the notice and its control show over the canvas; a click on the

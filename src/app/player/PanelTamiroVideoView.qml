@@ -160,8 +160,13 @@ Rectangle {
             }
         }
 
-        // A double tap on the canvas replays the step under way from its start.
+        // A double tap on the canvas replays the step under way from its start. A single tap,
+        // while paused, replays the stroke under the finger (a pan or a pinch is no tap).
         TapHandler {
+            onTapped: (eventPoint) => {
+                if (tapCount === 1)
+                    root.panel.tapCanvas(canvasItem.mapFromItem(backgroundArea, eventPoint.position));
+            }
             onDoubleTapped: root.panel.replayStep()
         }
 
@@ -315,10 +320,54 @@ Rectangle {
             // A touch ends on the bar: seek there, in the bar's own coordinates. The bar is drawn
             // thin; a finger gets a 48-point band around it.
             MouseArea {
+                id: barArea
+                objectName: "barArea"
                 anchors.fill: parent
                 anchors.topMargin: -Math.max(0, (48 - parent.height) / 2)
                 anchors.bottomMargin: -Math.max(0, (48 - parent.height) / 2)
+                // A pointer over the bar shows the preview as well as a finger on it.
+                hoverEnabled: true
                 onReleased: (mouse) => root.panel.progressOnHit(mouse.x)
+            }
+        }
+
+        // The lesson at the time under the pointer (hovering) or the finger (dragging), above it.
+        Rectangle {
+            id: previewBubble
+            objectName: "previewBubble"
+            readonly property real pointerX: Math.max(0, Math.min(progressBar.width, barArea.mouseX))
+            readonly property real time: root.panel ? root.panel.timeOnBar(pointerX) : 0
+            visible: root.panel !== null && root.panel.preview !== null && !root.panel.tempoMenuOpen
+                     && (barArea.containsMouse || barArea.pressed)
+            width: previewPicture.width + 4
+            height: previewPicture.height + previewTime.height + 8
+            x: Math.max(0, Math.min(controlBar.width - width, progressBar.x + pointerX - width / 2))
+            y: -height - 6
+            color: "#FAFAFA"
+            border.color: "#424242"
+            border.width: 1
+            radius: 2
+
+            LessonPreviewItem {
+                id: previewPicture
+                objectName: "previewPicture"
+                x: 2
+                y: 2
+                preview: root.panel ? root.panel.preview : null
+                time: previewBubble.time
+                width: 192
+                height: preview && preview.pictureSize.width > 0
+                        ? Math.round(192 * preview.pictureSize.height / preview.pictureSize.width) : 108
+            }
+            Text {
+                id: previewTime
+                objectName: "previewTime"
+                text: root.panel ? root.panel.clockText(previewBubble.time) : "00:00"
+                color: root.theme ? root.theme.black : "#212121"
+                font.family: root.fontFamily
+                font.pixelSize: root.timeFontSize
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: previewPicture.y + previewPicture.height + 2
             }
         }
 

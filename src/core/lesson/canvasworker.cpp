@@ -8,6 +8,7 @@
 #include <QThread>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 CanvasWorker::CanvasWorker(const QList<LessonAction> &actions, const CanvasInfo &info, bool mobile,
                            int movieCount, double tempo, QObject *parent)
@@ -68,6 +69,15 @@ quint64 CanvasWorker::seek(const QList<Fire> &fires, double time)
     }
     m_wake.notify_all();
     return id;
+}
+
+void CanvasWorker::query(std::function<void(const ViewSWF &)> f)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_queries.append(std::move(f));
+    }
+    m_wake.notify_all();
 }
 
 void CanvasWorker::setTempo(double tempo)
@@ -147,7 +157,8 @@ bool CanvasWorker::warmStep()
     // A few actions at a time, then their picture; anything handed over stops it at once.
     auto yield = [this] {
         std::lock_guard lock(m_lock);
-        return m_stop || !m_queue.isEmpty() || m_scaleChanged || m_tempoChanged || !m_warmWanted;
+        return m_stop || !m_queue.isEmpty() || !m_queries.isEmpty() || m_scaleChanged || m_tempoChanged ||
+               !m_warmWanted;
     };
     if (m_warmNext < m_warmFires.size()) {
         // A slice ends with a delete, so that the state taken after its repair holds the scene
@@ -213,8 +224,8 @@ void CanvasWorker::run()
             m_busy = false;
             m_idle.notify_all();
             // Idle: warm up, a step at a time, while nothing else is to be drawn.
-            while (!m_stop && m_queue.isEmpty() && !m_scaleChanged && !m_tempoChanged && m_warmWanted &&
-                   !m_warm && m_scaled) {
+            while (!m_stop && m_queue.isEmpty() && m_queries.isEmpty() && !m_scaleChanged &&
+                   !m_tempoChanged && m_warmWanted && !m_warm && m_scaled) {
                 lock.unlock();
                 const bool more = warmStep();
                 lock.lock();
@@ -222,11 +233,18 @@ void CanvasWorker::run()
                     break;
             }
             m_wake.wait(lock, [this] {
-                return m_stop || !m_queue.isEmpty() || m_scaleChanged || m_tempoChanged ||
-                       (m_warmWanted && !m_warm && m_scaled);
+                return m_stop || !m_queue.isEmpty() || !m_queries.isEmpty() || m_scaleChanged ||
+                       m_tempoChanged || (m_warmWanted && !m_warm && m_scaled);
             });
             if (m_stop)
                 break;
+            if (!m_queries.isEmpty()) {
+                const auto queries = std::exchange(m_queries, {});
+                lock.unlock();
+                for (const auto &f : queries)
+                    f(*m_canvas);
+                continue;
+            }
             if (m_queue.isEmpty() && !m_scaleChanged && !m_tempoChanged)
                 continue; // back to the warm-up
             m_busy = true;

@@ -83,6 +83,11 @@ public:
     // Draws the source rect of the picture (device pixels) into target (the painter's units).
     void paintPicture(QPainter &painter, const QRectF &target, const QRect &source) const;
 
+    // Runs f on the worker's thread with its canvas, as soon as no batch is being drawn (before
+    // those queued): for reads of the scene that must not wait on the GUI thread, such as which
+    // shape lies under a finger. f must not keep references to the canvas.
+    void query(std::function<void(const ViewSWF &)> f);
+
     // For tests and tools: waits until everything handed over is drawn and published.
     void waitIdle();
     // A copy of the published picture, once idle.
@@ -140,6 +145,7 @@ private:
     std::condition_variable m_wake;
     std::condition_variable m_idle;
     QList<Batch> m_queue;
+    QList<std::function<void(const ViewSWF &)>> m_queries;
     bool m_busy = true; // until the thread has built the canvas
     bool m_stop = false;
     quint64 m_lastSeek = 0;

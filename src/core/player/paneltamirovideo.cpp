@@ -10,9 +10,12 @@
 #include "lesson/lessonreplay.h"
 #include "lesson/lessonsteps.h"
 #include "lesson/loaderqueue.h"
+#include "lesson/strokehit.h"
+#include "lesson/viewswf.h"
 #include "movie/movie.h"
 #include "overlays/overlays.h"
 #include "player/documentload.h"
+#include "player/lessonpreview.h"
 #include "player/lessonsync.h"
 
 #include <QTimer>
@@ -224,6 +227,13 @@ void PanelTamiroVideo::start(bool playNow)
 
     m_qorSound = std::make_unique<QORSound>(m_narration, m_audio);
     m_qorSound->setTempo(m_tempo);
+    if (!m_preview) {
+        // The document never changes while the panel lives: its previews outlast a rebuild.
+        m_preview = std::make_unique<LessonPreview>(m_document->actions, m_info, m_mobile,
+                                                    int(m_swfList.size()), m_qorSound->duration());
+        m_preview->setMovies(m_swfList);
+        Q_EMIT previewChanged();
+    }
 
     resizeSWF();
     m_progress = 0;
@@ -348,6 +358,14 @@ void PanelTamiroVideo::seekSound(qreal x)
     seekFraction(m_progressBarWidth > 0 ? x / m_progressBarWidth : 0);
 }
 
+qreal PanelTamiroVideo::timeOnBar(qreal x) const
+{
+    const double d = m_qorSound ? m_qorSound->duration() : 0;
+    if (!(m_progressBarWidth > 0) || !std::isfinite(x) || !(d > 0))
+        return 0;
+    return std::clamp(x / m_progressBarWidth, 0.0, 1.0) * d;
+}
+
 void PanelTamiroVideo::seekFraction(qreal fraction)
 {
     if (m_qorSound)
@@ -400,6 +418,49 @@ void PanelTamiroVideo::replayStep()
         seekToTime(0);
     else
         seekToTime(m_steps.at(LessonSteps::current(m_steps, m_qorSound->soundTime())));
+}
+
+void PanelTamiroVideo::tapCanvas(const QPointF &p)
+{
+    if (!m_swf || !m_qorSound || !m_paused || m_gesStatus || m_disposed)
+        return;
+    const double devicePerUnit = canvasScale() * (m_devicePixelRatio > 0 ? m_devicePixelRatio : 1);
+    if (!(devicePerUnit > 0))
+        return;
+    const double reach = strokeReach / devicePerUnit;
+    const quint64 tap = ++m_strokeTap;
+    // The shapes live on the canvas's thread; a dense lesson has thousands of them. The worker
+    // ends before the panel does, so the answer always finds it.
+    m_swf->query([this, tap, p, reach](const ViewSWF &canvas) {
+        const CanvasShape *hit = StrokeHit::topmost(canvas.layerGraphics(), canvas.layerDrawing(), p, reach);
+        const QString name = hit ? hit->name() : QString();
+        QMetaObject::invokeMethod(
+            this, [this, tap, name] { onStrokeHit(tap, name); }, Qt::QueuedConnection);
+    });
+}
+
+void PanelTamiroVideo::onStrokeHit(quint64 tap, const QString &name)
+{
+    // A newer tap, a play or a seek since: the answer is stale.
+    if (tap != m_strokeTap || !m_paused || name.isEmpty() || !m_qorSound || m_waitingSeek)
+        return;
+    // The shape is the latest drawing of its name so far: the last action of that name that has
+    // fired and draws (an "add" draws its target again under the target's name).
+    using Kind = LessonAction::Kind;
+    double start = -1;
+    const double now = m_qorSound->soundTime();
+    for (const LessonAction &a : std::as_const(m_mainArray)) {
+        // A later action that an earlier "add" drew is marked fired as well: not its own drawing.
+        if (!a.status || a.startTime > now)
+            continue;
+        if (a.kind == Kind::Add && a.objectID == name)
+            start = a.startTime;
+        else if (a.id == name && a.kind != Kind::Delete && a.kind != Kind::Add && a.kind != Kind::Scale &&
+                 a.kind != Kind::Swf && a.kind != Kind::Other)
+            start = a.startTime;
+    }
+    if (start >= 0 && std::isfinite(start))
+        seekToTime(start);
 }
 
 bool PanelTamiroVideo::handleKey(int key, int modifiers)
@@ -683,6 +744,10 @@ void PanelTamiroVideo::dispose()
         Q_EMIT hidePopUpRequested();
     }
     clear();
+    if (m_preview) {
+        m_preview.reset();
+        Q_EMIT previewChanged();
+    }
     m_swfList.clear();
     m_narration.reset();
     if (m_queue)

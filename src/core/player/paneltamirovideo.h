@@ -25,6 +25,7 @@ class Overlays;
 struct LessonDocument;
 class QORSound;
 class CanvasWorker;
+class LessonPreview;
 class Movie;
 class QTimer;
 class QThreadPool;
@@ -42,6 +43,7 @@ class PanelTamiroVideo : public QObject
 {
     Q_OBJECT
     Q_MOC_INCLUDE("lesson/canvasworker.h")
+    Q_MOC_INCLUDE("player/lessonpreview.h")
     // The play/pause toggle: selected means paused. Every change runs playStatus.
     Q_PROPERTY(bool paused READ paused WRITE setPaused NOTIFY pausedChanged)
     // The full-screen toggle. Every change runs videoPlayerStateHandler.
@@ -73,6 +75,8 @@ class PanelTamiroVideo : public QObject
     // Canvas units to points at zoom 1: the scale at which the canvas is worth drawing.
     Q_PROPERTY(qreal fitScale READ fitScale NOTIFY placementChanged)
     Q_PROPERTY(CanvasWorker *canvas READ canvas NOTIFY canvasChanged)
+    // The progress bar's previews of the lesson, from the first start to the panel's end.
+    Q_PROPERTY(LessonPreview *preview READ preview NOTIFY previewChanged)
     // Device pixels per canvas unit of the canvas's picture: the largest the panel can need (the
     // full-screen fit on the stage times the display's ratio). It only grows; views scale it.
     Q_PROPERTY(qreal renderScale READ renderScale NOTIFY renderScaleChanged)
@@ -130,6 +134,7 @@ public:
     qreal fitScale() const { return m_placement.fitScale; }
     const CanvasPlacement &placement() const { return m_placement; }
     CanvasWorker *canvas() const { return m_swf.get(); }
+    LessonPreview *preview() const { return m_preview.get(); }
     qreal renderScale() const { return m_renderScale; }
     bool seekSpinner() const { return m_seekSpinner; }
     // The steps' start times in narration time, the first at 0.
@@ -159,8 +164,13 @@ public:
     qreal devicePixelRatio() const { return m_devicePixelRatio; }
     void setDevicePixelRatio(qreal ratio);
 
+    static constexpr double strokeReach = 12;
+
     // "00:00", "01:15", "01:02:05", "10:00:00".
     static QString convertTime(double seconds);
+    // The narration time at x on the progress bar (its own coordinates), within the narration.
+    Q_INVOKABLE qreal timeOnBar(qreal x) const;
+    Q_INVOKABLE static QString clockText(qreal seconds) { return convertTime(seconds); }
 
 public Q_SLOTS:
     // The rectangle the panel is to fill, in its owner's coordinates. The first call starts the
@@ -178,6 +188,10 @@ public Q_SLOTS:
     void previousStep();
     void nextStep();
     void replayStep();
+    // A tap or click on the canvas at p (canvas units): while paused, seeks to the start of the
+    // action that drew the topmost shape under it (within strokeReach device pixels), found on the
+    // canvas's own thread. A tap beside every shape does nothing.
+    void tapCanvas(const QPointF &p);
     // A key of the desktop keyboard (Qt::Key, Qt::KeyboardModifiers); true when the player took
     // it. Escape is taken only in full screen: otherwise it is the screen's back key.
     bool handleKey(int key, int modifiers);
@@ -218,6 +232,7 @@ Q_SIGNALS:
     void insetsChanged();
     void placementChanged();
     void canvasChanged();
+    void previewChanged();
     void renderScaleChanged();
     void seekSpinnerChanged();
     void stepsChanged();
@@ -272,6 +287,9 @@ private:
     bool m_mobile = false;
     std::unique_ptr<QORSound> m_qorSound;
     std::unique_ptr<CanvasWorker> m_swf;
+    std::unique_ptr<LessonPreview> m_preview;
+    quint64 m_strokeTap = 0; // the latest tap on the canvas, whose answer is awaited
+    void onStrokeHit(quint64 tap, const QString &name);
     QPointer<Movie> m_runningMovie; // the background movie playing with the lesson
     quint64 m_waitingSeek = 0;
     bool m_seekSpinner = false;

@@ -1,0 +1,335 @@
+#include "lessonpreview.h"
+
+#include "lesson/canvasrenderer.h"
+#include "lesson/lessonreplay.h"
+#include "lesson/tilecodec.h"
+#include "lesson/viewswf.h"
+#include "lessonsync.h"
+#include "movie/movie.h"
+
+#include <QPainter>
+#include <QThread>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+LessonPreview::LessonPreview(const QList<LessonAction> &actions, const CanvasInfo &info, bool mobile,
+                             int movieCount, double duration, int width, QObject *parent)
+    : QObject(parent)
+    , m_actions(actions)
+    , m_firstById(LessonSync::firstByName(actions))
+    , m_info(info)
+    , m_mobile(mobile)
+    , m_movieCount(movieCount)
+    , m_movieOffset(info.movieOffset())
+{
+    const double w = info.hasUsableSize() ? info.width() : 1;
+    const double h = info.hasUsableSize() ? info.height() : 1;
+    width = std::clamp(width, 16, 1024);
+    m_scale = double(width) / w;
+    m_size = QSize(width, std::max(1, int(std::lround(h * m_scale))));
+    m_seconds = std::isfinite(duration) && duration > 0 ? std::max(1, int(std::ceil(duration))) : 1;
+    m_thread = QThread::create([this] { run(); });
+    m_thread->setObjectName(QStringLiteral("preview"));
+    // Below the lesson's own canvas and the narration.
+    m_thread->start(QThread::LowPriority);
+}
+
+LessonPreview::~LessonPreview()
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    m_thread->wait();
+    delete m_thread;
+}
+
+int LessonPreview::secondOf(double time) const
+{
+    if (!std::isfinite(time) || time <= 0)
+        return 0;
+    return std::min(m_seconds - 1, int(std::floor(time)));
+}
+
+void LessonPreview::request(double time)
+{
+    const int second = secondOf(time);
+    {
+        std::lock_guard lock(m_lock);
+        if (!m_cache.contains(second)) {
+            m_pending = second;
+            m_wake.notify_all();
+            return;
+        }
+    }
+    Q_EMIT ready(second);
+}
+
+bool LessonPreview::isCached(int second) const
+{
+    std::lock_guard lock(m_lock);
+    return m_cache.contains(second);
+}
+
+namespace {
+
+// Word by word: a difference against a key picture, or that picture again from one.
+void xorInto(QImage &image, const QImage &other)
+{
+    const qsizetype words = qsizetype(image.sizeInBytes() / 4);
+    quint32 *out = reinterpret_cast<quint32 *>(image.bits());
+    const quint32 *in = reinterpret_cast<const quint32 *>(other.constBits());
+    for (qsizetype i = 0; i < words; ++i)
+        out[i] ^= in[i];
+}
+
+} // namespace
+
+LessonPreview::Picture LessonPreview::picture(int second) const
+{
+    Entry e;
+    QByteArray key;
+    {
+        std::lock_guard lock(m_lock);
+        const auto it = m_cache.constFind(second);
+        if (it == m_cache.cend())
+            return {};
+        e = it.value();
+        if (e.key >= 0)
+            key = m_cache.value(e.key).packed;
+    }
+    Picture p;
+    p.strokes = QImage(m_size, QImage::Format_ARGB32_Premultiplied);
+    TileCodec::unpack(e.packed, p.strokes, p.strokes.rect(), p.strokes.rect());
+    if (e.key >= 0) {
+        QImage base(m_size, QImage::Format_ARGB32_Premultiplied);
+        TileCodec::unpack(key, base, base.rect(), base.rect());
+        xorInto(p.strokes, base);
+    }
+    p.movie = e.movie;
+    p.movieScale = e.movieScale;
+    return p;
+}
+
+QImage LessonPreview::image(int second) const
+{
+    const Picture p = picture(second);
+    if (p.strokes.isNull())
+        return {};
+    QImage out(m_size, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::white);
+    QPainter painter(&out);
+    if (Movie *m = movie(p.movie)) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.scale(m_scale, m_scale);
+        painter.translate(m_movieOffset);
+        painter.scale(p.movieScale, p.movieScale);
+        m->paint(&painter);
+        painter.restore();
+    }
+    painter.drawImage(QPoint(0, 0), p.strokes);
+    painter.end();
+    return out;
+}
+
+void LessonPreview::setMovies(const QList<MovieEntry> &movies)
+{
+    m_movies.clear();
+    for (const MovieEntry &e : movies)
+        m_movies.append(QPointer<Movie>(e.swf));
+}
+
+Movie *LessonPreview::movie(int index) const
+{
+    return index >= 0 && index < m_movies.size() ? m_movies.at(index).data() : nullptr;
+}
+
+void LessonPreview::setWarmUp(bool on)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_warmWanted = on;
+    }
+    m_wake.notify_all();
+}
+
+bool LessonPreview::isWarm() const
+{
+    std::lock_guard lock(m_lock);
+    return m_warm;
+}
+
+void LessonPreview::setBudget(qsizetype bytes)
+{
+    std::lock_guard lock(m_lock);
+    m_budget = std::max<qsizetype>(0, bytes);
+}
+
+qsizetype LessonPreview::cacheBytes() const
+{
+    std::lock_guard lock(m_lock);
+    return m_bytes;
+}
+
+int LessonPreview::drawnCount() const
+{
+    std::lock_guard lock(m_lock);
+    return m_drawn;
+}
+
+void LessonPreview::waitIdle()
+{
+    std::unique_lock lock(m_lock);
+    m_idle.wait(lock, [this] { return m_stop || (!m_busy && m_pending < 0 && (!m_warmWanted || m_warm)); });
+}
+
+int LessonPreview::nextWarmSecond() const
+{
+    // Onwards from where the canvas stands, so that a forward walk costs only the new actions.
+    const int from = m_time < 0 ? 0 : std::clamp(int(std::ceil(m_time)), 0, m_seconds - 1);
+    for (int i = 0; i < m_seconds; ++i) {
+        const int s = (from + i) % m_seconds;
+        if (!m_cache.contains(s))
+            return s;
+    }
+    return -1;
+}
+
+void LessonPreview::run()
+{
+    m_canvas = std::make_unique<ViewSWF>(QList<MovieEntry>(m_movieCount), m_info, m_mobile);
+    m_canvas->setClocked(1);
+    // Every sample kept: a preview is small enough to stroke whole, and then it is exactly the
+    // picture a fresh render at its size gives.
+    m_renderer = std::make_unique<CanvasRenderer>(m_canvas.get(), m_scale);
+    // Movies are the GUI thread's: image() paints them under the strokes.
+    m_renderer->setBackground(false);
+    for (;;) {
+        int second = -1;
+        bool asked = false;
+        {
+            std::unique_lock lock(m_lock);
+            m_busy = false;
+            m_idle.notify_all();
+            m_wake.wait(lock, [this] { return m_stop || m_pending >= 0 || (m_warmWanted && !m_warm); });
+            if (m_stop)
+                break;
+            m_busy = true;
+            if (m_pending >= 0) {
+                second = m_pending;
+                m_pending = -1;
+                asked = true;
+                if (m_cache.contains(second)) {
+                    lock.unlock();
+                    Q_EMIT ready(second);
+                    continue;
+                }
+            } else if (m_bytes >= m_budget) {
+                m_warm = true; // full: only what is asked for from now on
+                continue;
+            } else {
+                second = nextWarmSecond();
+                if (second < 0) {
+                    m_warm = true;
+                    continue;
+                }
+            }
+        }
+        draw(second, asked);
+    }
+    m_renderer.reset();
+    m_canvas.reset();
+    std::lock_guard lock(m_lock);
+    m_busy = false;
+    m_idle.notify_all();
+}
+
+void LessonPreview::draw(int second, bool asked)
+{
+    const double t = second;
+    const bool forward = m_time >= 0 && t >= m_time;
+    QList<LessonReplay::Fire> fires;
+    if (forward) {
+        // What a seek to t replays: the actions that start before it.
+        fires = LessonSync::due(m_actions, std::nextafter(t, -std::numeric_limits<double>::infinity()),
+                                m_firstById);
+    } else {
+        m_canvas->clearAllShapes();
+        fires = LessonReplay::firesBefore(m_actions, t, &m_firstById);
+    }
+    LessonReplay::replay(*m_canvas, m_actions, fires, t);
+    m_time = t;
+    m_renderer->render();
+    const QImage &image = m_renderer->image();
+    Entry entry;
+    entry.movie = m_canvas->currentMovieIndex();
+    entry.movieScale = m_canvas->currentMovieScale();
+    bool keyKept = false;
+    if (m_keySecond >= 0) {
+        std::lock_guard lock(m_lock);
+        keyKept = m_cache.contains(m_keySecond);
+    }
+    if (keyKept && std::abs(second - m_keySecond) < keySpan) {
+        // Seconds near each other differ in a few strokes: the difference packs to little.
+        QImage difference = image.copy();
+        xorInto(difference, m_keyImage);
+        entry.packed = TileCodec::pack(difference, difference.rect());
+        entry.key = m_keySecond;
+    } else {
+        entry.packed = TileCodec::pack(image, image.rect());
+        m_keyImage = image.copy();
+        m_keySecond = second;
+    }
+    const bool isKey = entry.key < 0;
+    if (store(second, std::move(entry), asked))
+        Q_EMIT ready(second);
+    else if (isKey)
+        m_keySecond = -1;
+}
+
+bool LessonPreview::store(int second, Entry entry, bool asked)
+{
+    std::lock_guard lock(m_lock);
+    ++m_drawn;
+    const qsizetype bytes = entry.packed.size();
+    if (!asked && m_bytes + bytes > m_budget) {
+        // The warm-up makes no room: what it would push out may be asked for next.
+        m_warm = true;
+        return false;
+    }
+    // Over the budget, the second farthest from this one makes room, with the seconds kept as
+    // differences against it; never this one's key picture.
+    while (m_bytes + bytes > m_budget) {
+        auto farthest = m_cache.end();
+        for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {
+            if (it.key() != entry.key && (farthest == m_cache.end() ||
+                                          std::abs(it.key() - second) > std::abs(farthest.key() - second)))
+                farthest = it;
+        }
+        if (farthest == m_cache.end())
+            break;
+        const int gone = farthest.key();
+        const bool wasKey = farthest->key < 0;
+        m_bytes -= farthest->packed.size();
+        m_cache.erase(farthest);
+        if (wasKey) {
+            for (auto it = m_cache.begin(); it != m_cache.end();) {
+                if (it->key == gone) {
+                    m_bytes -= it->packed.size();
+                    it = m_cache.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            if (gone == m_keySecond)
+                m_keySecond = -1;
+        }
+    }
+    m_bytes += bytes;
+    m_cache.insert(second, std::move(entry));
+    return true;
+}
