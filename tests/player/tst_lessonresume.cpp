@@ -1,4 +1,5 @@
 #include "audio/qorsound.h"
+#include "historystore.h"
 #include "player/lessonresume.h"
 #include "playerrig.h"
 #include "store/qordatabase.h"
@@ -12,22 +13,10 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// The offline database on a temporary folder with the history read from it.
-struct Store
+// The store with the place of the one lesson these tests play.
+struct Store : HistoryStore
 {
-    std::unique_ptr<QORDatabase> db;
-    std::unique_ptr<WatchHistory> history;
-
-    explicit Store(const QString &folder)
-        : db(std::make_unique<QORDatabase>(folder))
-    {
-        db->initialize();
-        history = std::make_unique<WatchHistory>(db.get());
-        QSignalSpy loaded(history.get(), &WatchHistory::loaded);
-        db->connectDB();
-        if (!history->isLoaded() && !loaded.wait(5000))
-            qWarning("the history was not read");
-    }
+    using HistoryStore::HistoryStore;
     double place() const { return history->entry(u"1001"_s) ? history->entry(u"1001"_s)->place : -1; }
 };
 

@@ -1,3 +1,4 @@
+#include "historystore.h"
 #include "screens/downloadedquestionmodel.h"
 #include "screens/questionlistmodel.h"
 #include "store/qordatabase.h"
@@ -15,30 +16,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// One run of the app's store: the offline database on a folder and the history on it, read.
-struct Session
-{
-    std::unique_ptr<QORDatabase> db;
-    std::unique_ptr<WatchHistory> history;
-
-    explicit Session(const QString &folder)
-        : db(std::make_unique<QORDatabase>(folder))
-    {
-        db->initialize();
-        history = std::make_unique<WatchHistory>(db.get());
-        QSignalSpy loaded(history.get(), &WatchHistory::loaded);
-        db->connectDB();
-        if (!history->isLoaded() && !loaded.wait(5000))
-            qWarning("the history was not read");
-    }
-    // Waits for every statement started so far.
-    bool settle()
-    {
-        bool done = false;
-        db->runQuery(u"SELECT 1"_s, {}, db.get(), [&](const QORDatabase::Result &) { done = true; });
-        return QTest::qWaitFor([&] { return done; }, 5000);
-    }
-};
+using Session = HistoryStore;
 
 QStringList texts(const QString &path, const char *sql)
 {
