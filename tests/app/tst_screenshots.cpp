@@ -128,8 +128,10 @@ private Q_SLOTS:
         int frames = 0;
         bool themeBeforeFirstFrame = true;
         QImage first;
+        // The handler's context dies with these locals, so a frame queued after the test is dropped.
+        QObject frameContext;
         connect(
-            app.window(), &QQuickWindow::frameSwapped, this,
+            app.window(), &QQuickWindow::frameSwapped, &frameContext,
             [&] {
                 if (frames++ > 0)
                     return;
