@@ -127,20 +127,8 @@ void applyChange(const QByteArray &packed, QImage &image, const QRect &r)
 
 void unpack(const QByteArray &packed, QImage &image, const QRect &r, const QRect &part)
 {
-    thread_local std::vector<char> runs;
-    const char *p = nullptr;
-    const char *end = nullptr;
-    if (packed.size() > kHeader) {
-        quint32 length = 0;
-        std::memcpy(&length, packed.constData(), sizeof length);
-        // No tile of 128 x 128 pixels needs more than this.
-        length = std::min<quint32>(length, quint32(r.height()) * (quint32(r.width()) * 8 + 8));
-        runs.resize(length);
-        const int got = LZ4_decompress_safe(packed.constData() + kHeader, runs.data(),
-                                            int(packed.size()) - kHeader, int(length));
-        p = runs.data();
-        end = p + std::max(0, got);
-    }
+    const auto [first, end] = runsOf(packed, r);
+    const char *p = first;
     const bool empty = p == end;
     const int c0 = part.left() - r.left(), c1 = part.right() - r.left() + 1;
     for (int y = 0; y < r.height(); ++y) {
