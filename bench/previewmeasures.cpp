@@ -2,6 +2,7 @@
 
 #include "lesson/canvasworker.h"
 #include "lessonworkloads.h"
+#include "memorytrace.h"
 #include "player/lessonpreview.h"
 #include "player/paneltamirovideo.h"
 
@@ -91,6 +92,7 @@ void run(PanelTamiroVideo &panel, const std::function<void()> &settle, QTextStre
     const auto cold = make();
     for (const double t : times)
         shown = show(*cold, t, coldCpu, coldWall) && shown;
+    MemoryTrace::note(out, tag, "the cold previews");
     const auto warm = make();
     const double w0 = cpuSeconds();
     QElapsedTimer warmClock;
@@ -99,6 +101,7 @@ void run(PanelTamiroVideo &panel, const std::function<void()> &settle, QTextStre
     warm->waitIdle();
     const double warmUp = cpuSeconds() - w0;
     const double warmUpWall = double(warmClock.elapsed()) / 1000;
+    MemoryTrace::note(out, tag, "the preview warm-up");
     const int warmDrawn = warm->drawnCount();
     const qsizetype warmBytes = warm->cacheBytes();
     int cached = 0;
