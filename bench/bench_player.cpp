@@ -37,10 +37,12 @@ struct Rig
     QNetworkAccessManager network;
     LoaderQueue queue{QStringLiteral("mainQueue"), &network, &Movie::create};
     std::unique_ptr<PanelTamiroVideo> panel;
+    QString transportText; // the panel takes the queue's
 
     Rig()
     {
         const std::optional<QString> transport = stringToBase64(LessonWorkloads::lessonXml(5000), key);
+        transportText = transport.value_or(QString());
         QFile document(dir.filePath(QStringLiteral("lesson.xml")));
         if (!transport || !document.open(QIODevice::WriteOnly) || document.write(transport->toUtf8()) < 0)
             qFatal("cannot write the bench lesson");
@@ -157,7 +159,7 @@ void BM_PlainSeek(benchmark::State &state)
 void BM_ParseTransport(benchmark::State &state)
 {
     Rig &r = rig();
-    const QString text = r.queue.text(QStringLiteral("xml"));
+    const QString &text = r.transportText;
     for (auto _ : state)
         benchmark::DoNotOptimize(LessonDocument::fromTransport(text, key, 2).actions.size());
 }

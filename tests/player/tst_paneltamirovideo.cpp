@@ -52,6 +52,7 @@ private Q_SLOTS:
     void unreadableDocumentPlaysNothing_data();
     void unreadableDocumentPlaysNothing();
     void narrationIsTheQueues();
+    void documentTextGoesOnceRead();
     void backgroundMovieFollowsTheLesson();
     void disposeInFullScreenLeavesNoPopUp();
     void stepJumps_data();
@@ -635,6 +636,32 @@ void TestPanelTamiroVideo::narrationIsTheQueues()
     // Every start (a speed change) plays the same one.
     panel.button_tempo(6);
     QCOMPARE(panel.sound()->narration(), loaded.get());
+}
+
+void TestPanelTamiroVideo::documentTextGoesOnceRead()
+{
+    // The transport text is read once: the queue keeps none of it after the read, and the
+    // starts that follow (a speed change, a replay from the end) play from the parsed actions.
+    PlayerRig rig;
+    QVERIFY(!rig.queue().bytes(u"xml"_s).isEmpty());
+    rig.layOut();
+    PanelTamiroVideo &panel = rig.panel();
+    QVERIFY(panel.isStarted());
+    QVERIFY(rig.queue().bytes(u"xml"_s).isEmpty());
+    QVERIFY(rig.queue().takeBytes(u"xml"_s).isEmpty());
+    QVERIFY(!rig.queue().bytes(u"mp3"_s).isEmpty());
+    const qsizetype actions = panel.actions().size();
+    QVERIFY(actions > 0);
+    panel.button_tempo(6);
+    rig.listen(7);
+    QVERIFY(panel.completed());
+    const int drawn = rig.shapeCount();
+    QVERIFY(drawn > 0);
+    panel.togglePlayPause();
+    QCOMPARE(panel.actions().size(), actions);
+    rig.listen(7);
+    QVERIFY(panel.completed());
+    QCOMPARE(rig.shapeCount(), drawn);
 }
 
 void TestPanelTamiroVideo::backgroundMovieFollowsTheLesson()

@@ -14,6 +14,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <mutex>
+#include <utility>
 
 // What an opening on the pool thread hands back. The lock guards the hand-over: once the queue
 // has let go (abandoned), the pool thread deletes what it made itself, while the movie is still
@@ -127,6 +128,15 @@ QByteArray LoaderQueue::bytes(const QString &name) const
 {
     const Entry *e = find(name);
     return e ? e->bytes : QByteArray();
+}
+
+QByteArray LoaderQueue::takeBytes(const QString &name)
+{
+    for (const auto &e : m_entries) {
+        if (e->name == name && e->kind == Kind::Text)
+            return std::exchange(e->bytes, QByteArray());
+    }
+    return {};
 }
 
 std::shared_ptr<Mp3Source> LoaderQueue::narration(const QString &name) const

@@ -54,6 +54,9 @@ public:
 
     QString text(const QString &name) const;     // a text entry's bytes read as UTF-8
     QByteArray bytes(const QString &name) const; // the file's bytes (text and audio entries)
+    // A text entry's bytes handed over, the queue keeping none: a lesson document is read once,
+    // and its transport text (tens of MB) would only sit in memory beside the parsed actions.
+    QByteArray takeBytes(const QString &name);
     // An audio entry's narration, opened once by the queue for every reader.
     std::shared_ptr<Mp3Source> narration(const QString &name) const;
     Movie *movie(const QString &name) const;

@@ -155,10 +155,11 @@ void PanelTamiroVideo::readDocument()
     Q_EMIT loadingChanged();
     // The loaded text never changes while the panel lives: it is read once, at speed 1, away from
     // the GUI thread; a speed change divides the parsed durations by the new speed (t2 / 1000 /
-    // speed, as a parse at that speed gives) without reading 5,000 actions again.
+    // speed, as a parse at that speed gives) without reading 5,000 actions again. So the read
+    // takes the text from the queue, and it goes once parsed.
     m_load = std::make_unique<DocumentLoad>(m_loadPool);
     connect(m_load.get(), &DocumentLoad::finished, this, &PanelTamiroVideo::onDocumentRead);
-    m_load->start(m_queue ? m_queue->bytes(QStringLiteral("xml")) : QByteArray(), m_documentKey);
+    m_load->start(m_queue ? m_queue->takeBytes(QStringLiteral("xml")) : QByteArray(), m_documentKey);
 }
 
 void PanelTamiroVideo::onDocumentRead()
