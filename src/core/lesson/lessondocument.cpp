@@ -102,6 +102,8 @@ LessonAction readObj(QXmlStreamReader &xml, double speed, QString &buffer)
         const double nan = std::numeric_limits<double>::quiet_NaN();
         a.rectangle = QRectF(nan, nan, nan, nan);
     }
+    // The points stay for the whole lesson: the room their list grew by would be a third more.
+    a.points.squeeze();
     return a;
 }
 
