@@ -1,6 +1,7 @@
 #include "canvasworker.h"
 
 #include "canvasrenderer.h"
+#include "freedmemory.h"
 #include "movie/movie.h"
 #include "viewswf.h"
 
@@ -190,12 +191,16 @@ bool CanvasWorker::warmStep()
         std::lock_guard lock(m_lock);
         m_renderer->shareCheckpoints(*m_warmRenderer);
     }
+    // States dropped under the budget and tile snapshots leave freed blocks all over the heap.
+    if (++m_warmSlices % 64 == 0)
+        FreedMemory::release();
     if (m_warmNext < m_warmFires.size())
         return true;
     // Done: the states live on in the renderer; the warm-up's own pictures go.
     m_warmRenderer.reset();
     m_warmCanvas.reset();
     m_warmActions.clear();
+    FreedMemory::release();
     std::lock_guard lock(m_lock);
     m_warm = true;
     return false;
@@ -215,6 +220,7 @@ void CanvasWorker::run()
     m_canvas->setClocked(m_wantTempo);
     m_renderer = std::make_unique<CanvasRenderer>(m_canvas.get(), 1);
     m_renderer->setBackground(false);
+    m_sinceRelease.start();
     for (;;) {
         Batch batch;
         bool rescale = false;
@@ -283,6 +289,7 @@ void CanvasWorker::run()
     m_warmCanvas.reset();
     m_renderer.reset();
     m_canvas.reset();
+    FreedMemory::release();
     std::lock_guard lock(m_lock);
     m_busy = false;
     m_idle.notify_all();
@@ -306,6 +313,12 @@ void CanvasWorker::process(Batch &batch)
     if (m_renderer->wasInterrupted())
         return;
     publish(dirty, seek);
+    // Repairs and states come and go as the lesson plays or seeks: now and then, once the picture
+    // is out, what they freed goes back.
+    if (m_sinceRelease.hasExpired(releaseEveryMs)) {
+        FreedMemory::release();
+        m_sinceRelease.start();
+    }
 }
 
 void CanvasWorker::publish(const QRect &dirty, quint64 seek)

@@ -4,6 +4,7 @@
 #include "lessonaction.h"
 #include "lessonreplay.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -135,6 +136,9 @@ private:
     QList<LessonAction> m_warmActions;
     QList<LessonReplay::Fire> m_warmFires;
     qsizetype m_warmNext = 0;
+    int m_warmSlices = 0;
+    QElapsedTimer m_sinceRelease; // freed memory last given back
+    static constexpr qint64 releaseEveryMs = 5000;
 
     double m_width = 1;
     double m_height = 1;
