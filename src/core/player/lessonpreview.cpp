@@ -1,6 +1,8 @@
 #include "lessonpreview.h"
 
 #include "lesson/canvasrenderer.h"
+#include "lesson/canvasworker.h"
+#include "lesson/freedmemory.h"
 #include "lesson/lessonreplay.h"
 #include "lesson/tilecodec.h"
 #include "lesson/viewswf.h"
@@ -204,6 +206,11 @@ void LessonPreview::run()
     m_canvas = std::make_unique<ViewSWF>(QList<MovieEntry>(m_movieCount), m_info, m_mobile);
     m_canvas->setClocked(1);
     m_renderer = std::make_unique<CanvasRenderer>(m_canvas.get(), m_scale);
+    // The renderer's own states (which spare a draw back to an earlier second some work) under
+    // the lesson canvas's budget for a picture of this size.
+    const QSize picture = m_renderer->imageSize();
+    m_renderer->setCheckpointBudget(qsizetype(double(CanvasWorker::defaultBudgetAt1080p) * picture.width() *
+                                              picture.height() / (1920.0 * 1080)));
     // Free-hand lines leave out the samples nearer than a hundredth of a preview pixel to their
     // neighbours' line: the picture stays that of a fresh render (well within a percent of its
     // pixels, where a tenth of a pixel would not be), and the shapes take a third less memory.
@@ -232,19 +239,24 @@ void LessonPreview::run()
                 }
             } else if (m_bytes >= m_budget) {
                 m_warm = true; // full: only what is asked for from now on
-                continue;
             } else {
                 second = nextWarmSecond();
-                if (second < 0) {
+                if (second < 0)
                     m_warm = true;
-                    continue;
-                }
             }
         }
+        if (second < 0) {
+            // The warm-up is over: what its drawing freed goes back.
+            FreedMemory::release();
+            continue;
+        }
         draw(second, asked);
+        if (!asked && isWarm())
+            FreedMemory::release(); // full
     }
     m_renderer.reset();
     m_canvas.reset();
+    FreedMemory::release();
     std::lock_guard lock(m_lock);
     m_busy = false;
     m_idle.notify_all();
