@@ -719,8 +719,13 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
         p.setRenderHint(QPainter::Antialiasing);
         p.scale(m_scale, m_scale);
         double batchCost = 0;
-        // A long batch (a far seek) stores states ever further apart: each costs packing most of
-        // the picture, and the warm-up spaces them evenly later.
+        // A far seek stores only the state at its end: each state costs packing most of the
+        // picture, and the warm-up spaces states evenly over the lesson. Shorter batches store
+        // them at ever wider intervals.
+        double batchTotal = 0;
+        for (int i = start; i < finished; ++i)
+            batchTotal += shapeCost(*shapes[size_t(i)]);
+        const bool far = batchTotal >= 4 * c.interval;
         double interval = c.interval;
         for (int i = start; i < finished; ++i) {
             if (m_interrupt && (i - start) % 2 == 0 && m_interrupt()) {
@@ -740,7 +745,7 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
             c.redrawn += cost;
             batchCost += cost;
             ++m_stats.shapesDrawn;
-            if (c.costSince >= interval) {
+            if (!far && c.costSince >= interval) {
                 interval *= 2;
                 p.end();
                 c.takeCheckpoint();
