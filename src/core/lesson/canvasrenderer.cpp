@@ -191,8 +191,12 @@ struct CanvasRenderer::LayerCache
         bytesCache = -1;
     }
 
+    // The tiles the last restore changed: the rest of work was left as it was.
+    QRect restoredArea;
+
     void restoreTiles(const Checkpoint *cp)
     {
+        restoredArea = QRect();
         for (int i = 0; i < cols * rows; ++i) {
             const TilePtr &target = cp ? cp->tiles[size_t(i)] : TilePtr();
             const bool clean = !dirtyTiles[size_t(i)];
@@ -200,6 +204,7 @@ struct CanvasRenderer::LayerCache
             if (clean && target == baseTiles[size_t(i)])
                 continue;
             TileVersions::decode(target, work, tileRect(i), clean ? baseTiles[size_t(i)].get() : nullptr);
+            restoredArea |= tileRect(i);
         }
         if (cp)
             baseTiles = cp->tiles;
@@ -691,7 +696,7 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
         }
         if (fuller) {
             c.restoreHeld(*fuller);
-            dirty = m_image.rect();
+            dirty |= c.restoredArea;
             const int repaired = repairRemoved(c, shapes, dirty);
             if (repaired >= 0) {
                 start = repaired;
@@ -705,12 +710,12 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
     if (best && (start < 0 || best->count > start + kRestoreShapes)) {
         c.restore(best);
         m_stats.restoredShapes = std::max(m_stats.restoredShapes, best->count);
-        dirty = m_image.rect();
+        dirty |= c.restoredArea;
         start = best->count;
     } else if (start < 0) {
         c.restore(nullptr);
         m_stats.restoredShapes = std::max(m_stats.restoredShapes, 0);
-        dirty = m_image.rect();
+        dirty |= c.restoredArea;
         start = 0;
     }
 
