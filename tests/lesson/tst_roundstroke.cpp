@@ -20,7 +20,8 @@ void painterStroke(QPainter &p, const QPainterPath &path, double width, const QC
 
 void ownStroke(QPainter &p, const QPainterPath &path, double width, const QColor &c)
 {
-    RoundStroke::stroke(p, path, width, c);
+    if (!RoundStroke::stroke(p, path, width, c))
+        painterStroke(p, path, width, c);
 }
 
 QImage draw(Paint paint, const QPainterPath &path, double width, const QColor &c, double scale, bool erase,
@@ -200,13 +201,23 @@ private Q_SLOTS:
                                 .arg(theirsOff.differ)));
     }
 
-    // Curves are the painter's: the stroker takes lines only.
-    void curvesAreNotTaken()
+    // Curves and hairlines are the painter's: the stroker takes lines a device pixel wide or more.
+    void whatIsLeftToThePainter()
     {
         QPainterPath ellipse;
         ellipse.addEllipse(QRectF(10, 10, 50, 30));
         QVERIFY(!RoundStroke::accepts(ellipse));
-        QVERIFY(RoundStroke::accepts(polyline({{0, 0}, {5, 5}})));
+        const QPainterPath line = polyline({{10, 10}, {60, 30}});
+        QVERIFY(RoundStroke::accepts(line));
+        QImage image(80, 40, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        const QImage blank = image;
+        QPainter p(&image);
+        p.scale(2, 2);
+        QVERIFY(!RoundStroke::stroke(p, line, 0.5, Qt::black));
+        QCOMPARE(image, blank);
+        QVERIFY(RoundStroke::stroke(p, line, 0.6, Qt::black));
+        QVERIFY(image != blank);
     }
 };
 

@@ -216,10 +216,8 @@ void CanvasShape::paint(QPainter &painter, bool opaque) const
         return;
     QColor c = m_color;
     c.setAlphaF(float(opaque ? 1.0 : m_alpha));
-    if (roundLines()) {
-        RoundStroke::stroke(painter, m_path, m_thickness, c);
+    if (roundLines() && RoundStroke::stroke(painter, m_path, m_thickness, c))
         return;
-    }
     // The raster engine keeps a converted copy of every path it draws in the path's data, as
     // large as the path itself; a private copy of the path takes it along when it goes.
     QPainterPath once = m_path;
@@ -254,10 +252,8 @@ void CanvasShape::paintTail(QPainter &painter, int from, bool opaque) const
         return;
     QColor c = m_color;
     c.setAlphaF(float(opaque ? 1.0 : m_alpha));
-    if (roundLines()) {
-        RoundStroke::stroke(painter, tail, m_thickness, c);
+    if (roundLines() && RoundStroke::stroke(painter, tail, m_thickness, c))
         return;
-    }
     QPen pen(c, m_thickness, Qt::SolidLine, m_cap, m_join);
     pen.setCosmetic(m_thickness <= 0);
     painter.strokePath(tail, pen);

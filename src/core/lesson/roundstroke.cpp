@@ -206,19 +206,16 @@ bool accepts(const QPainterPath &path)
     return true;
 }
 
-void stroke(QPainter &painter, const QPainterPath &path, qreal width, const QBrush &brush)
+bool stroke(QPainter &painter, const QPainterPath &path, qreal width, const QBrush &brush)
 {
     const qreal scale = scaleOf(painter.worldTransform());
-    if (width * scale <= 1) {
-        // Lines a pixel thin or less the painter draws as hairlines, its own way.
-        painter.strokePath(path, QPen(brush, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        return;
-    }
+    if (width * scale <= 1)
+        return false; // the painter draws these as hairlines, its own way
     thread_local std::vector<QPointF> points;
     thread_local std::vector<int> rings;
     build(path, width, scale, kTolerance, points, rings);
     if (rings.empty())
-        return;
+        return true;
     const QPen pen = painter.pen();
     const QBrush oldBrush = painter.brush();
     painter.setPen(Qt::NoPen);
@@ -241,6 +238,7 @@ void stroke(QPainter &painter, const QPainterPath &path, qreal width, const QBru
     }
     painter.setPen(pen);
     painter.setBrush(oldBrush);
+    return true;
 }
 
 } // namespace RoundStroke

@@ -19,8 +19,9 @@ namespace RoundStroke {
 bool accepts(const QPainterPath &path);
 
 // Fills the outline of path stroked with width (in the painter's coordinates, > 0) with brush,
-// its arcs within a tenth of a device pixel. Lines a device pixel wide or less go to the painter,
-// which draws those as hairlines. The painter's pen and brush are left as they were.
-void stroke(QPainter &painter, const QPainterPath &path, qreal width, const QBrush &brush);
+// its arcs within a tenth of a device pixel. The painter's pen and brush are left as they were.
+// False, drawing nothing, for lines a device pixel wide or less: the painter draws those as
+// hairlines, its own way.
+bool stroke(QPainter &painter, const QPainterPath &path, qreal width, const QBrush &brush);
 
 } // namespace RoundStroke
