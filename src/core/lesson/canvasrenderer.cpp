@@ -854,7 +854,9 @@ void CanvasRenderer::compose(const QRect &rect)
     if (m_movieShown)
         p.drawImage(rect, m_movieImage, rect);
 
-    p.drawImage(rect, m_graphics->work, rect);
+    // A layer without finished shapes is transparent: most lessons draw nothing on graphics.
+    if (m_graphics->committed() > 0)
+        p.drawImage(rect, m_graphics->work, rect);
     if (m_graphics->active || !m_graphics->activeRect.isEmpty()) {
         p.setOpacity(m_graphics->activeOpacity);
         p.drawImage(rect, m_graphics->overlay, rect);
@@ -864,7 +866,8 @@ void CanvasRenderer::compose(const QRect &rect)
     LayerCache &d = *m_drawing;
     const bool overlay = d.active || !d.activeRect.isEmpty();
     if (!overlay) {
-        p.drawImage(rect, d.work, rect);
+        if (d.committed() > 0)
+            p.drawImage(rect, d.work, rect);
         return;
     }
     // The drawing layer with its animated shape is a group of its own: an eraser being drawn
