@@ -84,7 +84,7 @@ double naiveStroke(const Lesson &l)
     p.scale(l.scale, l.scale);
     for (const CanvasLayer *layer : {&canvas.layerGraphics(), &canvas.layerDrawing()}) {
         for (const auto &s : layer->shapes())
-            CanvasRenderer::paintShape(p, *s);
+            LessonWorkloads::naivePaint(p, *s);
     }
     p.end();
     return seconds(timer);

@@ -177,6 +177,28 @@ void Seek::seekTo(double t)
     m_renderer->render();
 }
 
+void naivePaint(QPainter &painter, const CanvasShape &shape)
+{
+    if (!shape.hasStyle() || shape.path().elementCount() == 0)
+        return;
+    painter.setCompositionMode(shape.blend() == CanvasShape::Blend::Erase
+                                   ? QPainter::CompositionMode_DestinationOut
+                                   : QPainter::CompositionMode_SourceOver);
+    QColor c = shape.color();
+    c.setAlphaF(float(shape.opacity()));
+    // A private copy: the painter keeps a converted copy of each path in the path's data, which
+    // would stay with the shape and count in the measured memory.
+    QPainterPath once = shape.path();
+    once.setElementPositionAt(0, once.elementAt(0).x, once.elementAt(0).y);
+    if (shape.isFilled()) {
+        painter.fillPath(once, c);
+        return;
+    }
+    QPen pen(c, shape.thickness(), Qt::SolidLine, shape.cap(), shape.join());
+    pen.setCosmetic(shape.thickness() <= 0);
+    painter.strokePath(once, pen);
+}
+
 void Seek::naiveStroke()
 {
     m_naive.fill(Qt::white);
@@ -186,7 +208,7 @@ void Seek::naiveStroke()
     p.scale(k, k);
     for (const CanvasLayer *layer : {&m_canvas->layerGraphics(), &m_canvas->layerDrawing()}) {
         for (const auto &shape : layer->shapes())
-            CanvasRenderer::paintShape(p, *shape);
+            naivePaint(p, *shape);
     }
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "lesson/canvasrenderer.h"
+#include "lesson/canvasshape.h"
 #include "lesson/lessondocument.h"
 #include "lesson/viewswf.h"
 
 #include <QAnimationDriver>
+#include <QPainter>
 #include <QString>
 #include <memory>
 
@@ -19,6 +21,10 @@ QString lessonXml(int actions, quint32 seed = 1);
 
 // The device scale that fits a canvas into 1920 x 1080 pixels.
 double fittedScale(const ViewSWF &canvas);
+
+// The naive stroke every baseline quotes: the shape handed to QPainter as it is, its own pen and
+// blend, through the painter's stroker.
+void naivePaint(QPainter &painter, const CanvasShape &shape);
 
 // Parse: LessonDocument::fromXml against a bare QXmlStreamReader pass over the same text.
 int parse(const QString &xml);       // returns the action count

@@ -196,7 +196,7 @@ public:
                 int n = 0;
                 for (const CanvasLayer *layer : {&c.layerGraphics(), &c.layerDrawing()}) {
                     for (const auto &shape : layer->shapes()) {
-                        CanvasRenderer::paintShape(p, *shape);
+                        LessonWorkloads::naivePaint(p, *shape);
                         ++n;
                     }
                 }

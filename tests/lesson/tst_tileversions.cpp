@@ -90,6 +90,48 @@ private Q_SLOTS:
             TileVersions::decode(kept[n], shown, rect, kept[n - 1].get());
             QCOMPARE(tileOf(shown, rect), truth[n]);
         }
+        // Back from the last version to each earlier one, as a seek back does.
+        for (size_t n = 0; n < kept.size(); ++n) {
+            TileVersions::decode(kept.back(), shown, rect);
+            TileVersions::decode(kept[n], shown, rect, kept.back().get());
+            QCOMPARE(tileOf(shown, rect), truth[n]);
+        }
+    }
+
+    // Two versions built on one earlier version (a seek and a delete take different ways): from
+    // either, the other, through the version they share.
+    void fromASiblingVersion()
+    {
+        QRandomGenerator rng(11);
+        const QRect rect(0, 0, 128, 128);
+        QImage layer(128, 128, QImage::Format_ARGB32_Premultiplied);
+        layer.fill(Qt::transparent);
+        stroke(layer, rng, false);
+        const TilePtr root = TileVersions::record(layer, rect, nullptr, QImage());
+        const QImage rootPixels = tileOf(layer, rect);
+        auto branch = [&](int strokes) {
+            QImage l = rootPixels;
+            TilePtr v = root;
+            QImage before = rootPixels;
+            for (int k = 0; k < strokes; ++k) {
+                stroke(l, rng, k == 1);
+                v = TileVersions::record(l, rect, v, before);
+                before = tileOf(l, rect);
+            }
+            return std::pair{v, before};
+        };
+        const auto [a, aPixels] = branch(3);
+        const auto [b, bPixels] = branch(2);
+        QVERIFY(a != b && a->depth > 0 && b->depth > 0);
+        QImage shown(128, 128, QImage::Format_ARGB32_Premultiplied);
+        TileVersions::decode(a, shown, rect);
+        QCOMPARE(shown, aPixels);
+        TileVersions::decode(b, shown, rect, a.get());
+        QCOMPARE(shown, bPixels);
+        TileVersions::decode(a, shown, rect, b.get());
+        QCOMPARE(shown, aPixels);
+        TileVersions::decode(root, shown, rect, a.get());
+        QCOMPARE(shown, rootPixels);
     }
 
     // Nothing drawn since: the same version; a tile cleared by erasers: the transparent one.

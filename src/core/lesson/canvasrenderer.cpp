@@ -191,8 +191,12 @@ struct CanvasRenderer::LayerCache
         bytesCache = -1;
     }
 
+    // The tiles the last restore changed: the rest of work was left as it was.
+    QRect restoredArea;
+
     void restoreTiles(const Checkpoint *cp)
     {
+        restoredArea = QRect();
         for (int i = 0; i < cols * rows; ++i) {
             const TilePtr &target = cp ? cp->tiles[size_t(i)] : TilePtr();
             const bool clean = !dirtyTiles[size_t(i)];
@@ -200,6 +204,7 @@ struct CanvasRenderer::LayerCache
             if (clean && target == baseTiles[size_t(i)])
                 continue;
             TileVersions::decode(target, work, tileRect(i), clean ? baseTiles[size_t(i)].get() : nullptr);
+            restoredArea |= tileRect(i);
         }
         if (cp)
             baseTiles = cp->tiles;
@@ -691,7 +696,7 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
         }
         if (fuller) {
             c.restoreHeld(*fuller);
-            dirty = m_image.rect();
+            dirty |= c.restoredArea;
             const int repaired = repairRemoved(c, shapes, dirty);
             if (repaired >= 0) {
                 start = repaired;
@@ -705,12 +710,12 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
     if (best && (start < 0 || best->count > start + kRestoreShapes)) {
         c.restore(best);
         m_stats.restoredShapes = std::max(m_stats.restoredShapes, best->count);
-        dirty = m_image.rect();
+        dirty |= c.restoredArea;
         start = best->count;
     } else if (start < 0) {
         c.restore(nullptr);
         m_stats.restoredShapes = std::max(m_stats.restoredShapes, 0);
-        dirty = m_image.rect();
+        dirty |= c.restoredArea;
         start = 0;
     }
 
@@ -719,8 +724,13 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
         p.setRenderHint(QPainter::Antialiasing);
         p.scale(m_scale, m_scale);
         double batchCost = 0;
-        // A long batch (a far seek) stores states ever further apart: each costs packing most of
-        // the picture, and the warm-up spaces them evenly later.
+        // A far seek stores only the state at its end: each state costs packing most of the
+        // picture, and the warm-up spaces states evenly over the lesson. Shorter batches store
+        // them at ever wider intervals.
+        double batchTotal = 0;
+        for (int i = start; i < finished; ++i)
+            batchTotal += shapeCost(*shapes[size_t(i)]);
+        const bool far = batchTotal >= 4 * c.interval;
         double interval = c.interval;
         for (int i = start; i < finished; ++i) {
             if (m_interrupt && (i - start) % 2 == 0 && m_interrupt()) {
@@ -740,7 +750,7 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
             c.redrawn += cost;
             batchCost += cost;
             ++m_stats.shapesDrawn;
-            if (c.costSince >= interval) {
+            if (!far && c.costSince >= interval) {
                 interval *= 2;
                 p.end();
                 c.takeCheckpoint();
@@ -844,7 +854,9 @@ void CanvasRenderer::compose(const QRect &rect)
     if (m_movieShown)
         p.drawImage(rect, m_movieImage, rect);
 
-    p.drawImage(rect, m_graphics->work, rect);
+    // A layer without finished shapes is transparent: most lessons draw nothing on graphics.
+    if (m_graphics->committed() > 0)
+        p.drawImage(rect, m_graphics->work, rect);
     if (m_graphics->active || !m_graphics->activeRect.isEmpty()) {
         p.setOpacity(m_graphics->activeOpacity);
         p.drawImage(rect, m_graphics->overlay, rect);
@@ -854,7 +866,8 @@ void CanvasRenderer::compose(const QRect &rect)
     LayerCache &d = *m_drawing;
     const bool overlay = d.active || !d.activeRect.isEmpty();
     if (!overlay) {
-        p.drawImage(rect, d.work, rect);
+        if (d.committed() > 0)
+            p.drawImage(rect, d.work, rect);
         return;
     }
     // The drawing layer with its animated shape is a group of its own: an eraser being drawn

@@ -1,5 +1,6 @@
 #include "canvasshape.h"
 
+#include "roundstroke.h"
 #include "shapeclip.h"
 
 #include <QPainter>
@@ -52,6 +53,7 @@ QRectF CanvasShape::clipRect() const
 void CanvasShape::clear()
 {
     m_path = QPainterPath();
+    m_curves = false;
     m_filled = false;
     m_stroked = false;
     m_hasCurrent = false;
@@ -174,6 +176,7 @@ void CanvasShape::drawEllipse(const QRectF &box)
     const QRectF r = clipRect();
     if (m_canvas.isEmpty() || r.contains(box.normalized())) {
         m_path.addEllipse(box);
+        m_curves = true;
         return;
     }
     if (m_filled) {
@@ -213,6 +216,8 @@ void CanvasShape::paint(QPainter &painter, bool opaque) const
         return;
     QColor c = m_color;
     c.setAlphaF(float(opaque ? 1.0 : m_alpha));
+    if (roundLines() && RoundStroke::stroke(painter, m_path, m_thickness, c))
+        return;
     // The raster engine keeps a converted copy of every path it draws in the path's data, as
     // large as the path itself; a private copy of the path takes it along when it goes.
     QPainterPath once = m_path;
@@ -247,9 +252,16 @@ void CanvasShape::paintTail(QPainter &painter, int from, bool opaque) const
         return;
     QColor c = m_color;
     c.setAlphaF(float(opaque ? 1.0 : m_alpha));
+    if (roundLines() && RoundStroke::stroke(painter, tail, m_thickness, c))
+        return;
     QPen pen(c, m_thickness, Qt::SolidLine, m_cap, m_join);
     pen.setCosmetic(m_thickness <= 0);
     painter.strokePath(tail, pen);
+}
+
+bool CanvasShape::roundLines() const
+{
+    return m_stroked && !m_curves && m_thickness > 0 && m_cap == Qt::RoundCap && m_join == Qt::RoundJoin;
 }
 
 void CanvasShape::squeeze()

@@ -83,6 +83,7 @@ private:
     double m_thickness = 0;
     Qt::PenCapStyle m_cap = Qt::RoundCap;
     Qt::PenJoinStyle m_join = Qt::RoundJoin;
+    bool m_curves = false; // an ellipse added whole
     bool m_filled = false;
     bool m_stroked = false;
     bool m_finished = false;
@@ -93,6 +94,8 @@ private:
     std::shared_ptr<qint64> m_tally;
 
     QRectF clipRect() const;
+    // Stroked with round ends and joins, lines only: the renderer's own stroker takes it.
+    bool roundLines() const;
     void squeeze();
     void rebuildFill();
     QRectF m_canvas;   // empty: nothing is clipped

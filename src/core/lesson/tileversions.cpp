@@ -2,6 +2,7 @@
 
 #include "tilecodec.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace TileVersions {
@@ -35,19 +36,40 @@ TilePtr record(const QImage &image, const QRect &rect, const TilePtr &base, cons
 
 void decode(const TilePtr &v, QImage &image, const QRect &rect, const TileVersion *held)
 {
-    thread_local std::vector<const TileVersion *> chain;
-    chain.clear();
-    bool fromHeld = false;
+    // Changes are XOR, so each undoes itself: from the version held, back down to the version it
+    // shares with v, then up to v; unless decoding v whole from nothing is shorter.
+    thread_local std::vector<const TileVersion *> down;
+    thread_local std::vector<const TileVersion *> up;
+    down.clear();
+    up.clear();
+    for (const TileVersion *t = held; t; t = t->base.get())
+        down.push_back(t);
+    const TileVersion *meet = nullptr;
     for (const TileVersion *t = v.get(); t; t = t->base.get()) {
-        if (t == held) {
-            fromHeld = true;
+        if (std::find(down.begin(), down.end(), t) != down.end()) {
+            meet = t;
             break;
         }
-        chain.push_back(t);
+        up.push_back(t);
     }
-    if (!fromHeld)
-        clearRect(image, rect);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    const size_t undo = meet ? size_t(std::find(down.begin(), down.end(), meet) - down.begin()) : down.size();
+    const size_t whole = up.size() + (meet ? size_t(meet->depth) + 1 : 0);
+    if (held && undo + up.size() < whole) {
+        for (size_t i = 0; i < undo; ++i)
+            TileCodec::applyChange(down[i]->data, image, rect);
+    } else {
+        for (const TileVersion *t = meet; t; t = t->base.get())
+            up.push_back(t);
+        if (up.empty()) {
+            clearRect(image, rect);
+            return;
+        }
+        // The lowest version holds the pixels whole: written as they are, not XORed onto a
+        // cleared tile.
+        TileCodec::unpack(up.back()->data, image, rect, rect);
+        up.pop_back();
+    }
+    for (auto it = up.rbegin(); it != up.rend(); ++it)
         TileCodec::applyChange((*it)->data, image, rect);
 }
 

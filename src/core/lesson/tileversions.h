@@ -27,7 +27,8 @@ inline constexpr int maxDepth = 16;
 TilePtr record(const QImage &image, const QRect &rect, const TilePtr &base, const QImage &before);
 
 // Writes version v of the tile at rect into image. held: the version image already holds there
-// (or null): when it lies below v, only the later changes are applied.
+// (or null): when the two share versions, only the changes between them are applied, backwards
+// or forwards.
 void decode(const TilePtr &v, QImage &image, const QRect &rect, const TileVersion *held = nullptr);
 
 // Makes child (whose base is parent) independent of parent, with the same pixels: its changes

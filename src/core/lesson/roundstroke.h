@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QtGlobal>
+
+class QBrush;
+class QPainter;
+class QPainterPath;
+
+// Strokes polylines with round caps and round joins by filling their outline, built here in one
+// pass: an offset line on each side, the vertex on the inner side of each turn, arcs on the outer
+// side and at the ends, as polygons fine enough for the painter's scale. Filled with the winding
+// rule, the overlaps of the outline cover each pixel once, as a stroke does.
+//
+// The painter's own stroker gets there through curves for every join and cap and flattens them
+// again; on free-hand lines of hundreds of points that is most of the cost of a stroke.
+namespace RoundStroke {
+
+// Whether path can be stroked here: move-to and line-to elements only.
+bool accepts(const QPainterPath &path);
+
+// Fills the outline of path stroked with width (in the painter's coordinates, > 0) with brush,
+// its arcs within a tenth of a device pixel. The painter's pen and brush are left as they were.
+// False, drawing nothing, for lines a device pixel wide or less: the painter draws those as
+// hairlines, its own way.
+bool stroke(QPainter &painter, const QPainterPath &path, qreal width, const QBrush &brush);
+
+} // namespace RoundStroke
