@@ -192,7 +192,7 @@ bool CanvasWorker::warmStep()
         m_renderer->shareCheckpoints(*m_warmRenderer);
     }
     // States dropped under the budget and tile snapshots leave freed blocks all over the heap.
-    if (++m_warmSlices % 64 == 0)
+    if (++m_warmSlices % 16 == 0)
         FreedMemory::release();
     if (m_warmNext < m_warmFires.size())
         return true;
