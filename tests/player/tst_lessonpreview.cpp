@@ -106,6 +106,7 @@ private Q_SLOTS:
     void equalsAFreshRender();
     void cachedPerSecond();
     void budgetBoundsTheCache();
+    void evictionKeepsEveryPictureRight();
 };
 
 void TestLessonPreview::equalsAFreshRender_data()
@@ -225,6 +226,36 @@ void TestLessonPreview::budgetBoundsTheCache()
     QVERIFY(waitFor(preview, 100));
     QVERIFY(preview.isCached(100));
     QVERIFY(preview.cacheBytes() <= budget);
+}
+
+void TestLessonPreview::evictionKeepsEveryPictureRight()
+{
+    // Seconds drawn one after another are kept as chains of differences. Pushed out for far
+    // requests, from either end of a chain, no second left may lose a picture it is built on.
+    const LessonDocument doc = load(QStringLiteral("uzun.xml"));
+    QVERIFY(doc.isValid());
+    LessonPreview preview(doc.actions, doc.info, doc.mobile, 0, 180);
+    preview.setWarmUp(false);
+    for (int s = 20; s < 100; ++s)
+        QVERIFY2(waitFor(preview, s), qPrintable(QStringLiteral("second %1").arg(s)));
+    const qsizetype budget = preview.cacheBytes();
+    preview.setBudget(budget);
+    for (int s : {170, 0, 120})
+        QVERIFY2(waitFor(preview, s), qPrintable(QStringLiteral("second %1").arg(s)));
+    QVERIFY(preview.cacheBytes() <= budget);
+    int kept = 0, gone = 0;
+    for (int s = 20; s < 100; ++s)
+        (preview.isCached(s) ? kept : gone) += 1;
+    QVERIFY2(kept > 0 && gone > 0, qPrintable(QStringLiteral("%1 kept, %2 gone").arg(kept).arg(gone)));
+    for (int s = 0; s < preview.secondCount(); ++s) {
+        if (!preview.isCached(s))
+            continue;
+        const QImage shown = preview.image(s);
+        QVERIFY2(!shown.isNull(), qPrintable(QStringLiteral("second %1").arg(s)));
+        const double differ = differingShare(shown, freshRender(doc, {}, s, preview.scale()));
+        QVERIFY2(differ <= 0.01,
+                 qPrintable(QStringLiteral("second %1: %2 of pixels differ").arg(s).arg(differ)));
+    }
 }
 
 QTEST_MAIN(TestLessonPreview)

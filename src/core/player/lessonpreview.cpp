@@ -10,6 +10,7 @@
 #include "movie/movie.h"
 
 #include <QPainter>
+#include <QSet>
 #include <QThread>
 #include <algorithm>
 #include <cmath>
@@ -91,27 +92,35 @@ void xorInto(QImage &image, const QImage &other)
 
 LessonPreview::Picture LessonPreview::picture(int second) const
 {
-    Entry e;
-    QByteArray key;
+    // The chain from this second back to its key picture; packed bytes are shared, not copied.
+    QList<QByteArray> chain;
+    Picture p;
     {
         std::lock_guard lock(m_lock);
-        const auto it = m_cache.constFind(second);
+        auto it = m_cache.constFind(second);
         if (it == m_cache.cend())
             return {};
-        e = it.value();
-        if (e.key >= 0)
-            key = m_cache.value(e.key).packed;
+        p.movie = it->movie;
+        p.movieScale = it->movieScale;
+        for (;;) {
+            chain.append(it->packed);
+            if (it->base < 0)
+                break;
+            it = m_cache.constFind(it->base);
+            if (it == m_cache.cend())
+                return {}; // never: a base goes with the seconds built on it
+        }
     }
-    Picture p;
     p.strokes = QImage(m_size, QImage::Format_ARGB32_Premultiplied);
-    TileCodec::unpack(e.packed, p.strokes, p.strokes.rect(), p.strokes.rect());
-    if (e.key >= 0) {
-        QImage base(m_size, QImage::Format_ARGB32_Premultiplied);
-        TileCodec::unpack(key, base, base.rect(), base.rect());
-        xorInto(p.strokes, base);
+    TileCodec::unpack(chain.constLast(), p.strokes, p.strokes.rect(), p.strokes.rect());
+    if (chain.size() > 1) {
+        // Differences combine in any order.
+        QImage difference(m_size, QImage::Format_ARGB32_Premultiplied);
+        for (qsizetype i = 0; i + 1 < chain.size(); ++i) {
+            TileCodec::unpack(chain.at(i), difference, difference.rect(), difference.rect());
+            xorInto(p.strokes, difference);
+        }
     }
-    p.movie = e.movie;
-    p.movieScale = e.movieScale;
     return p;
 }
 
@@ -282,27 +291,30 @@ void LessonPreview::draw(int second, bool asked)
     Entry entry;
     entry.movie = m_canvas->currentMovieIndex();
     entry.movieScale = m_canvas->currentMovieScale();
-    bool keyKept = false;
-    if (m_keySecond >= 0) {
+    int baseDepth = -1;
+    if (m_lastSecond >= 0 && std::abs(second - m_lastSecond) < keySpan) {
         std::lock_guard lock(m_lock);
-        keyKept = m_cache.contains(m_keySecond);
+        const auto it = m_cache.constFind(m_lastSecond);
+        if (it != m_cache.cend())
+            baseDepth = it->depth;
     }
-    if (keyKept && std::abs(second - m_keySecond) < keySpan) {
+    if (baseDepth >= 0 && baseDepth + 1 < keySpan) {
         // Seconds near each other differ in a few strokes: the difference packs to little.
         QImage difference = image.copy();
-        xorInto(difference, m_keyImage);
+        xorInto(difference, m_lastImage);
         entry.packed = TileCodec::pack(difference, difference.rect());
-        entry.key = m_keySecond;
+        entry.base = m_lastSecond;
+        entry.depth = baseDepth + 1;
     } else {
         entry.packed = TileCodec::pack(image, image.rect());
-        m_keyImage = image.copy();
-        m_keySecond = second;
     }
-    const bool isKey = entry.key < 0;
-    if (store(second, std::move(entry), asked))
+    if (store(second, std::move(entry), asked)) {
+        m_lastImage = image.copy();
+        m_lastSecond = second;
         Q_EMIT ready(second);
-    else if (isKey)
-        m_keySecond = -1;
+    } else {
+        m_lastSecond = -1;
+    }
 }
 
 bool LessonPreview::store(int second, Entry entry, bool asked)
@@ -315,33 +327,39 @@ bool LessonPreview::store(int second, Entry entry, bool asked)
         m_warm = true;
         return false;
     }
-    // Over the budget, the second farthest from this one makes room, with the seconds kept as
-    // differences against it; never this one's key picture.
+    // Over the budget, the second farthest from this one makes room, with the seconds built on it;
+    // never one of the chain this one is built on.
+    QSet<int> chain;
+    for (int b = entry.base; b >= 0; b = m_cache.value(b).base)
+        chain.insert(b);
     while (m_bytes + bytes > m_budget) {
         auto farthest = m_cache.end();
         for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {
-            if (it.key() != entry.key && (farthest == m_cache.end() ||
-                                          std::abs(it.key() - second) > std::abs(farthest.key() - second)))
+            if (!chain.contains(it.key()) &&
+                (farthest == m_cache.end() ||
+                 std::abs(it.key() - second) > std::abs(farthest.key() - second)))
                 farthest = it;
         }
         if (farthest == m_cache.end())
             break;
-        const int gone = farthest.key();
-        const bool wasKey = farthest->key < 0;
+        QSet<int> gone{farthest.key()};
         m_bytes -= farthest->packed.size();
         m_cache.erase(farthest);
-        if (wasKey) {
+        for (bool more = true; more;) {
+            more = false;
             for (auto it = m_cache.begin(); it != m_cache.end();) {
-                if (it->key == gone) {
+                if (it->base >= 0 && gone.contains(it->base)) {
+                    gone.insert(it.key());
                     m_bytes -= it->packed.size();
                     it = m_cache.erase(it);
+                    more = true;
                 } else {
                     ++it;
                 }
             }
-            if (gone == m_keySecond)
-                m_keySecond = -1;
         }
+        if (gone.contains(m_lastSecond))
+            m_lastSecond = -1;
     }
     m_bytes += bytes;
     m_cache.insert(second, std::move(entry));

@@ -28,7 +28,8 @@ class ViewSWF;
 // the worker draws the seconds nobody asked for yet, walking forward from where its canvas
 // stands, so that later previews are a look-up. Each second is kept packed (strokes on
 // transparent shrink many times over): every so often a whole key picture, in between only its
-// difference against the key picture before it, which for a second or two of drawing is little.
+// difference against the second drawn before it, which for a second of drawing is little; a
+// picture is its key with the differences of the chain up to it.
 class LessonPreview : public QObject
 {
     Q_OBJECT
@@ -87,7 +88,8 @@ private:
         QByteArray packed;
         int movie = -1;
         double movieScale = 1;
-        int key = -1; // the key picture this one is a difference against, -1: itself one
+        int base = -1; // the second this one is a difference against, -1: a whole key picture
+        int depth = 0; // differences from the key picture up to this one
     };
     void run();
     // asked: a request's second, which may push others out of the budget; else the warm-up's.
@@ -104,10 +106,11 @@ private:
     std::unique_ptr<ViewSWF> m_canvas;
     std::unique_ptr<CanvasRenderer> m_renderer;
     double m_time = -1; // the canvas's narration time, -1: cleared
-    // The latest key picture drawn; the seconds within keySpan of it are kept as differences.
+    // The latest picture drawn and kept; the next one is kept as its difference, up to keySpan
+    // differences after a key picture and within keySpan seconds of it.
     static constexpr int keySpan = 16;
-    int m_keySecond = -1;
-    QImage m_keyImage;
+    int m_lastSecond = -1;
+    QImage m_lastImage;
     int m_seconds = 1;
     QSize m_size;
     double m_scale = 1;
