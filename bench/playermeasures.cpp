@@ -272,6 +272,7 @@ bool run(const Lesson &lesson, QTextStream &out, QString *error)
     std::mt19937 random(20261225);
     std::uniform_real_distribution<double> place(0, 1);
     std::vector<double> seekCpu, seekWall;
+    s.quiesce();
     for (int i = 0; i < 30; ++i) {
         const double f = place(random);
         const double c0 = cpuSeconds(), w0 = wallSeconds();
