@@ -153,6 +153,20 @@ public:
     CanvasWorker &canvas() { return *m_panel->canvas(); }
     double duration() const { return m_panel->sound()->duration(); }
 
+    // Until the process is quiet: what the load left running on other threads (releasing what it
+    // read, opening the narration) would otherwise count in the next measure.
+    void quiesce()
+    {
+        settle();
+        const double w0 = wallSeconds();
+        for (;;) {
+            const double c0 = cpuSeconds();
+            QThread::msleep(20);
+            QCoreApplication::processEvents();
+            if (cpuSeconds() - c0 < 0.0005 || wallSeconds() - w0 > 3)
+                break;
+        }
+    }
     // Until everything handed to the worker is drawn and published, and its reports are in.
     void settle()
     {
@@ -236,6 +250,7 @@ bool run(const Lesson &lesson, QTextStream &out, QString *error)
         << s.canvas().pictureSize().height() << '\n';
 
     // Cold seek to the end: nothing drawn before, no state stored.
+    s.quiesce();
     double t0 = cpuSeconds();
     s.panel().seekFraction(1);
     s.settle();
@@ -261,6 +276,7 @@ bool run(const Lesson &lesson, QTextStream &out, QString *error)
     std::mt19937 random(20261225);
     std::uniform_real_distribution<double> place(0, 1);
     std::vector<double> seekCpu, seekWall;
+    s.quiesce();
     for (int i = 0; i < 30; ++i) {
         const double f = place(random);
         const double c0 = cpuSeconds(), w0 = wallSeconds();
