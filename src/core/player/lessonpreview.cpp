@@ -76,20 +76,6 @@ bool LessonPreview::isCached(int second) const
     return m_cache.contains(second);
 }
 
-namespace {
-
-// Word by word: a difference against a key picture, or that picture again from one.
-void xorInto(QImage &image, const QImage &other)
-{
-    const qsizetype words = qsizetype(image.sizeInBytes() / 4);
-    quint32 *out = reinterpret_cast<quint32 *>(image.bits());
-    const quint32 *in = reinterpret_cast<const quint32 *>(other.constBits());
-    for (qsizetype i = 0; i < words; ++i)
-        out[i] ^= in[i];
-}
-
-} // namespace
-
 LessonPreview::Picture LessonPreview::picture(int second) const
 {
     // The chain from this second back to its key picture; packed bytes are shared, not copied.
@@ -113,14 +99,9 @@ LessonPreview::Picture LessonPreview::picture(int second) const
     }
     p.strokes = QImage(m_size, QImage::Format_ARGB32_Premultiplied);
     TileCodec::unpack(chain.constLast(), p.strokes, p.strokes.rect(), p.strokes.rect());
-    if (chain.size() > 1) {
-        // Differences combine in any order.
-        QImage difference(m_size, QImage::Format_ARGB32_Premultiplied);
-        for (qsizetype i = 0; i + 1 < chain.size(); ++i) {
-            TileCodec::unpack(chain.at(i), difference, difference.rect(), difference.rect());
-            xorInto(p.strokes, difference);
-        }
-    }
+    // Differences combine in any order; each touches only the pixels it changes.
+    for (qsizetype i = 0; i + 1 < chain.size(); ++i)
+        TileCodec::applyChange(chain.at(i), p.strokes, p.strokes.rect());
     return p;
 }
 
@@ -300,9 +281,7 @@ void LessonPreview::draw(int second, bool asked)
     }
     if (baseDepth >= 0 && baseDepth + 1 < keySpan) {
         // Seconds near each other differ in a few strokes: the difference packs to little.
-        QImage difference = image.copy();
-        xorInto(difference, m_lastImage);
-        entry.packed = TileCodec::pack(difference, difference.rect());
+        entry.packed = TileCodec::packChange(image, image.rect(), m_lastImage, m_lastImage.rect());
         entry.base = m_lastSecond;
         entry.depth = baseDepth + 1;
     } else {
