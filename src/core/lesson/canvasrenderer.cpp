@@ -846,8 +846,21 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
 
 void CanvasRenderer::compose(const QRect &rect)
 {
+    LayerCache &d = *m_drawing;
+    const bool graphicsShown =
+        m_graphics->committed() > 0 || m_graphics->active || !m_graphics->activeRect.isEmpty();
+    const bool overlay = d.active || !d.activeRect.isEmpty();
     QPainter p(&m_image);
     p.setClipRect(rect);
+    if (!m_background && !m_movieShown && !graphicsShown && !overlay) {
+        // The drawing layer alone on transparent: the picture is a copy of it.
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        if (d.committed() > 0)
+            p.drawImage(rect, d.work, rect);
+        else
+            p.fillRect(rect, Qt::transparent);
+        return;
+    }
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.fillRect(rect, m_background ? Qt::white : Qt::transparent);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -863,8 +876,6 @@ void CanvasRenderer::compose(const QRect &rect)
         p.setOpacity(1);
     }
 
-    LayerCache &d = *m_drawing;
-    const bool overlay = d.active || !d.activeRect.isEmpty();
     if (!overlay) {
         if (d.committed() > 0)
             p.drawImage(rect, d.work, rect);
