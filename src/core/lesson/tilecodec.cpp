@@ -98,37 +98,46 @@ std::pair<const char *, const char *> runsOf(const QByteArray &packed, const QRe
 
 } // namespace
 
+namespace {
+
+// Walks the runs of one row of width pixels from p, calling run(x, zeros, literal pixels, their
+// count) for each, never reading past end; returns where the next row starts.
+template <typename Run> const char *walkRow(const char *p, const char *end, int width, Run &&run)
+{
+    int x = 0;
+    while (x < width && p + 4 <= end) {
+        quint16 head[2];
+        std::memcpy(head, p, sizeof head);
+        p += sizeof head;
+        const int zeros = std::min<int>(head[0], width - x);
+        const int literal = std::min<int>({int(head[1]), width - x - zeros, int((end - p) / 4)});
+        run(x, zeros, p, literal);
+        p += std::min<qsizetype>(qsizetype(head[1]) * 4, end - p);
+        x += zeros + literal;
+    }
+    return p;
+}
+
+} // namespace
+
 void applyChange(const QByteArray &packed, QImage &image, const QRect &r)
 {
     auto [p, end] = runsOf(packed, r);
-    if (p == end)
-        return;
     for (int y = 0; y < r.height() && p + 4 <= end; ++y) {
         quint32 *row = reinterpret_cast<quint32 *>(image.scanLine(r.top() + y)) + r.left();
-        int x = 0;
-        while (x < r.width() && p + 4 <= end) {
-            quint16 head[2];
-            std::memcpy(head, p, sizeof head);
-            p += sizeof head;
-            const int zeros = std::min<int>(head[0], r.width() - x);
-            const int literal = std::min<int>({int(head[1]), r.width() - x - zeros, int((end - p) / 4)});
+        p = walkRow(p, end, r.width(), [row](int x, int zeros, const char *lit, int literal) {
             for (int k = 0; k < literal; ++k) {
                 quint32 v;
-                std::memcpy(&v, p + qsizetype(k) * 4, 4);
+                std::memcpy(&v, lit + qsizetype(k) * 4, 4);
                 row[x + zeros + k] ^= v;
             }
-            p += qsizetype(head[1]) * 4;
-            x += zeros + literal;
-        }
-        if (p > end)
-            p = end;
+        });
     }
 }
 
 void unpack(const QByteArray &packed, QImage &image, const QRect &r, const QRect &part)
 {
-    const auto [first, end] = runsOf(packed, r);
-    const char *p = first;
+    auto [p, end] = runsOf(packed, r);
     const bool empty = p == end;
     const int c0 = part.left() - r.left(), c1 = part.right() - r.left() + 1;
     for (int y = 0; y < r.height(); ++y) {
@@ -140,27 +149,17 @@ void unpack(const QByteArray &packed, QImage &image, const QRect &r, const QRect
                 std::memset(row + c0, 0, size_t(c1 - c0) * 4);
             continue;
         }
-        int x = 0;
-        while (x < r.width() && p + 4 <= end) {
-            quint16 head[2];
-            std::memcpy(head, p, sizeof head);
-            p += sizeof head;
-            const int zeros = std::min<int>(head[0], r.width() - x);
-            const int literal = std::min<int>({int(head[1]), r.width() - x - zeros, int((end - p) / 4)});
-            if (wanted) {
-                // Only the columns inside part.
-                const int z0 = std::max(x, c0), z1 = std::min(x + zeros, c1);
-                if (z1 > z0)
-                    std::memset(row + z0, 0, size_t(z1 - z0) * 4);
-                const int l0 = std::max(x + zeros, c0), l1 = std::min(x + zeros + literal, c1);
-                if (l1 > l0)
-                    std::memcpy(row + l0, p + qsizetype(l0 - x - zeros) * 4, size_t(l1 - l0) * 4);
-            }
-            p += qsizetype(head[1]) * 4;
-            x += zeros + literal;
-        }
-        if (p > end)
-            p = end;
+        p = walkRow(p, end, r.width(), [&](int x, int zeros, const char *lit, int literal) {
+            if (!wanted)
+                return;
+            // Only the columns inside part.
+            const int z0 = std::max(x, c0), z1 = std::min(x + zeros, c1);
+            if (z1 > z0)
+                std::memset(row + z0, 0, size_t(z1 - z0) * 4);
+            const int l0 = std::max(x + zeros, c0), l1 = std::min(x + zeros + literal, c1);
+            if (l1 > l0)
+                std::memcpy(row + l0, lit + qsizetype(l0 - x - zeros) * 4, size_t(l1 - l0) * 4);
+        });
     }
 }
 
