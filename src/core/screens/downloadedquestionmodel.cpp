@@ -44,16 +44,8 @@ void DownloadedQuestionModel::setWatchHistory(WatchHistory *history)
     m_history = history;
     if (!history)
         return;
-    connect(history, &WatchHistory::changed, this, [this](const QString &key) {
-        for (int i = 0; i < m_records.size(); ++i) {
-            if (WatchHistory::key(m_records.at(i).value(QLatin1String("id"))) == key)
-                Q_EMIT dataChanged(index(i), index(i), {WatchedRole});
-        }
-    });
-    connect(history, &WatchHistory::loaded, this, [this] {
-        if (!m_records.isEmpty())
-            Q_EMIT dataChanged(index(0), index(int(m_records.size()) - 1), {WatchedRole});
-    });
+    history->markRows(this, WatchedRole,
+                      [this](int row) { return m_records.at(row).value(QLatin1String("id")); });
 }
 
 void DownloadedQuestionModel::setRecords(const QJsonArray &records)

@@ -68,16 +68,8 @@ void QuestionListModel::setWatchHistory(WatchHistory *history)
     m_history = history;
     if (!history)
         return;
-    connect(history, &WatchHistory::changed, this, [this](const QString &key) {
-        for (int i = 0; i < m_rows.size(); ++i) {
-            if (WatchHistory::key(m_rows.at(i).record.value(QLatin1String("id"))) == key)
-                Q_EMIT dataChanged(index(i), index(i), {WatchedRole});
-        }
-    });
-    connect(history, &WatchHistory::loaded, this, [this] {
-        if (!m_rows.isEmpty())
-            Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1), {WatchedRole});
-    });
+    history->markRows(this, WatchedRole,
+                      [this](int row) { return m_rows.at(row).record.value(QLatin1String("id")); });
 }
 
 void QuestionListModel::setRecords(const QJsonArray &records)

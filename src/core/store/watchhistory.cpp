@@ -4,6 +4,7 @@
 #include "net/jsonvalues.h"
 #include "store/qordatabase.h"
 
+#include <QAbstractListModel>
 #include <algorithm>
 #include <cmath>
 
@@ -130,4 +131,18 @@ void WatchHistory::whenLoaded(const QObject *owner, std::function<void()> fn)
         return;
     }
     m_waiting.append({owner, std::move(fn)});
+}
+
+void WatchHistory::markRows(QAbstractListModel *model, int role, std::function<QJsonValue(int row)> idOf)
+{
+    connect(this, &WatchHistory::changed, model, [model, role, idOf](const QString &key) {
+        for (int i = 0; i < model->rowCount(); ++i) {
+            if (WatchHistory::key(idOf(i)) == key)
+                Q_EMIT model->dataChanged(model->index(i), model->index(i), {role});
+        }
+    });
+    connect(this, &WatchHistory::loaded, model, [model, role] {
+        if (model->rowCount() > 0)
+            Q_EMIT model->dataChanged(model->index(0), model->index(model->rowCount() - 1), {role});
+    });
 }

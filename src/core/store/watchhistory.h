@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class QAbstractListModel;
 class QORDatabase;
 
 // What the student has watched of each drawn lesson, by question id: the last place, the furthest
@@ -59,6 +60,9 @@ public:
     // Runs fn once the stored history has been read: at once when it has, later otherwise (never
     // when owner has gone by then).
     void whenLoaded(const QObject *owner, std::function<void()> fn);
+    // Has model report role changed on the rows a change names (idOf(row): the row's question
+    // id), and on every row once the history is read. The connections end with the model.
+    void markRows(QAbstractListModel *model, int role, std::function<QJsonValue(int row)> idOf);
 
 Q_SIGNALS:
     void loaded();
