@@ -83,6 +83,7 @@ namespace {
 // The run stream of a packed tile of rect, in a buffer of this thread; empty when the tile is.
 std::pair<const char *, const char *> runsOf(const QByteArray &packed, const QRect &r)
 {
+    // Grown, never shrunk: a resize to each tile's length would clear the buffer every time.
     thread_local std::vector<char> runs;
     if (packed.size() <= kHeader)
         return {nullptr, nullptr};
@@ -90,10 +91,46 @@ std::pair<const char *, const char *> runsOf(const QByteArray &packed, const QRe
     std::memcpy(&length, packed.constData(), sizeof length);
     // No tile of that size needs more than this.
     length = std::min<quint32>(length, quint32(r.height()) * (quint32(r.width()) * 8 + 8));
-    runs.resize(length);
+    if (runs.size() < length)
+        runs.resize(length);
     const int got = LZ4_decompress_safe(packed.constData() + kHeader, runs.data(),
                                         int(packed.size()) - kHeader, int(length));
     return {runs.data(), runs.data() + std::max(0, got)};
+}
+
+// First pixel of row y of a 32-bit image, found once per tile: scanLine() checks for a detach
+// on every call.
+struct Rows
+{
+    explicit Rows(QImage &image)
+        : bits(image.bits())
+        , stride(image.bytesPerLine())
+    {}
+    quint32 *at(int x, int y) const { return reinterpret_cast<quint32 *>(bits + stride * y) + x; }
+    uchar *bits;
+    qsizetype stride;
+};
+
+// dst ^= src over n pixels, eight bytes at a time.
+void xorPixels(quint32 *dst, const char *src, int n)
+{
+    auto *d = reinterpret_cast<unsigned char *>(dst);
+    const size_t bytes = size_t(n) * 4;
+    size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        quint64 a, b;
+        std::memcpy(&a, d + i, 8);
+        std::memcpy(&b, src + i, 8);
+        a ^= b;
+        std::memcpy(d + i, &a, 8);
+    }
+    if (i < bytes) {
+        quint32 a, b;
+        std::memcpy(&a, d + i, 4);
+        std::memcpy(&b, src + i, 4);
+        a ^= b;
+        std::memcpy(d + i, &a, 4);
+    }
 }
 
 } // namespace
@@ -123,14 +160,13 @@ template <typename Run> const char *walkRow(const char *p, const char *end, int 
 void applyChange(const QByteArray &packed, QImage &image, const QRect &r)
 {
     auto [p, end] = runsOf(packed, r);
+    if (p == end)
+        return;
+    const Rows rows(image);
     for (int y = 0; y < r.height() && p + 4 <= end; ++y) {
-        quint32 *row = reinterpret_cast<quint32 *>(image.scanLine(r.top() + y)) + r.left();
+        quint32 *row = rows.at(r.left(), r.top() + y);
         p = walkRow(p, end, r.width(), [row](int x, int zeros, const char *lit, int literal) {
-            for (int k = 0; k < literal; ++k) {
-                quint32 v;
-                std::memcpy(&v, lit + qsizetype(k) * 4, 4);
-                row[x + zeros + k] ^= v;
-            }
+            xorPixels(row + x + zeros, lit, literal);
         });
     }
 }
@@ -140,10 +176,11 @@ void unpack(const QByteArray &packed, QImage &image, const QRect &r, const QRect
     auto [p, end] = runsOf(packed, r);
     const bool empty = p == end;
     const int c0 = part.left() - r.left(), c1 = part.right() - r.left() + 1;
+    const Rows rows(image);
     for (int y = 0; y < r.height(); ++y) {
         const int wy = r.top() + y;
         const bool wanted = wy >= part.top() && wy <= part.bottom();
-        quint32 *row = reinterpret_cast<quint32 *>(image.scanLine(wy)) + r.left();
+        quint32 *row = rows.at(r.left(), wy);
         if (empty) {
             if (wanted)
                 std::memset(row + c0, 0, size_t(c1 - c0) * 4);
