@@ -1,9 +1,12 @@
 #include "canvasprobe.h"
+#include "lesson/canvaslayer.h"
+#include "lesson/canvasshape.h"
 #include "lesson/lessondocument.h"
 #include "lesson/lessonreplay.h"
 #include "picturemovies.h"
 
 #include <QDir>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -49,6 +52,82 @@ LessonAction wave(int n, double y, const QString &name, quint32 color = 0x3050A0
     for (int k = 0; k < n; ++k)
         pts << QPointF(20 + k * 360.0 / n, y + 8 * std::sin(k * 0.7));
     return action(QStringLiteral("line"), pts, 3, color, name);
+}
+
+// The picture a renderer should show, from the canvas's layers painted whole and stacked: white
+// or nothing, the movie, the graphics layer, then the drawing layer as a group of its own; the
+// animated shape of a layer painted opaque and laid on at its opacity (an eraser clears).
+QImage stackedLayers(const ViewSWF &canvas, const QSize &size, double scale, bool background)
+{
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(background ? Qt::white : Qt::transparent);
+    QPainter p(&picture);
+    if (Movie *movie = background ? canvas.currentMovie() : nullptr) {
+        QImage frame(size, QImage::Format_ARGB32_Premultiplied);
+        frame.fill(Qt::transparent);
+        QPainter m(&frame);
+        m.setRenderHint(QPainter::Antialiasing);
+        m.setRenderHint(QPainter::SmoothPixmapTransform);
+        m.scale(scale, scale);
+        m.translate(canvas.movieOffset());
+        m.scale(canvas.currentMovieScale(), canvas.currentMovieScale());
+        movie->paint(&m);
+        m.end();
+        p.drawImage(0, 0, frame);
+    }
+    for (const CanvasLayer *layer : {&canvas.layerGraphics(), &canvas.layerDrawing()}) {
+        QImage work(size, QImage::Format_ARGB32_Premultiplied);
+        work.fill(Qt::transparent);
+        QImage animated = work;
+        const CanvasShape *active = nullptr;
+        {
+            QPainter w(&work);
+            w.setRenderHint(QPainter::Antialiasing);
+            w.scale(scale, scale);
+            for (const auto &shape : layer->shapes()) {
+                if (shape->isFinished()) {
+                    CanvasRenderer::paintShape(w, *shape);
+                } else {
+                    active = shape.get();
+                    QPainter a(&animated);
+                    a.setRenderHint(QPainter::Antialiasing);
+                    a.scale(scale, scale);
+                    shape->paint(a, true);
+                }
+            }
+        }
+        if (active) {
+            QPainter w(&work);
+            w.setCompositionMode(active->blend() == CanvasShape::Blend::Erase
+                                     ? QPainter::CompositionMode_DestinationOut
+                                     : QPainter::CompositionMode_SourceOver);
+            w.setOpacity(active->opacity());
+            w.drawImage(0, 0, animated);
+        }
+        p.drawImage(0, 0, work);
+    }
+    return picture;
+}
+
+// Share of pixels whose premultiplied channels, alpha included, differ by more than tolerance.
+double differingPixels(const QImage &a, const QImage &b, int tolerance)
+{
+    if (a.size() != b.size() || a.format() != b.format())
+        return 1;
+    qint64 differ = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const uchar *pa = a.constScanLine(y);
+        const uchar *pb = b.constScanLine(y);
+        for (int x = 0; x < a.width(); ++x) {
+            for (int c = 0; c < 4; ++c) {
+                if (std::abs(int(pa[x * 4 + c]) - int(pb[x * 4 + c])) > tolerance) {
+                    ++differ;
+                    break;
+                }
+            }
+        }
+    }
+    return double(differ) / double(a.width() * a.height());
 }
 
 } // namespace
@@ -297,6 +376,93 @@ private Q_SLOTS:
         ViewSWF canvas({MovieEntry{QString(), m0.get()}, MovieEntry{QString(), m1.get()}}, info(50, 50, rest),
                        false);
         QCOMPARE(canvas.currentMovieIndex(), first);
+    }
+
+    // The picture is composed tile by tile over what changed, each layer skipped where it is
+    // clear: it equals the layers painted whole and stacked, with an animated shape on either
+    // layer, on white or on nothing, over a movie or not; first composed whole, then where an
+    // animation went on.
+    void composedPictureEqualsItsLayersStacked_data()
+    {
+        QTest::addColumn<bool>("background");
+        QTest::addColumn<bool>("movie");
+        QTest::addColumn<bool>("graphics");
+        QTest::addColumn<QString>("animated"); // the action being animated; "arrow" on graphics
+        QTest::newRow("drawing layer alone") << false << false << false << QString();
+        QTest::newRow("over graphics") << false << false << true << QString();
+        QTest::newRow("a line drawn over graphics") << false << false << true << u"line"_s;
+        QTest::newRow("an eraser drawn over a movie") << true << true << true << u"eraser"_s;
+        QTest::newRow("a highlight drawn on white") << true << false << true << u"hl"_s;
+        QTest::newRow("an arrow drawn on graphics") << false << false << true << u"arrow"_s;
+        QTest::newRow("an arrow drawn over a movie") << true << true << false << u"arrow"_s;
+    }
+    void composedPictureEqualsItsLayersStacked()
+    {
+        QFETCH(bool, background);
+        QFETCH(bool, movie);
+        QFETCH(bool, graphics);
+        QFETCH(QString, animated);
+        SteppedClock driver;
+        QImage gradient(60, 40, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 60; ++x)
+                gradient.setPixel(x, y, qRgba(x * 4, y * 6, 200, 255));
+        SwappablePicture still(gradient);
+        QList<MovieEntry> movies;
+        if (movie)
+            movies << MovieEntry{u"m"_s, &still};
+        // 1.7 device pixels per unit: tiles of 128 end inside the 510 x 340 picture.
+        constexpr double scale = 1.7;
+        ViewSWF canvas(movies, info(300, 200, u"2|5|5"_s), false);
+        // The drawing layer covers the top of the canvas, the graphics layer its right part: some
+        // tiles hold both, some one, some neither.
+        for (int i = 0; i < 6; ++i) {
+            LessonAction w = wave(40, 15 + i * 14, u"w%1"_s.arg(i), 0x2040A0 + 0x300000 * quint32(i));
+            canvas.newProcess(w, true);
+        }
+        if (graphics) {
+            for (int i = 0; i < 4; ++i) {
+                LessonAction a = action(u"arrow"_s, {{170.0 + i * 30, 30}, {190.0 + i * 30, 190}}, 4,
+                                        0x00A040 + 0x200000 * quint32(i), u"a%1"_s.arg(i));
+                canvas.newProcess(a, true);
+            }
+        }
+        LessonAction live;
+        if (animated == u"line"_s || animated == u"hl"_s)
+            live = wave(120, 60, u"live"_s, 0xC03010);
+        else if (animated == u"eraser"_s)
+            live = action(u"eraser"_s, {{20, 40}, {120, 70}, {260, 30}}, 18, 0, u"live"_s);
+        else if (animated == u"arrow"_s)
+            live = action(u"arrow"_s, {{20, 180}, {280, 20}}, 6, 0x8020C0, u"live"_s);
+        if (animated == u"hl"_s)
+            live = styled(live, u"hl"_s, kTrue);
+        if (!animated.isEmpty()) {
+            live.duration = 4;
+            canvas.newProcess(live);
+            driver.step(1000);
+            QVERIFY(canvas.isAnimating());
+        }
+        const CanvasLayer &liveLayer =
+            animated == u"arrow"_s ? canvas.layerGraphics() : canvas.layerDrawing();
+        QVERIFY(animated.isEmpty() || !liveLayer.shapes().back()->isFinished());
+
+        CanvasRenderer renderer(&canvas, scale);
+        renderer.setBackground(background);
+        QCOMPARE(renderer.render(), renderer.image().rect());
+        const QImage whole = stackedLayers(canvas, renderer.image().size(), scale, background);
+        QCOMPARE(differingPixels(renderer.image(), whole, 0), 0.0);
+        if (animated.isEmpty())
+            return;
+
+        // On with the animation: only its new part is composed again. The reference paints the
+        // animated shape whole where the renderer added a piece, so joins may differ a little.
+        driver.step(1000);
+        const QRect dirty = renderer.render();
+        QVERIFY(!dirty.isEmpty() && dirty != renderer.image().rect());
+        const QImage later = stackedLayers(canvas, renderer.image().size(), scale, background);
+        QVERIFY(differingPixels(later, whole, 40) > 0.002); // the animation did move on
+        const double differ = differingPixels(renderer.image(), later, 40);
+        QVERIFY2(differ < 0.001, qPrintable(QString::number(differ)));
     }
 
     // Rendering after playback, then after a seek, then after a delete of an early shape, always

@@ -37,6 +37,34 @@ double shapeCost(const CanvasShape &s)
     return kShapeCost + s.elementCount();
 }
 
+// Rows of a 32-bit image, for plain copies and fills that need no painter. Written only through
+// one made by writable(), which detaches the image first (before a painter begins on it).
+struct PixelRows
+{
+    explicit PixelRows(const QImage &image)
+        : bits(const_cast<uchar *>(image.constBits()))
+        , stride(image.bytesPerLine())
+    {}
+    static PixelRows writable(QImage &image)
+    {
+        image.detach();
+        return PixelRows(image);
+    }
+    quint32 *at(int x, int y) const { return reinterpret_cast<quint32 *>(bits + stride * y) + x; }
+    void copy(const PixelRows &from, const QRect &r) const
+    {
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::memcpy(at(r.left(), y), from.at(r.left(), y), size_t(r.width()) * 4);
+    }
+    void fill(const QRect &r, quint32 value) const
+    {
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::fill_n(at(r.left(), y), r.width(), value);
+    }
+    uchar *bits;
+    qsizetype stride;
+};
+
 } // namespace
 
 struct CanvasRenderer::LayerCache
@@ -96,6 +124,11 @@ struct CanvasRenderer::LayerCache
     bool overlayPlain = true; // several unfinished shapes: overlay painted as-is
 
     int committed() const { return int(chain.size()) - 1; }
+    // Tile i of work is known to be transparent: nothing drawn on it since a state without it.
+    bool isClear(int i) const
+    {
+        return committed() == 0 || (!dirtyTiles[size_t(i)] && !baseTiles[size_t(i)]);
+    }
 
     // withOverlay false: the animated shape is never drawn, so its picture is not needed.
     void allocate(const QSize &size, bool withOverlay)
@@ -846,51 +879,64 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
 
 void CanvasRenderer::compose(const QRect &rect)
 {
+    LayerCache &g = *m_graphics;
     LayerCache &d = *m_drawing;
-    const bool graphicsShown =
-        m_graphics->committed() > 0 || m_graphics->active || !m_graphics->activeRect.isEmpty();
-    const bool overlay = d.active || !d.activeRect.isEmpty();
+    const bool graphicsOverlay = g.active || !g.activeRect.isEmpty();
+    const bool drawingOverlay = d.active || !d.activeRect.isEmpty();
+    const PixelRows picture = PixelRows::writable(m_image);
+    const PixelRows groupRows = PixelRows::writable(m_group);
     QPainter p(&m_image);
-    p.setClipRect(rect);
-    if (!m_background && !m_movieShown && !graphicsShown && !overlay) {
-        // The drawing layer alone on transparent: the picture is a copy of it.
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        if (d.committed() > 0)
-            p.drawImage(rect, d.work, rect);
-        else
-            p.fillRect(rect, Qt::transparent);
-        return;
+    QPainter group;
+    if (drawingOverlay) {
+        group.begin(&m_group);
+        group.setOpacity(d.activeOpacity);
     }
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.fillRect(rect, m_background ? Qt::white : Qt::transparent);
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (m_movieShown)
-        p.drawImage(rect, m_movieImage, rect);
-
-    // A layer without finished shapes is transparent: most lessons draw nothing on graphics.
-    if (m_graphics->committed() > 0)
-        p.drawImage(rect, m_graphics->work, rect);
-    if (m_graphics->active || !m_graphics->activeRect.isEmpty()) {
-        p.setOpacity(m_graphics->activeOpacity);
-        p.drawImage(rect, m_graphics->overlay, rect);
-        p.setOpacity(1);
+    // Tile by tile, bottom to top: the first picture that shows in a tile is copied, the rest
+    // are blended over it, and a layer that leaves the tile transparent is skipped.
+    const QRect r = rect & m_image.rect();
+    for (int ty = r.top() / tileSize; ty <= r.bottom() / tileSize; ++ty) {
+        for (int tx = r.left() / tileSize; tx <= r.right() / tileSize; ++tx) {
+            const int i = ty * d.cols + tx;
+            const QRect part = d.tileRect(i) & r;
+            bool first = true;
+            auto put = [&](const QImage &source) {
+                if (first)
+                    picture.copy(PixelRows(source), part);
+                else
+                    p.drawImage(part, source, part);
+                first = false;
+            };
+            if (m_background) {
+                picture.fill(part, 0xffffffffu);
+                first = false;
+            }
+            if (m_movieShown)
+                put(m_movieImage);
+            if (!g.isClear(i))
+                put(g.work);
+            const QRect graphicsActive = graphicsOverlay ? part & g.activeRect : QRect();
+            if (!graphicsActive.isEmpty()) {
+                if (first)
+                    picture.fill(part, 0);
+                first = false;
+                p.setOpacity(g.activeOpacity);
+                p.drawImage(graphicsActive, g.overlay, graphicsActive);
+                p.setOpacity(1);
+            }
+            // The drawing layer with its animated shape is a group of its own: an eraser being
+            // drawn clears this layer only.
+            const QRect drawingActive = drawingOverlay ? part & d.activeRect : QRect();
+            if (!drawingActive.isEmpty()) {
+                groupRows.copy(PixelRows(d.work), part);
+                group.setCompositionMode(d.activeErases ? QPainter::CompositionMode_DestinationOut
+                                                        : QPainter::CompositionMode_SourceOver);
+                group.drawImage(drawingActive, d.overlay, drawingActive);
+                put(m_group);
+            } else if (!d.isClear(i)) {
+                put(d.work);
+            }
+            if (first)
+                picture.fill(part, 0);
+        }
     }
-
-    if (!overlay) {
-        if (d.committed() > 0)
-            p.drawImage(rect, d.work, rect);
-        return;
-    }
-    // The drawing layer with its animated shape is a group of its own: an eraser being drawn
-    // clears this layer only.
-    {
-        QPainter g(&m_group);
-        g.setCompositionMode(QPainter::CompositionMode_Source);
-        g.drawImage(rect, d.work, rect);
-        g.setCompositionMode(d.activeErases ? QPainter::CompositionMode_DestinationOut
-                                            : QPainter::CompositionMode_SourceOver);
-        g.setOpacity(d.activeOpacity);
-        g.drawImage(rect, d.overlay, rect);
-    }
-    p.drawImage(rect, m_group, rect);
 }
