@@ -890,53 +890,82 @@ void CanvasRenderer::compose(const QRect &rect)
     if (drawingOverlay) {
         group.begin(&m_group);
         group.setOpacity(d.activeOpacity);
+        group.setCompositionMode(d.activeErases ? QPainter::CompositionMode_DestinationOut
+                                                : QPainter::CompositionMode_SourceOver);
     }
-    // Tile by tile, bottom to top: the first picture that shows in a tile is copied, the rest
-    // are blended over it, and a layer that leaves the tile transparent is skipped.
-    const QRect r = rect & m_image.rect();
-    for (int ty = r.top() / tileSize; ty <= r.bottom() / tileSize; ++ty) {
-        for (int tx = r.left() / tileSize; tx <= r.right() / tileSize; ++tx) {
-            const int i = ty * d.cols + tx;
-            const QRect part = d.tileRect(i) & r;
-            bool first = true;
-            auto put = [&](const QImage &source) {
-                if (first)
-                    picture.copy(PixelRows(source), part);
-                else
-                    p.drawImage(part, source, part);
-                first = false;
-            };
-            if (m_background) {
-                picture.fill(part, 0xffffffffu);
-                first = false;
-            }
-            if (m_movieShown)
-                put(m_movieImage);
-            if (!g.isClear(i))
-                put(g.work);
-            const QRect graphicsActive = graphicsOverlay ? part & g.activeRect : QRect();
-            if (!graphicsActive.isEmpty()) {
-                if (first)
-                    picture.fill(part, 0);
-                first = false;
-                p.setOpacity(g.activeOpacity);
-                p.drawImage(graphicsActive, g.overlay, graphicsActive);
-                p.setOpacity(1);
-            }
-            // The drawing layer with its animated shape is a group of its own: an eraser being
-            // drawn clears this layer only.
-            const QRect drawingActive = drawingOverlay ? part & d.activeRect : QRect();
-            if (!drawingActive.isEmpty()) {
-                groupRows.copy(PixelRows(d.work), part);
-                group.setCompositionMode(d.activeErases ? QPainter::CompositionMode_DestinationOut
-                                                        : QPainter::CompositionMode_SourceOver);
-                group.drawImage(drawingActive, d.overlay, drawingActive);
-                put(m_group);
-            } else if (!d.isClear(i)) {
-                put(d.work);
-            }
+    // Which pictures show in tile i: a layer clear there is skipped, an animated shape is laid on
+    // only where it is.
+    enum Part { Graphics = 1, GraphicsActive = 2, DrawingActive = 4, Drawing = 8 };
+    auto partsOf = [&](int i) {
+        const QRect t = d.tileRect(i);
+        int parts = 0;
+        if (!g.isClear(i))
+            parts |= Graphics;
+        if (graphicsOverlay && t.intersects(g.activeRect))
+            parts |= GraphicsActive;
+        if (drawingOverlay && t.intersects(d.activeRect))
+            parts |= DrawingActive;
+        else if (!d.isClear(i))
+            parts |= Drawing;
+        return parts;
+    };
+    // A run of tiles of one row that show the same pictures is composed in one go (long rows blend
+    // much faster than short ones), bottom to top: the first picture that shows is copied, the
+    // rest are blended over it.
+    auto composeRun = [&](const QRect &run, int parts) {
+        bool first = true;
+        auto put = [&](const QImage &source) {
             if (first)
-                picture.fill(part, 0);
+                picture.copy(PixelRows(source), run);
+            else
+                p.drawImage(run.topLeft(), source, run);
+            first = false;
+        };
+        if (m_background) {
+            picture.fill(run, 0xffffffffu);
+            first = false;
+        }
+        if (m_movieShown)
+            put(m_movieImage);
+        if (parts & Graphics)
+            put(g.work);
+        if (parts & GraphicsActive) {
+            if (first)
+                picture.fill(run, 0);
+            first = false;
+            const QRect a = run & g.activeRect;
+            p.setOpacity(g.activeOpacity);
+            p.drawImage(a.topLeft(), g.overlay, a);
+            p.setOpacity(1);
+        }
+        // The drawing layer with its animated shape is a group of its own: an eraser being drawn
+        // clears this layer only.
+        if (parts & DrawingActive) {
+            groupRows.copy(PixelRows(d.work), run);
+            const QRect a = run & d.activeRect;
+            group.drawImage(a.topLeft(), d.overlay, a);
+            put(m_group);
+        } else if (parts & Drawing) {
+            put(d.work);
+        }
+        if (first)
+            picture.fill(run, 0);
+    };
+    const QRect r = rect & m_image.rect();
+    if (r.isEmpty())
+        return;
+    for (int ty = r.top() / tileSize; ty <= r.bottom() / tileSize; ++ty) {
+        const int x0 = r.left() / tileSize, x1 = r.right() / tileSize;
+        int from = x0;
+        int parts = partsOf(ty * d.cols + x0);
+        for (int tx = x0 + 1; tx <= x1 + 1; ++tx) {
+            const int next = tx <= x1 ? partsOf(ty * d.cols + tx) : -1;
+            if (next == parts)
+                continue;
+            const QRect run = (d.tileRect(ty * d.cols + from) | d.tileRect(ty * d.cols + tx - 1)) & r;
+            composeRun(run, parts);
+            from = tx;
+            parts = next;
         }
     }
 }
