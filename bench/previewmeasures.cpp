@@ -70,7 +70,7 @@ void run(PanelTamiroVideo &panel, const std::function<void()> &settle, QTextStre
         movies.append(MovieEntry{QString(), canvas.movie(i)});
     auto make = [&] {
         auto p = std::make_unique<LessonPreview>(panel.actions(), panel.canvasInfo(), panel.isMobile(), 0,
-                                                 duration);
+                                                 duration, panel.shapeStore());
         p->setMovies(movies);
         p->setWarmUp(false);
         p->waitIdle();

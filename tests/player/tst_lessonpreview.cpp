@@ -1,6 +1,7 @@
 #include "lesson/canvasrenderer.h"
 #include "lesson/lessondocument.h"
 #include "lesson/lessonreplay.h"
+#include "lesson/shapestore.h"
 #include "lesson/viewswf.h"
 #include "movie/imagemovie.h"
 #include "player/lessonpreview.h"
@@ -107,6 +108,7 @@ private Q_SLOTS:
     void cachedPerSecond();
     void budgetBoundsTheCache();
     void evictionKeepsEveryPictureRight();
+    void takesTheLessonCanvasShapes();
 };
 
 void TestLessonPreview::equalsAFreshRender_data()
@@ -260,3 +262,40 @@ void TestLessonPreview::evictionKeepsEveryPictureRight()
 
 QTEST_MAIN(TestLessonPreview)
 #include "tst_lessonpreview.moc"
+
+void TestLessonPreview::takesTheLessonCanvasShapes()
+{
+    // The lesson's canvas, at a tenth of a 1080p pixel, has drawn everything at once into the
+    // store the preview is given: the preview builds none of those shapes again, on its own
+    // thread, and still shows what a fresh render does.
+    const LessonDocument doc = load(QStringLiteral("uzun.xml"));
+    QVERIFY(doc.isValid());
+    auto store = std::make_shared<ShapeStore>();
+    QList<LessonAction> actions = doc.actions;
+    ViewSWF lesson({}, doc.info, doc.mobile);
+    lesson.setClocked(1);
+    lesson.setShapeStore(store);
+    lesson.setFlatness(0.1 * doc.info.width() / 1920);
+    store->setFlatness(lesson.flatness());
+    LessonReplay::drawBefore(lesson, actions, 1e9);
+    const qsizetype built = store->size();
+    QVERIFY2(built > 100, qPrintable(QString::number(built)));
+
+    LessonPreview preview(doc.actions, doc.info, doc.mobile, 0, 180, store);
+    preview.setWarmUp(false);
+    for (int s : {40, 120, 179, 10}) {
+        QVERIFY2(waitFor(preview, s), qPrintable(QStringLiteral("second %1").arg(s)));
+        const double differ = differingShare(preview.image(s), freshRender(doc, {}, s, preview.scale()));
+        QVERIFY2(differ <= 0.01,
+                 qPrintable(QStringLiteral("second %1: %2 of pixels differ").arg(s).arg(differ)));
+    }
+    QCOMPARE(store->size(), built);
+    // A lesson canvas at another flatness: its store keeps only those, and the preview, whose
+    // own would be finer, builds its own again.
+    store->setFlatness(lesson.flatness() * 4);
+    QCOMPARE(store->size(), 0);
+    QVERIFY(waitFor(preview, 150));
+    QVERIFY(store->size() > 0);
+    const double differ = differingShare(preview.image(150), freshRender(doc, {}, 150, preview.scale()));
+    QVERIFY2(differ <= 0.01, qPrintable(QString::number(differ)));
+}

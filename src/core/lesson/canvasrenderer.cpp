@@ -824,14 +824,14 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
             a->paintTail(p, c.activeElements - 1, true);
             p.end();
             // The tail's area: its elements' box grown by the stroke.
-            const QPainterPath &path = a->path();
+            const ShapePoints &points = a->points();
             double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
             for (int i = std::max(0, c.activeElements - 1); i < a->elementCount(); ++i) {
-                const QPainterPath::Element e = path.elementAt(i);
-                x0 = std::min(x0, e.x);
-                y0 = std::min(y0, e.y);
-                x1 = std::max(x1, e.x);
-                y1 = std::max(y1, e.y);
+                const QPointF e = points.at(i);
+                x0 = std::min(x0, e.x());
+                y0 = std::min(y0, e.y());
+                x1 = std::max(x1, e.x());
+                y1 = std::max(y1, e.y());
             }
             const QRectF box(QPointF(x0, y0), QPointF(x1, y1));
             const double reach = a->thickness() > 0 ? a->thickness() * 1.5 + 1 : 2;

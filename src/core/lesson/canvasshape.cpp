@@ -33,7 +33,7 @@ quint64 bitsOf(double d)
 CanvasShape::~CanvasShape()
 {
     if (m_tally && m_finished)
-        *m_tally -= m_path.elementCount();
+        *m_tally -= m_points.size();
 }
 
 void CanvasShape::setClip(const QRectF &canvas)
@@ -52,8 +52,7 @@ QRectF CanvasShape::clipRect() const
 
 void CanvasShape::clear()
 {
-    m_path = QPainterPath();
-    m_curves = false;
+    m_points.clear();
     m_filled = false;
     m_stroked = false;
     m_hasCurrent = false;
@@ -97,7 +96,7 @@ void CanvasShape::moveTo(const QPointF &p)
     m_hasCurrent = true;
     ++m_revision;
     if (m_canvas.isEmpty()) {
-        m_path.moveTo(p);
+        m_points.moveTo(p);
         return;
     }
     if (m_filled) {
@@ -106,13 +105,13 @@ void CanvasShape::moveTo(const QPointF &p)
             m_ringsOutside = true;
             rebuildFill();
         } else {
-            m_path.moveTo(p);
+            m_points.moveTo(p);
         }
         return;
     }
     // Outside, the start waits for the first segment that reaches the clip rectangle.
     if (clipRect().contains(p))
-        m_path.moveTo(p);
+        m_points.moveTo(p);
 }
 
 void CanvasShape::lineTo(const QPointF &p)
@@ -121,9 +120,7 @@ void CanvasShape::lineTo(const QPointF &p)
         return;
     ++m_revision;
     if (m_canvas.isEmpty()) {
-        if (m_path.elementCount() == 0)
-            m_path.moveTo(0, 0); // a line without a start begins at the origin, as a fresh pen does
-        m_path.lineTo(p);
+        m_points.lineTo(p); // a line without a start begins at the origin, as a fresh pen does
         return;
     }
     const QPointF from = m_hasCurrent ? m_current : QPointF(0, 0);
@@ -137,9 +134,9 @@ void CanvasShape::lineTo(const QPointF &p)
             m_ringsOutside = true;
             rebuildFill();
         } else {
-            if (m_path.elementCount() == 0)
-                m_path.moveTo(from);
-            m_path.lineTo(p);
+            if (m_points.isEmpty())
+                m_points.moveTo(from);
+            m_points.lineTo(p);
         }
         return;
     }
@@ -147,22 +144,22 @@ void CanvasShape::lineTo(const QPointF &p)
     QPointF b = p;
     if (!ShapeClip::segment(a, b, clipRect()))
         return;
-    if (m_path.elementCount() == 0 || m_path.currentPosition() != a)
-        m_path.moveTo(a);
-    m_path.lineTo(b);
+    if (!m_points.endsAt(a))
+        m_points.moveTo(a);
+    m_points.lineTo(b);
 }
 
 void CanvasShape::rebuildFill()
 {
-    m_path = QPainterPath();
+    m_points.clear();
     const QRectF r = clipRect();
     for (const QList<QPointF> &ring : std::as_const(m_rings)) {
         const QList<QPointF> cut = ShapeClip::polygon(ring, r);
         if (cut.isEmpty())
             continue;
-        m_path.moveTo(cut.first());
+        m_points.moveTo(cut.first());
         for (qsizetype i = 1; i < cut.size(); ++i)
-            m_path.lineTo(cut.at(i));
+            m_points.lineTo(cut.at(i));
     }
     ++m_generation;
 }
@@ -175,24 +172,25 @@ void CanvasShape::drawEllipse(const QRectF &box)
     ++m_generation;
     const QRectF r = clipRect();
     if (m_canvas.isEmpty() || r.contains(box.normalized())) {
-        m_path.addEllipse(box);
-        m_curves = true;
+        QPainterPath ellipse;
+        ellipse.addEllipse(box);
+        m_points.addPath(ellipse);
         return;
     }
     if (m_filled) {
         const QList<QPointF> area = ShapeClip::ellipseArea(box.normalized(), r);
         if (area.isEmpty())
             return;
-        m_path.moveTo(area.first());
+        m_points.moveTo(area.first());
         for (qsizetype i = 1; i < area.size(); ++i)
-            m_path.lineTo(area.at(i));
-        m_path.closeSubpath();
+            m_points.lineTo(area.at(i));
+        m_points.closeSubpath();
         return;
     }
     for (const QList<QPointF> &arc : ShapeClip::ellipseArcs(box.normalized(), r)) {
-        m_path.moveTo(arc.first());
+        m_points.moveTo(arc.first());
         for (qsizetype i = 1; i < arc.size(); ++i)
-            m_path.lineTo(arc.at(i));
+            m_points.lineTo(arc.at(i));
     }
 }
 
@@ -200,9 +198,9 @@ QRectF CanvasShape::bounds() const
 {
     if (m_finished)
         return m_bounds;
-    if (!hasStyle() || m_path.elementCount() == 0)
+    if (!hasStyle() || m_points.isEmpty())
         return {};
-    QRectF r = m_path.controlPointRect();
+    QRectF r = m_points.controlPointRect();
     if (m_filled)
         return r;
     // Square caps and miter joins reach furthest out; a hairline needs one device pixel.
@@ -212,17 +210,15 @@ QRectF CanvasShape::bounds() const
 
 void CanvasShape::paint(QPainter &painter, bool opaque) const
 {
-    if (!hasStyle() || m_path.elementCount() == 0)
+    if (!hasStyle() || m_points.isEmpty())
         return;
     QColor c = m_color;
     c.setAlphaF(float(opaque ? 1.0 : m_alpha));
-    if (roundLines() && RoundStroke::stroke(painter, m_path, m_thickness, c))
+    if (roundLines() && RoundStroke::stroke(painter, m_points, 0, m_thickness, c))
         return;
-    // The raster engine keeps a converted copy of every path it draws in the path's data, as
-    // large as the path itself; a private copy of the path takes it along when it goes.
-    QPainterPath once = m_path;
-    const QPainterPath::Element first = once.elementAt(0);
-    once.setElementPositionAt(0, first.x, first.y);
+    // A path of its own each time: the raster engine keeps a converted copy of every path it
+    // draws in the path's data, as large as the path itself.
+    const QPainterPath once = m_points.toPath();
     if (m_filled) {
         painter.fillPath(once, c);
         return;
@@ -234,55 +230,25 @@ void CanvasShape::paint(QPainter &painter, bool opaque) const
 
 void CanvasShape::paintTail(QPainter &painter, int from, bool opaque) const
 {
-    const int n = m_path.elementCount();
+    const int n = m_points.size();
     if (!m_stroked || from >= n)
         return;
     from = std::max(0, from);
-    QPainterPath tail;
-    const QPainterPath::Element first = m_path.elementAt(from);
-    tail.moveTo(first.x, first.y);
-    for (int i = from + 1; i < n; ++i) {
-        const QPainterPath::Element e = m_path.elementAt(i);
-        if (e.isMoveTo())
-            tail.moveTo(e.x, e.y);
-        else
-            tail.lineTo(e.x, e.y);
-    }
-    if (tail.elementCount() == 1)
+    if (n - from < 2)
         return;
     QColor c = m_color;
     c.setAlphaF(float(opaque ? 1.0 : m_alpha));
-    if (roundLines() && RoundStroke::stroke(painter, tail, m_thickness, c))
+    if (roundLines() && RoundStroke::stroke(painter, m_points, from, m_thickness, c))
         return;
     QPen pen(c, m_thickness, Qt::SolidLine, m_cap, m_join);
     pen.setCosmetic(m_thickness <= 0);
-    painter.strokePath(tail, pen);
+    painter.strokePath(m_points.toPath(from), pen);
 }
 
 bool CanvasShape::roundLines() const
 {
-    return m_stroked && !m_curves && m_thickness > 0 && m_cap == Qt::RoundCap && m_join == Qt::RoundJoin;
-}
-
-void CanvasShape::squeeze()
-{
-    // A path grown point by point holds up to twice its elements; finished, it never grows again.
-    const int n = m_path.elementCount();
-    if (m_path.capacity() <= n + n / 8 + 8)
-        return;
-    QPainterPath exact;
-    exact.reserve(n);
-    exact.setFillRule(m_path.fillRule());
-    for (int i = 0; i < n; ++i) {
-        const QPainterPath::Element e = m_path.elementAt(i);
-        if (e.isMoveTo())
-            exact.moveTo(e.x, e.y);
-        else if (e.isLineTo())
-            exact.lineTo(e.x, e.y);
-        else
-            return; // curves (ellipses) are built at their size already
-    }
-    m_path = exact;
+    return m_stroked && !m_points.hasCurves() && m_thickness > 0 && m_cap == Qt::RoundCap &&
+           m_join == Qt::RoundJoin;
 }
 
 void CanvasShape::finish()
@@ -295,17 +261,20 @@ void CanvasShape::finish()
     h = mix(h, m_color.rgb());
     h = mix(h, bitsOf(m_alpha));
     h = mix(h, bitsOf(m_thickness));
-    const int n = m_path.elementCount();
+    const int n = m_points.size();
     for (int i = 0; i < n; ++i) {
-        const QPainterPath::Element e = m_path.elementAt(i);
-        h = mix(h, quint64(e.type));
-        h = mix(h, bitsOf(e.x));
-        h = mix(h, bitsOf(e.y));
+        const QPointF p = m_points.at(i);
+        h = mix(h, quint64(m_points.type(i)));
+        h = mix(h, bitsOf(p.x()));
+        h = mix(h, bitsOf(p.y()));
     }
     m_hash = h;
     m_bounds = bounds();
     m_finished = true;
-    squeeze();
+    // Recorded point by point, the store holds up to twice its elements; finished, it never grows.
+    m_points.squeeze();
+    m_rings.clear();
+    m_rings.squeeze();
     if (m_tally)
-        *m_tally += m_path.elementCount();
+        *m_tally += m_points.size();
 }

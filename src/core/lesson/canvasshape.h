@@ -5,7 +5,10 @@
 #include <QPainterPath>
 #include <QRectF>
 #include <QString>
+#include <atomic>
 #include <memory>
+
+#include "shapepoints.h"
 
 class QPainter;
 
@@ -26,8 +29,8 @@ public:
     CanvasShape &operator=(const CanvasShape &) = delete;
 
     // A count of the path elements of all finished shapes alive that share it: the canvas keeps
-    // its memory bounded with it.
-    void setTally(std::shared_ptr<qint64> tally) { m_tally = std::move(tally); }
+    // its memory bounded with it. The last owner of a shape may be on another thread.
+    void setTally(std::shared_ptr<std::atomic<qint64>> tally) { m_tally = std::move(tally); }
 
     // The canvas rectangle: geometry far outside it is cut off as it is recorded, and strokes
     // are no thicker than four times its perimeter, so that absurd coordinates or thicknesses
@@ -45,7 +48,9 @@ public:
     void lineTo(const QPointF &p);
     void drawEllipse(const QRectF &box);
 
-    const QPainterPath &path() const { return m_path; }
+    const ShapePoints &points() const { return m_points; }
+    // The elements as a path of its own (for hit tests and tools; the renderer reads points()).
+    QPainterPath path() const { return m_points.toPath(); }
     bool isFilled() const { return m_filled; }
     bool hasStyle() const { return m_filled || m_stroked; }
     QColor color() const { return m_color; } // opaque; opacity() carries the alpha
@@ -67,7 +72,7 @@ public:
     // (clear, a new style, a fill, an ellipse), so a renderer can append lines in between.
     quint64 revision() const { return m_revision; }
     quint64 generation() const { return m_generation; }
-    int elementCount() const { return m_path.elementCount(); }
+    int elementCount() const { return m_points.size(); }
 
     // A finished shape no longer changes; its content hash identifies it across rebuilds.
     bool isFinished() const { return m_finished; }
@@ -77,13 +82,12 @@ public:
 private:
     QString m_name;
     Blend m_blend;
-    QPainterPath m_path;
+    ShapePoints m_points;
     QColor m_color = Qt::black;
     double m_alpha = 1;
     double m_thickness = 0;
     Qt::PenCapStyle m_cap = Qt::RoundCap;
     Qt::PenJoinStyle m_join = Qt::RoundJoin;
-    bool m_curves = false; // an ellipse added whole
     bool m_filled = false;
     bool m_stroked = false;
     bool m_finished = false;
@@ -91,12 +95,11 @@ private:
     quint64 m_generation = 0;
     quint64 m_hash = 0;
     QRectF m_bounds; // kept once finished
-    std::shared_ptr<qint64> m_tally;
+    std::shared_ptr<std::atomic<qint64>> m_tally;
 
     QRectF clipRect() const;
     // Stroked with round ends and joins, lines only: the renderer's own stroker takes it.
     bool roundLines() const;
-    void squeeze();
     void rebuildFill();
     QRectF m_canvas;   // empty: nothing is clipped
     QPointF m_current; // the pen as recorded, wherever the clipped path ends

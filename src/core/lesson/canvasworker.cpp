@@ -3,6 +3,7 @@
 #include "canvasrenderer.h"
 #include "freedmemory.h"
 #include "movie/movie.h"
+#include "shapestore.h"
 #include "viewswf.h"
 
 #include <QPainter>
@@ -12,9 +13,10 @@
 #include <utility>
 
 CanvasWorker::CanvasWorker(const QList<LessonAction> &actions, const CanvasInfo &info, bool mobile,
-                           int movieCount, double tempo, QObject *parent)
+                           int movieCount, double tempo, std::shared_ptr<ShapeStore> shapes, QObject *parent)
     : QObject(parent)
     , m_actions(actions)
+    , m_shapes(shapes ? std::move(shapes) : std::make_shared<ShapeStore>())
     , m_info(info)
     , m_mobile(mobile)
     , m_movieCount(movieCount)
@@ -217,6 +219,7 @@ void CanvasWorker::run()
 {
     // The canvas and the renderer belong to this thread.
     m_canvas = std::make_unique<ViewSWF>(QList<MovieEntry>(m_movieCount), m_info, m_mobile);
+    m_canvas->setShapeStore(m_shapes);
     m_canvas->setClocked(m_wantTempo);
     m_renderer = std::make_unique<CanvasRenderer>(m_canvas.get(), 1);
     m_renderer->setBackground(false);
@@ -282,6 +285,7 @@ void CanvasWorker::run()
             // A tenth of a device pixel: leaving out samples nearer than that changes no pixel
             // that matters and saves most of the stroking of free-hand lines.
             m_canvas->setFlatness(0.1 / m_renderer->deviceScale());
+            m_shapes->setFlatness(m_canvas->flatness());
         }
         process(batch);
     }

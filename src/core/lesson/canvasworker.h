@@ -18,6 +18,7 @@
 class CanvasRenderer;
 class QPainter;
 class QThread;
+class ShapeStore;
 class ViewSWF;
 
 // The lesson canvas (a narration-clocked ViewSWF) and its raster renderer on a thread of their
@@ -44,9 +45,11 @@ public:
     using Fire = LessonReplay::Fire;
 
     // actions: the sorted action list at speed tempo; info must have a usable size. The movie
-    // list only gives the count: the worker never touches a movie.
+    // list only gives the count: the worker never touches a movie. shapes: a store of shapes
+    // drawn at once to share with other canvases of the lesson (the previews'); its flatness
+    // becomes the worker's. None: a store of its own.
     CanvasWorker(const QList<LessonAction> &actions, const CanvasInfo &info, bool mobile, int movieCount,
-                 double tempo, QObject *parent = nullptr);
+                 double tempo, std::shared_ptr<ShapeStore> shapes = {}, QObject *parent = nullptr);
     ~CanvasWorker() override;
 
     double rWidth() const { return m_width; }
@@ -124,6 +127,7 @@ private:
     // Owned by the worker thread.
     QList<LessonAction> m_actions;
     QList<double> m_spans; // the parsed durations (speed 1)
+    std::shared_ptr<ShapeStore> m_shapes;
     std::unique_ptr<ViewSWF> m_canvas;
     std::unique_ptr<CanvasRenderer> m_renderer;
     CanvasInfo m_info;

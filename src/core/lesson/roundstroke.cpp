@@ -1,5 +1,7 @@
 #include "roundstroke.h"
 
+#include "shapepoints.h"
+
 #include <QBrush>
 #include <QPainter>
 #include <QPainterPath>
@@ -159,16 +161,17 @@ qreal scaleOf(const QTransform &t)
     return std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
 }
 
-// The rings of the outline of path into points, with their ends.
-void build(const QPainterPath &path, qreal width, qreal deviceScale, qreal tolerance,
+// The rings of the outline of path, from element from on, into points, with their ends.
+void build(const ShapePoints &path, int from, qreal width, qreal deviceScale, qreal tolerance,
            std::vector<QPointF> &points, std::vector<int> &rings)
 {
     points.clear();
     rings.clear();
+    from = std::max(0, from);
     Outliner outliner(width / 2, deviceScale, tolerance, points, rings);
     thread_local std::vector<QPointF> sub;
     sub.clear();
-    const int n = path.elementCount();
+    const int n = path.size();
     bool drawn = false; // the subpath has a segment, of any length
     auto flush = [&] {
         if (drawn)
@@ -176,10 +179,9 @@ void build(const QPainterPath &path, qreal width, qreal deviceScale, qreal toler
         sub.clear();
         drawn = false;
     };
-    for (int i = 0; i < n; ++i) {
-        const QPainterPath::Element e = path.elementAt(i);
-        const QPointF p(e.x, e.y);
-        if (e.isMoveTo()) {
+    for (int i = from; i < n; ++i) {
+        const QPointF p = path.at(i);
+        if (i == from || path.isMoveTo(i)) {
             flush();
             sub.push_back(p);
             continue;
@@ -208,12 +210,17 @@ bool accepts(const QPainterPath &path)
 
 bool stroke(QPainter &painter, const QPainterPath &path, qreal width, const QBrush &brush)
 {
+    return stroke(painter, ShapePoints::fromPath(path), 0, width, brush);
+}
+
+bool stroke(QPainter &painter, const ShapePoints &path, int from, qreal width, const QBrush &brush)
+{
     const qreal scale = scaleOf(painter.worldTransform());
     if (width * scale <= 1)
         return false; // the painter draws these as hairlines, its own way
     thread_local std::vector<QPointF> points;
     thread_local std::vector<int> rings;
-    build(path, width, scale, kTolerance, points, rings);
+    build(path, from, width, scale, kTolerance, points, rings);
     if (rings.empty())
         return true;
     const QPen pen = painter.pen();
@@ -226,13 +233,13 @@ bool stroke(QPainter &painter, const QPainterPath &path, qreal width, const QBru
         QPainterPath all;
         all.setFillRule(Qt::WindingFill);
         all.reserve(int(points.size() + rings.size()));
-        int from = 0;
+        int begin = 0;
         for (const int end : rings) {
-            all.moveTo(points[size_t(from)]);
-            for (int i = from + 1; i < end; ++i)
+            all.moveTo(points[size_t(begin)]);
+            for (int i = begin + 1; i < end; ++i)
                 all.lineTo(points[size_t(i)]);
             all.closeSubpath();
-            from = end;
+            begin = end;
         }
         painter.drawPath(all);
     }

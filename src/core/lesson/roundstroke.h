@@ -5,6 +5,7 @@
 class QBrush;
 class QPainter;
 class QPainterPath;
+class ShapePoints;
 
 // Strokes polylines with round caps and round joins by filling their outline, built here in one
 // pass: an offset line on each side, the vertex on the inner side of each turn, arcs on the outer
@@ -23,5 +24,8 @@ bool accepts(const QPainterPath &path);
 // False, drawing nothing, for lines a device pixel wide or less: the painter draws those as
 // hairlines, its own way.
 bool stroke(QPainter &painter, const QPainterPath &path, qreal width, const QBrush &brush);
+// The same for a shape's stored elements from element from on, which starts the first line;
+// curves are not looked at (see accepts).
+bool stroke(QPainter &painter, const ShapePoints &path, int from, qreal width, const QBrush &brush);
 
 } // namespace RoundStroke

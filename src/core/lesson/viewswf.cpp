@@ -208,7 +208,7 @@ void ViewSWF::advanceTo(double narrationTime)
 
 QList<QPointF> ViewSWF::smoothed(const QList<QPointF> &points) const
 {
-    return *m_elements < elementBudget ? LessonGeometry::smooth(points) : points;
+    return m_elements->load() < elementBudget ? LessonGeometry::smooth(points) : points;
 }
 
 quint64 ViewSWF::fingerprint(const LessonAction &a)
@@ -239,10 +239,16 @@ void ViewSWF::shareShapes(const ViewSWF &other)
     m_atOnce = other.m_atOnce;
 }
 
+void ViewSWF::setShapeStore(std::shared_ptr<ShapeStore> store)
+{
+    if (store)
+        m_atOnce = std::move(store);
+}
+
 bool ViewSWF::drawCached(const LessonAction &a)
 {
-    const auto it = m_atOnce->constFind(atOnceKey(a));
-    if (it == m_atOnce->cend())
+    const std::optional<ShapeStore::Entry> it = m_atOnce->find(atOnceKey(a));
+    if (!it)
         return false;
     (it->drawingLayer ? m_layerDrawing : m_layerGraphics).add(it->shape);
     m_shape = it->shape;
@@ -259,7 +265,7 @@ void ViewSWF::remember(const LessonAction &a)
     const auto &top = m_layerDrawing.shapes();
     const bool drawing = !top.empty() && top.back() == m_shape;
     const quint64 key = atOnceKey(a);
-    m_atOnce->insert(key, AtOnce{key, m_shape, drawing, m_drawer, m_circleW, m_circleH});
+    m_atOnce->insert(key, ShapeStore::Entry{m_shape, drawing, m_drawer, m_circleW, m_circleH, m_flatness});
 }
 
 void ViewSWF::pauseTween()
@@ -302,7 +308,7 @@ void ViewSWF::dispose()
     m_layerGraphics.removeItems();
     m_layerDrawing.removeItems();
     m_shape.reset();
-    m_atOnce = std::make_shared<QHash<quint64, AtOnce>>();
+    m_atOnce = std::make_shared<ShapeStore>();
     Q_EMIT changed();
 }
 
@@ -465,11 +471,8 @@ QList<QPointF> ViewSWF::flattened(const QList<QPointF> &path) const
 
 void ViewSWF::setFlatness(double canvasUnits)
 {
-    const double flatness = std::isfinite(canvasUnits) && canvasUnits > 0 ? canvasUnits : 0;
-    // Shapes kept for another flatness would never be asked for again.
-    if (flatness != m_flatness)
-        m_atOnce = std::make_shared<QHash<quint64, AtOnce>>();
-    m_flatness = flatness;
+    // The key of a shape in the store has the flatness: shapes of another are never taken.
+    m_flatness = std::isfinite(canvasUnits) && canvasUnits > 0 ? canvasUnits : 0;
 }
 
 void ViewSWF::addLineDashed(LessonAction &a, bool atOnce)

@@ -3,6 +3,7 @@
 #include "canvasinfo.h"
 #include "canvaslayer.h"
 #include "lessonaction.h"
+#include "shapestore.h"
 
 #include <QHash>
 #include <QList>
@@ -10,6 +11,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <QSizeF>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -54,9 +56,13 @@ public:
     // units) to their neighbours' line: at a tenth of a device pixel the picture is the same and
     // stroking has far fewer segments. 0 (the default) keeps every sample.
     void setFlatness(double canvasUnits);
+    double flatness() const { return m_flatness; }
     // Takes the shapes drawn at once from the same store as other, a canvas of the same size and
-    // kind on the same thread (one that draws the lesson ahead), so each is built and held once.
+    // kind (one that draws the lesson ahead), so each is built and held once.
     void shareShapes(const ViewSWF &other);
+    // Or from a store of the caller's, shared with canvases of the same size and kind.
+    void setShapeStore(std::shared_ptr<ShapeStore> store);
+    const std::shared_ptr<ShapeStore> &shapeStore() const { return m_atOnce; }
     // newProcess for a clocked canvas that knows nothing cuts the action before uncutUntil
     // (narration time): an animation that ends by then is drawn at once, with the same result.
     void fire(LessonAction &action, bool atOnce, LessonAction *addTarget, double uncutUntil);
@@ -68,7 +74,7 @@ public:
     double rWidth() const { return m_size.width(); }
     double rHeight() const { return m_size.height(); }
     bool isMobile() const { return m_mobile; }
-    qint64 elementCount() const { return *m_elements; }
+    qint64 elementCount() const { return m_elements->load(); }
     static constexpr qint64 elementBudget = 4 * 1024 * 1024;
 
     // What the renderer and tests read.
@@ -121,26 +127,17 @@ private:
     void changeSWF(const LessonAction &a);
     void showMovie(int index, double scale);
 
-    // Shapes drawn at once are the same every time their action is drawn at once: a seek, which
-    // redraws everything before its position, takes them from here instead of building them
-    // again. Keyed by a fingerprint of the action's fields and the flatness.
-    struct AtOnce
-    {
-        quint64 fingerprint = 0;
-        std::shared_ptr<CanvasShape> shape;
-        bool drawingLayer = true;
-        QPointF drawer;
-        double circleW = 0, circleH = 0;
-    };
+    // Shapes drawn at once, by a fingerprint of the action's fields and the flatness.
     static quint64 fingerprint(const LessonAction &a);
     bool drawCached(const LessonAction &a);
     void remember(const LessonAction &a);
     quint64 atOnceKey(const LessonAction &a) const;
-    std::shared_ptr<QHash<quint64, AtOnce>> m_atOnce = std::make_shared<QHash<quint64, AtOnce>>();
+    std::shared_ptr<ShapeStore> m_atOnce = std::make_shared<ShapeStore>();
 
     // Path elements of the finished shapes alive; past the budget, lines keep their recorded
     // points instead of being smoothed, so that no document can fill the memory.
-    std::shared_ptr<qint64> m_elements = std::make_shared<qint64>(0);
+    // Shapes taken from a shared store count where they were built.
+    std::shared_ptr<std::atomic<qint64>> m_elements = std::make_shared<std::atomic<qint64>>(0);
     QList<QPointF> smoothed(const QList<QPointF> &points) const;
     QList<QPointF> flattened(const QList<QPointF> &path) const;
     double m_flatness = 0;

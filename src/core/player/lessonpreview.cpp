@@ -4,6 +4,7 @@
 #include "lesson/canvasworker.h"
 #include "lesson/freedmemory.h"
 #include "lesson/lessonreplay.h"
+#include "lesson/shapestore.h"
 #include "lesson/tilecodec.h"
 #include "lesson/viewswf.h"
 #include "lessonsync.h"
@@ -17,13 +18,15 @@
 #include <limits>
 
 LessonPreview::LessonPreview(const QList<LessonAction> &actions, const CanvasInfo &info, bool mobile,
-                             int movieCount, double duration, int width, QObject *parent)
+                             int movieCount, double duration, std::shared_ptr<ShapeStore> shapes, int width,
+                             QObject *parent)
     : QObject(parent)
     , m_actions(actions)
     , m_firstById(LessonSync::firstByName(actions))
     , m_info(info)
     , m_mobile(mobile)
     , m_movieCount(movieCount)
+    , m_shapes(shapes ? std::move(shapes) : std::make_shared<ShapeStore>())
     , m_movieOffset(info.movieOffset())
 {
     const double w = info.hasUsableSize() ? info.width() : 1;
@@ -194,6 +197,7 @@ int LessonPreview::nextWarmSecond() const
 void LessonPreview::run()
 {
     m_canvas = std::make_unique<ViewSWF>(QList<MovieEntry>(m_movieCount), m_info, m_mobile);
+    m_canvas->setShapeStore(m_shapes);
     m_canvas->setClocked(1);
     m_renderer = std::make_unique<CanvasRenderer>(m_canvas.get(), m_scale);
     // The renderer's own states (which spare a draw back to an earlier second some work) under
@@ -204,7 +208,8 @@ void LessonPreview::run()
     // Free-hand lines leave out the samples nearer than a hundredth of a preview pixel to their
     // neighbours' line: the picture stays that of a fresh render (well within a percent of its
     // pixels, where a tenth of a pixel would not be), and the shapes take a third less memory.
-    m_canvas->setFlatness(0.01 / m_renderer->deviceScale());
+    m_ownFlatness = 0.01 / m_renderer->deviceScale();
+    followFlatness();
     // Movies are the GUI thread's: image() paints them under the strokes.
     m_renderer->setBackground(false);
     for (;;) {
@@ -252,8 +257,20 @@ void LessonPreview::run()
     m_idle.notify_all();
 }
 
+void LessonPreview::followFlatness()
+{
+    // The lesson's canvas draws at a tenth of its device pixel; wherever that is no coarser than
+    // half as much again as the previews' own, they take its shapes instead of building and
+    // holding their own.
+    const double lesson = m_shapes->flatness();
+    const double flatness = lesson > 0 && lesson <= 1.5 * m_ownFlatness ? lesson : m_ownFlatness;
+    if (flatness != m_canvas->flatness())
+        m_canvas->setFlatness(flatness);
+}
+
 void LessonPreview::draw(int second, bool asked)
 {
+    followFlatness();
     const double t = second;
     const bool forward = m_time >= 0 && t >= m_time;
     QList<LessonReplay::Fire> fires;

@@ -16,6 +16,7 @@
 class CanvasRenderer;
 class Movie;
 class QThread;
+class ShapeStore;
 class ViewSWF;
 
 // Small pictures of a lesson at whole seconds, for the progress bar's previews: a canvas and a
@@ -39,9 +40,12 @@ public:
     static constexpr qsizetype defaultBudget = 32LL * 1024 * 1024;
 
     // actions: as parsed (durations at speed 1, the picture at a narration time does not depend on
-    // the speed); duration: the narration's, in seconds; width: the pictures' width in pixels.
+    // the speed); duration: the narration's, in seconds; shapes: the lesson canvas's store of
+    // shapes drawn at once, shared where its flatness serves the previews too (none: a store of
+    // its own); width: the pictures' width in pixels.
     LessonPreview(const QList<LessonAction> &actions, const CanvasInfo &info, bool mobile, int movieCount,
-                  double duration, int width = defaultWidth, QObject *parent = nullptr);
+                  double duration, std::shared_ptr<ShapeStore> shapes = {}, int width = defaultWidth,
+                  QObject *parent = nullptr);
     ~LessonPreview() override;
 
     // The second a narration time falls in, within the lesson.
@@ -92,6 +96,7 @@ private:
         int depth = 0; // differences from the key picture up to this one
     };
     void run();
+    void followFlatness();
     // asked: a request's second, which may push others out of the budget; else the warm-up's.
     void draw(int second, bool asked);
     int nextWarmSecond() const;
@@ -103,7 +108,9 @@ private:
     CanvasInfo m_info;
     bool m_mobile = false;
     int m_movieCount = 0;
+    std::shared_ptr<ShapeStore> m_shapes;
     std::unique_ptr<ViewSWF> m_canvas;
+    double m_ownFlatness = 0;
     std::unique_ptr<CanvasRenderer> m_renderer;
     double m_time = -1; // the canvas's narration time, -1: cleared
     // The latest picture drawn and kept; the next one is kept as its difference, up to keySpan

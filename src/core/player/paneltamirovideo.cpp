@@ -10,6 +10,7 @@
 #include "lesson/lessonreplay.h"
 #include "lesson/lessonsteps.h"
 #include "lesson/loaderqueue.h"
+#include "lesson/shapestore.h"
 #include "lesson/strokehit.h"
 #include "lesson/viewswf.h"
 #include "movie/movie.h"
@@ -217,7 +218,10 @@ void PanelTamiroVideo::start(bool playNow)
         return;
     }
 
-    m_swf = std::make_unique<CanvasWorker>(m_mainArray, m_info, m_mobile, int(m_swfList.size()), m_tempo);
+    if (!m_shapes)
+        m_shapes = std::make_shared<ShapeStore>();
+    m_swf = std::make_unique<CanvasWorker>(m_mainArray, m_info, m_mobile, int(m_swfList.size()), m_tempo,
+                                           m_shapes);
     m_swf->setMovies(m_swfList);
     connect(m_swf.get(), &CanvasWorker::seekShown, this, &PanelTamiroVideo::onSeekShown);
     // A movie switch shows with the picture that has it.
@@ -231,7 +235,7 @@ void PanelTamiroVideo::start(bool playNow)
     if (!m_preview) {
         // The document never changes while the panel lives: its previews outlast a rebuild.
         m_preview = std::make_unique<LessonPreview>(m_document->actions, m_info, m_mobile,
-                                                    int(m_swfList.size()), m_qorSound->duration());
+                                                    int(m_swfList.size()), m_qorSound->duration(), m_shapes);
         m_preview->setMovies(m_swfList);
         Q_EMIT previewChanged();
     }
@@ -749,6 +753,7 @@ void PanelTamiroVideo::dispose()
         m_preview.reset();
         Q_EMIT previewChanged();
     }
+    m_shapes.reset();
     m_swfList.clear();
     m_narration.reset();
     if (m_queue)

@@ -26,6 +26,7 @@ struct LessonDocument;
 class QORSound;
 class CanvasWorker;
 class LessonPreview;
+class ShapeStore;
 class Movie;
 class QTimer;
 class QThreadPool;
@@ -135,6 +136,8 @@ public:
     const CanvasPlacement &placement() const { return m_placement; }
     CanvasWorker *canvas() const { return m_swf.get(); }
     LessonPreview *preview() const { return m_preview.get(); }
+    // Shapes drawn at once, shared by the canvas (and every rebuild of it) and the previews.
+    const std::shared_ptr<ShapeStore> &shapeStore() const { return m_shapes; }
     qreal renderScale() const { return m_renderScale; }
     bool seekSpinner() const { return m_seekSpinner; }
     // The steps' start times in narration time, the first at 0.
@@ -286,6 +289,7 @@ private:
     CanvasInfo m_info;
     bool m_mobile = false;
     std::unique_ptr<QORSound> m_qorSound;
+    std::shared_ptr<ShapeStore> m_shapes;
     std::unique_ptr<CanvasWorker> m_swf;
     std::unique_ptr<LessonPreview> m_preview;
     quint64 m_strokeTap = 0; // the latest tap on the canvas, whose answer is awaited
