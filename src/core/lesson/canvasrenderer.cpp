@@ -226,6 +226,22 @@ struct CanvasRenderer::LayerCache
 
     // The tiles the last restore changed: the rest of work was left as it was.
     QRect restoredArea;
+    double restoredCost = 0; // drawing cost of the state restored
+
+    // Work, restored from a state and drawn on since, lies between that state and a later one of
+    // the same scene at most an interval and a half further: states spaced so (the warm-up's)
+    // leave a seek little to redraw, less than packing one more would cost.
+    bool closelyFramed() const
+    {
+        const size_t n = sceneHashes.size();
+        for (const Checkpoint &cp : checkpoints) {
+            if (size_t(cp.count) <= n || cp.cost - restoredCost > 1.5 * interval)
+                continue;
+            if (std::equal(sceneHashes.begin(), sceneHashes.end(), cp.hashes->begin()))
+                return true;
+        }
+        return false;
+    }
 
     void restoreTiles(const Checkpoint *cp)
     {
@@ -252,6 +268,7 @@ struct CanvasRenderer::LayerCache
     void restore(const Checkpoint *cp)
     {
         restoreTiles(cp);
+        restoredCost = cp ? cp->cost : 0;
         adoptScenePrefix(cp ? cp->count : 0);
     }
 
@@ -798,12 +815,13 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
         if (m_interrupted)
             return dirty;
         // A large batch (a seek) ends where the user is likely to seek again: keep it.
-        if (batchCost >= c.interval / 2 && c.costSince >= c.interval / 4)
+        if (batchCost >= c.interval / 2 && c.costSince >= c.interval / 4 &&
+            !(c.restored && c.closelyFramed()))
             c.takeCheckpoint();
     }
     // After a delete no state taken before it is a prefix of the scene any more: this one spares
     // every seek between here and the next delete the repair, or the redraw from further back.
-    if (c.unsettled || (c.restored && c.redrawn >= c.interval / 8)) {
+    if (c.unsettled || (c.restored && c.redrawn >= c.interval / 8 && !c.closelyFramed())) {
         c.takeCheckpoint();
         if (c.checkpoints.size() > size_t(kMaxStates))
             c.dropOne();
