@@ -221,11 +221,11 @@ quint64 ViewSWF::fingerprint(const LessonAction &a)
     mix(a.rectangle.y());
     mix(a.rectangle.width());
     mix(a.rectangle.height());
-    for (const QPointF &p : a.points) {
-        mix(p.x());
-        mix(p.y());
-    }
-    return h;
+    // The points as one block: a seek looks up every action drawn before its place. (A -0 and a 0
+    // then differ, which only costs a shape drawn anew.)
+    static_assert(sizeof(QPointF) == 2 * sizeof(double));
+    h ^= qHashBits(a.points.constData(), size_t(a.points.size()) * sizeof(QPointF), size_t(h));
+    return h * 0x100000001b3ULL;
 }
 
 quint64 ViewSWF::atOnceKey(const LessonAction &a) const
