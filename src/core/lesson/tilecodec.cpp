@@ -135,6 +135,15 @@ void xorPixels(quint32 *dst, const char *src, int n)
 
 } // namespace
 
+qsizetype runLength(const QByteArray &packed)
+{
+    if (packed.size() <= kHeader)
+        return 0;
+    quint32 length = 0;
+    std::memcpy(&length, packed.constData(), sizeof length);
+    return qsizetype(length);
+}
+
 namespace {
 
 // Walks the runs of one row of width pixels from p, calling run(x, zeros, literal pixels, their

@@ -21,6 +21,9 @@ QByteArray packChange(const QImage &image, const QRect &rect, const QImage &base
 // unpack, onto the tile's earlier pixels it applies a change.
 void applyChange(const QByteArray &packed, QImage &image, const QRect &rect);
 
+// The length of the run stream a packed tile holds: about the work of reading it.
+qsizetype runLength(const QByteArray &packed);
+
 // Writes the pixels of part (inside rect, the rect that was packed) back into image; an empty
 // packed tile is transparent. A damaged tile writes what it can read and never beyond rect.
 void unpack(const QByteArray &packed, QImage &image, const QRect &rect, const QRect &part);

@@ -53,8 +53,19 @@ void decode(const TilePtr &v, QImage &image, const QRect &rect, const TileVersio
         up.push_back(t);
     }
     const size_t undo = meet ? size_t(std::find(down.begin(), down.end(), meet) - down.begin()) : down.size();
-    const size_t whole = up.size() + (meet ? size_t(meet->depth) + 1 : 0);
-    if (held && undo + up.size() < whole) {
+    // Which way costs less work, by the length of the runs each version holds: undoing the
+    // changes down to meet, or writing the tile from the whole version below meet and
+    // redoing the changes up to it (the whole tile written counts too).
+    bool fromHeld = false;
+    if (held && meet) {
+        qsizetype back = 0, fresh = qsizetype(rect.width()) * rect.height();
+        for (size_t i = 0; i < undo; ++i)
+            back += TileCodec::runLength(down[i]->data);
+        for (const TileVersion *t = meet; t && fresh > back; t = t->base.get())
+            fresh += TileCodec::runLength(t->data);
+        fromHeld = back < fresh;
+    }
+    if (fromHeld) {
         for (size_t i = 0; i < undo; ++i)
             TileCodec::applyChange(down[i]->data, image, rect);
     } else {
