@@ -26,5 +26,8 @@ public:
 
 private:
     std::vector<ShapePtr> m_shapes;
+    // qHash of each shape's name, beside it: a delete looks a name up among thousands of shapes
+    // without visiting each of them.
+    std::vector<size_t> m_nameHashes;
     quint64 m_structure = 0;
 };
