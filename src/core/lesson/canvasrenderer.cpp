@@ -100,6 +100,8 @@ struct CanvasRenderer::LayerCache
     std::vector<quint64> scene{kChainSeed}; // the same for the scene's finished prefix
     std::vector<quint64> sceneHashes;
     std::vector<QRect> sceneRects;
+    // The shapes those were read from, held so that none of their addresses is reused.
+    std::vector<std::shared_ptr<CanvasShape>> sceneShapes;
     quint64 sceneStructure = ~0ULL;
     QHash<quint64, ShapeInfo> shapes; // every shape seen, by content hash
     std::vector<TilePtr> baseTiles;   // the state work had at the last checkpoint or restore
@@ -147,6 +149,7 @@ struct CanvasRenderer::LayerCache
         rects.clear();
         shapes.clear();
         sceneStructure = ~0ULL;
+        sceneShapes.clear();
         checkpoints.clear();
         bytesCache = -1;
         interval = kInterval;
@@ -695,15 +698,23 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
     const auto &shapes = layer.shapes();
 
     if (c.sceneStructure != layer.structureRevision()) {
-        c.scene.resize(1);
-        c.sceneHashes.clear();
-        c.sceneRects.clear();
-        for (const auto &s : shapes) {
+        // Shapes still where they were (below a delete, or all of them when one more finished)
+        // keep what was read of them.
+        size_t keep = 0;
+        while (keep < c.sceneShapes.size() && keep < shapes.size() && c.sceneShapes[keep] == shapes[keep])
+            ++keep;
+        c.scene.resize(keep + 1);
+        c.sceneHashes.resize(keep);
+        c.sceneRects.resize(keep);
+        c.sceneShapes.resize(keep);
+        for (size_t i = keep; i < shapes.size(); ++i) {
+            const auto &s = shapes[i];
             if (!s->isFinished())
                 break;
             c.scene.push_back(chainNext(c.scene.back(), s->contentHash()));
             c.sceneHashes.push_back(s->contentHash());
             c.sceneRects.push_back(deviceRect(s->bounds()));
+            c.sceneShapes.push_back(s);
             c.shapes.insert(s->contentHash(), LayerCache::ShapeInfo{c.sceneRects.back(), shapeCost(*s)});
         }
         c.sceneStructure = layer.structureRevision();
