@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
+#include <mutex>
 
 using namespace CanvasProbe;
 using namespace Qt::StringLiterals;
@@ -463,6 +464,50 @@ private Q_SLOTS:
         QVERIFY(differingPixels(later, whole, 40) > 0.002); // the animation did move on
         const double differ = differingPixels(renderer.image(), later, 40);
         QVERIFY2(differ < 0.001, qPrintable(QString::number(differ)));
+    }
+
+    // A renderer that composes into a picture of its caller's (the published one) writes there
+    // what it would have composed into its own, render after render; handed back its own, that
+    // one catches up with what went to the other.
+    void composedIntoATargetAsIntoItsOwn()
+    {
+        SteppedClock driver;
+        ViewSWF canvas({}, info(300, 200), false);
+        CanvasRenderer own(&canvas, 1.7);
+        CanvasRenderer direct(&canvas, 1.7);
+        direct.render();
+        QImage published = direct.image().copy();
+        std::mutex lock;
+        direct.composeInto(&published, &lock);
+        own.render();
+        QList<LessonAction> lesson;
+        for (int i = 0; i < 12; ++i) {
+            LessonAction a =
+                i % 5 == 4
+                    ? action(u"eraser"_s, {{20.0 + i * 20, 30}, {60.0 + i * 15, 150}}, 16, 0, u"w%1"_s.arg(i))
+                    : wave(30, 20 + i * 14, u"w%1"_s.arg(i), 0x2050A0 + 0x100000 * quint32(i));
+            a.duration = 0.5;
+            lesson << a;
+        }
+        for (int i = 0; i < lesson.size(); ++i) {
+            canvas.newProcess(lesson[i], i % 3 == 0);
+            for (int f = 0; f < 4; ++f) {
+                driver.step(40);
+                QCOMPARE(direct.render(), own.render());
+                QCOMPARE(published, own.image());
+            }
+        }
+        LessonAction del = target(u"delete"_s, u"w2"_s);
+        canvas.newProcess(del, true);
+        QCOMPARE(direct.render(), own.render());
+        QCOMPARE(published, own.image());
+        // Its own picture again: what it missed is composed with the next change.
+        direct.composeInto(nullptr, nullptr);
+        LessonAction last = wave(30, 180, u"last"_s);
+        canvas.newProcess(last, true);
+        own.render();
+        QVERIFY(!direct.render().isEmpty());
+        QCOMPARE(direct.image(), own.image());
     }
 
     // Rendering after playback, then after a seek, then after a delete of an early shape, always

@@ -566,6 +566,11 @@ QRect CanvasRenderer::render()
 
     enforceBudget();
 
+    // Composing into image() again after a target: what went only to the target is composed too.
+    if (m_composed && m_imageStale && !(m_target && m_target->size() == m_image.size())) {
+        dirty = m_image.rect();
+        m_imageStale = false;
+    }
     dirty &= m_image.rect();
     if (!dirty.isEmpty() && m_composed)
         compose(dirty);
@@ -906,15 +911,29 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
     return dirty;
 }
 
+void CanvasRenderer::composeInto(QImage *target, std::mutex *lock)
+{
+    m_target = target && lock ? target : nullptr;
+    m_targetLock = m_target ? lock : nullptr;
+}
+
 void CanvasRenderer::compose(const QRect &rect)
 {
     LayerCache &g = *m_graphics;
     LayerCache &d = *m_drawing;
     const bool graphicsOverlay = g.active || !g.activeRect.isEmpty();
     const bool drawingOverlay = d.active || !d.activeRect.isEmpty();
-    const PixelRows picture = PixelRows::writable(m_image);
+    // Into the target as one change under its lock: whoever reads it never sees half a picture.
+    std::unique_lock<std::mutex> held;
+    QImage *out = &m_image;
+    if (m_target && m_target->size() == m_image.size()) {
+        held = std::unique_lock(*m_targetLock);
+        out = m_target;
+        m_imageStale = true;
+    }
+    const PixelRows picture = PixelRows::writable(*out);
     const PixelRows groupRows = PixelRows::writable(m_group);
-    QPainter p(&m_image);
+    QPainter p(out);
     QPainter group;
     if (drawingOverlay) {
         group.begin(&m_group);

@@ -5,6 +5,7 @@
 #include <QtGlobal>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class CanvasLayer;
@@ -57,6 +58,10 @@ public:
     // Without the background the picture is the two layers on transparent: no white fill and no
     // movie (which is then never read), for a view that shows those itself.
     void setBackground(bool shown);
+    // Composes the picture straight into target (of imageSize(), holding the picture as of the
+    // last render) under lock, instead of into image(): for a caller that would copy image() to
+    // target after every render. Null: into image() again.
+    void composeInto(QImage *target, std::mutex *lock);
     // Asked between shapes; true abandons the render. The drawing done so far is kept and the
     // next render goes on from it and composes the whole picture.
     void setInterrupt(std::function<bool()> interrupt) { m_interrupt = std::move(interrupt); }
@@ -117,4 +122,7 @@ private:
     bool m_composed = true;
     bool m_interrupted = false;
     std::function<bool()> m_interrupt;
+    QImage *m_target = nullptr;
+    std::mutex *m_targetLock = nullptr;
+    bool m_imageStale = false; // image() missed what went into a target
 };

@@ -311,12 +311,18 @@ void CanvasWorker::process(Batch &batch)
     m_time = std::max(m_time, batch.time);
     if (batch.reset)
         m_time = batch.time;
+    // Once the published picture is this renderer's (same size and scale), the renderer composes
+    // straight into it, under the picture lock, instead of into a picture of its own that would
+    // then be copied: a seek's whole picture is written once. Only this thread writes m_front.
+    const bool direct =
+        m_front.size() == m_renderer->imageSize() && m_frontScale == m_renderer->deviceScale();
+    m_renderer->composeInto(direct ? &m_front : nullptr, &m_pictureLock);
     m_renderer->setInterrupt(interrupted);
     const QRect dirty = m_renderer->render();
     m_renderer->setInterrupt({});
     if (m_renderer->wasInterrupted())
         return;
-    publish(dirty, seek);
+    publish(dirty, seek, direct);
     // Repairs and states come and go as the lesson plays or seeks: now and then, once the picture
     // is out, what they freed goes back.
     if (m_sinceRelease.hasExpired(releaseEveryMs)) {
@@ -325,13 +331,15 @@ void CanvasWorker::process(Batch &batch)
     }
 }
 
-void CanvasWorker::publish(const QRect &dirty, quint64 seek)
+void CanvasWorker::publish(const QRect &dirty, quint64 seek, bool composed)
 {
     const QImage &image = m_renderer->image();
     {
         std::lock_guard lock(m_pictureLock);
         const bool resized = m_front.size() != image.size() || m_frontScale != m_renderer->deviceScale();
-        if (resized) {
+        if (composed) {
+            m_changed |= dirty; // already in m_front
+        } else if (resized) {
             m_front = image.copy();
             m_changed = m_front.rect();
         } else if (!dirty.isEmpty()) {

@@ -122,7 +122,8 @@ private:
     bool warmStep();
     void resetWarmUp();
     bool superseded(quint64 seek) const;
-    void publish(const QRect &dirty, quint64 seek);
+    // composed: the renderer composed into m_front itself.
+    void publish(const QRect &dirty, quint64 seek, bool composed);
 
     // Owned by the worker thread.
     QList<LessonAction> m_actions;
