@@ -430,7 +430,7 @@ void ViewSWF::addLine(LessonAction &a, bool atOnce)
 
     const int ms = atOnce ? 0 : animationMs(a.duration);
     if (ms > 0 && a.points.size() > 1) {
-        const QList<QPointF> path = smoothed(a.points);
+        const QList<QPointF> path = smoothed(a.points.toList());
         auto passed = std::make_shared<int>(0);
         auto update = [this, shape, path, passed](double u) {
             int reached = 0;
@@ -456,7 +456,7 @@ void ViewSWF::addLine(LessonAction &a, bool atOnce)
         a.points << QPointF(p.x() - 1, p.y()) << QPointF(p.x(), p.y() - 1) << QPointF(p.x() + 1, p.y())
                  << QPointF(p.x(), p.y() + 1);
     }
-    const QList<QPointF> path = flattened(smoothed(a.points));
+    const QList<QPointF> path = flattened(smoothed(a.points.toList()));
     for (const QPointF &p : path)
         shape->lineTo(p);
     if (!path.isEmpty())
@@ -481,7 +481,7 @@ void ViewSWF::addLineDashed(LessonAction &a, bool atOnce)
     auto shape = newShape(a.id, CanvasShape::Blend::Normal, m_layerDrawing);
     const int ms = atOnce ? 0 : animationMs(a.duration);
     if (ms > 0 && a.points.size() > 1) {
-        const QList<QPointF> path = smoothed(a.points);
+        const QList<QPointF> path = smoothed(a.points.toList());
         auto update = [this, shape, path, act = a](double u) {
             m_drawer = LessonGeometry::pointAlong(path, u);
             drawLineDashed(act, *shape);
@@ -525,7 +525,7 @@ void ViewSWF::addEraser(LessonAction &a, bool atOnce)
     m_layerDrawing.add(shape);
     const int ms = atOnce ? 0 : animationMs(a.duration);
     if (ms > 0 && !a.points.isEmpty()) {
-        const QList<QPointF> path = a.points;
+        const QList<QPointF> path = a.points.toList();
         auto passed = std::make_shared<int>(0);
         auto update = [this, shape, path, passed](double u) {
             int reached = 0;
