@@ -244,7 +244,21 @@ bool run(const Lesson &lesson, QTextStream &out, QString *error)
         return false;
     }
     const int actions = int(s.panel().actions().size());
-    MemoryTrace::note(out, tag, "loading");
+    // With the memory, what the lesson renderer's states take of their budget.
+    auto note = [&](const char *step) {
+        MemoryTrace::note(out, tag, step);
+        if (!qEnvironmentVariableIsSet("QOR_BENCH_VERBOSE"))
+            return;
+        s.settle();
+        s.canvas().inspect([&](const ViewSWF &, const CanvasRenderer &r) {
+            const CanvasRenderer::Stats st = r.stats();
+            out << tag << "  states: " << st.checkpoints << ", "
+                << QString::number(double(st.checkpointBytes) / (1024.0 * 1024), 'f', 1) << " of "
+                << QString::number(double(r.checkpointBudget()) / (1024.0 * 1024), 'f', 1) << " MiB\n";
+        });
+        out.flush();
+    };
+    note("loading");
     out << tag << actions << " actions, " << QString::number(s.duration(), 'f', 1)
         << " s of narration, picture " << s.canvas().pictureSize().width() << 'x'
         << s.canvas().pictureSize().height() << '\n';
@@ -255,7 +269,7 @@ bool run(const Lesson &lesson, QTextStream &out, QString *error)
     s.panel().seekFraction(1);
     s.settle();
     const double coldSeek = cpuSeconds() - t0;
-    MemoryTrace::note(out, tag, "the cold seek");
+    note("the cold seek");
     int shapes = 0;
     const double naive = s.naiveStroke(&shapes);
     out << tag << "cold seek to the end: " << ms(coldSeek) << " CPU; naive QPainter stroke of the same "
@@ -265,7 +279,7 @@ bool run(const Lesson &lesson, QTextStream &out, QString *error)
 
     // The warm-up: the worker draws the whole lesson ahead in the background, while idle.
     const double warmCpu = s.warmUp(600);
-    MemoryTrace::note(out, tag, "the warm-up");
+    note("the warm-up");
     if (warmCpu < 0)
         out << tag << "warm-up: not finished within 600 s\n";
     else
@@ -294,7 +308,7 @@ bool run(const Lesson &lesson, QTextStream &out, QString *error)
 
     PreviewMeasures::run(
         s.panel(), [&] { s.settle(); }, out, tag);
-    MemoryTrace::note(out, tag, "the previews");
+    note("the previews");
     // At the last of those times; the reach of a tap at the full-screen fit.
     StrokeHitMeasures::run(s.canvas(), PanelTamiroVideo::strokeReach / s.canvas().pictureScale(), out, tag);
 
@@ -315,7 +329,7 @@ bool run(const Lesson &lesson, QTextStream &out, QString *error)
     }
     s.settle();
     const double passCpu = cpuSeconds() - passStart;
-    MemoryTrace::note(out, tag, "playback");
+    note("playback");
     const double p50 = quantile(perFrame, 0.5), p99 = quantile(perFrame, 0.99);
     const double worst = perFrame.empty() ? 0 : *std::max_element(perFrame.begin(), perFrame.end());
     out << tag << "playback at 1x, " << perFrame.size() << " frames"
@@ -346,7 +360,7 @@ bool run(const Lesson &lesson, QTextStream &out, QString *error)
             << "; seek there from 10 s before: " << ms(seek) << "; ratio " << ratio(speed, seek)
             << " (goal <= 1.3)\n";
     }
-    MemoryTrace::note(out, tag, "the speed changes");
+    note("the speed changes");
 
     // Peak resident memory against the 1080p images the worker holds (per renderer the picture,
     // the group and each layer's finished and animated images; the warm-up's renderer as many; the

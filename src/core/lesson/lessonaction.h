@@ -1,5 +1,7 @@
 #pragma once
 
+#include "actionpoints.h"
+
 #include <QList>
 #include <QPointF>
 #include <QRectF>
@@ -45,7 +47,7 @@ struct LessonAction
     double size = 0;   // stroke thickness in canvas units
     QString dashed;    // "true": a dashed straight line
     QString fill;      // "true": a filled triangle, rectangle or ellipse
-    QList<QPointF> points;
+    ActionPoints points;
     QRectF rectangle;    // box of an ellipse (x, y, width, height); NaN where unreadable
     QString objectID;    // target of "delete", "add", "scale" and "swf"
     bool status = false; // fired since the last seek

@@ -6,6 +6,7 @@
 
 #include <QSequentialAnimationGroup>
 #include <QVariantAnimation>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -221,11 +222,20 @@ quint64 ViewSWF::fingerprint(const LessonAction &a)
     mix(a.rectangle.y());
     mix(a.rectangle.width());
     mix(a.rectangle.height());
-    // The points as one block: a seek looks up every action drawn before its place. (A -0 and a 0
-    // then differ, which only costs a shape drawn anew.)
-    static_assert(sizeof(QPointF) == 2 * sizeof(double));
-    h ^= qHashBits(a.points.constData(), size_t(a.points.size()) * sizeof(QPointF), size_t(h));
-    return h * 0x100000001b3ULL;
+    // The points by their bits, a point a word, in four independent lanes: a seek looks up every
+    // action drawn before its place. (A -0 and a 0 then differ, which only costs a shape drawn
+    // anew.) Points are kept as floats, so a float holds each coordinate exactly.
+    quint64 lanes[4] = {h, h ^ 0x9e3779b97f4a7c15ULL, ~h, h * 3};
+    int lane = 0;
+    for (const QPointF p : a.points) {
+        const quint64 word =
+            (quint64(std::bit_cast<quint32>(float(p.x()))) << 32) | std::bit_cast<quint32>(float(p.y()));
+        lanes[lane] = (lanes[lane] ^ word) * 0x100000001b3ULL;
+        lane = (lane + 1) & 3;
+    }
+    for (const quint64 l : lanes)
+        h = (h ^ l) * 0x100000001b3ULL;
+    return h;
 }
 
 quint64 ViewSWF::atOnceKey(const LessonAction &a) const
@@ -430,7 +440,7 @@ void ViewSWF::addLine(LessonAction &a, bool atOnce)
 
     const int ms = atOnce ? 0 : animationMs(a.duration);
     if (ms > 0 && a.points.size() > 1) {
-        const QList<QPointF> path = smoothed(a.points);
+        const QList<QPointF> path = smoothed(a.points.toList());
         auto passed = std::make_shared<int>(0);
         auto update = [this, shape, path, passed](double u) {
             int reached = 0;
@@ -456,7 +466,7 @@ void ViewSWF::addLine(LessonAction &a, bool atOnce)
         a.points << QPointF(p.x() - 1, p.y()) << QPointF(p.x(), p.y() - 1) << QPointF(p.x() + 1, p.y())
                  << QPointF(p.x(), p.y() + 1);
     }
-    const QList<QPointF> path = flattened(smoothed(a.points));
+    const QList<QPointF> path = flattened(smoothed(a.points.toList()));
     for (const QPointF &p : path)
         shape->lineTo(p);
     if (!path.isEmpty())
@@ -481,7 +491,7 @@ void ViewSWF::addLineDashed(LessonAction &a, bool atOnce)
     auto shape = newShape(a.id, CanvasShape::Blend::Normal, m_layerDrawing);
     const int ms = atOnce ? 0 : animationMs(a.duration);
     if (ms > 0 && a.points.size() > 1) {
-        const QList<QPointF> path = smoothed(a.points);
+        const QList<QPointF> path = smoothed(a.points.toList());
         auto update = [this, shape, path, act = a](double u) {
             m_drawer = LessonGeometry::pointAlong(path, u);
             drawLineDashed(act, *shape);
@@ -525,7 +535,7 @@ void ViewSWF::addEraser(LessonAction &a, bool atOnce)
     m_layerDrawing.add(shape);
     const int ms = atOnce ? 0 : animationMs(a.duration);
     if (ms > 0 && !a.points.isEmpty()) {
-        const QList<QPointF> path = a.points;
+        const QList<QPointF> path = a.points.toList();
         auto passed = std::make_shared<int>(0);
         auto update = [this, shape, path, passed](double u) {
             int reached = 0;
