@@ -56,6 +56,12 @@ struct PixelRows
         for (int y = r.top(); y <= r.bottom(); ++y)
             std::memcpy(at(r.left(), y), from.at(r.left(), y), size_t(r.width()) * 4);
     }
+    // The pixels of r in from, to the top left corner of this one.
+    void copyFrom(const PixelRows &from, const QRect &r) const
+    {
+        for (int y = 0; y < r.height(); ++y)
+            std::memcpy(at(0, y), from.at(r.left(), r.top() + y), size_t(r.width()) * 4);
+    }
     void fill(const QRect &r, quint32 value) const
     {
         for (int y = r.top(); y <= r.bottom(); ++y)
@@ -337,11 +343,17 @@ struct CanvasRenderer::LayerCache
         for (int ty = r.top() / tileSize; ty <= r.bottom() / tileSize; ++ty) {
             for (int tx = r.left() / tileSize; tx <= r.right() / tileSize; ++tx) {
                 const int i = ty * cols + tx;
+                // Work still holds the tile's stored version: the state's is decoded from it, which
+                // for an earlier state of the same tile undoes a few changes instead of decoding
+                // it whole.
+                const TileVersion *held = dirtyTiles[size_t(i)] ? nullptr : baseTiles[size_t(i)].get();
                 touch(i);
                 const QRect t = tileRect(i);
                 if (scratch.size() != t.size())
                     scratch = QImage(t.size(), QImage::Format_ARGB32_Premultiplied);
-                TileVersions::decode(cp ? cp->tiles[size_t(i)] : TilePtr(), scratch, scratch.rect());
+                if (held)
+                    PixelRows::writable(scratch).copyFrom(PixelRows(work), t);
+                TileVersions::decode(cp ? cp->tiles[size_t(i)] : TilePtr(), scratch, scratch.rect(), held);
                 const QRect part = t & r;
                 for (int y = part.top(); y <= part.bottom(); ++y)
                     std::memcpy(work.scanLine(y) + qsizetype(part.left()) * 4,
