@@ -19,6 +19,17 @@ bool CanvasLayer::removeFirstNamed(const QString &name)
     return true;
 }
 
+bool CanvasLayer::replace(const ShapePtr &was, ShapePtr now)
+{
+    // Nearly always the top one.
+    const auto it = std::find(m_shapes.rbegin(), m_shapes.rend(), was);
+    if (it == m_shapes.rend())
+        return false;
+    *it = std::move(now);
+    ++m_structure;
+    return true;
+}
+
 void CanvasLayer::removeItems()
 {
     if (m_shapes.empty())

@@ -87,7 +87,8 @@ struct CanvasRenderer::LayerCache
     double redrawn = 0;
 
     // The animated shape as drawn into the overlay.
-    const CanvasShape *active = nullptr;
+    const CanvasShape *active = nullptr; // compared only, with its serial: it may be gone
+    quint64 activeSerial = 0;
     quint64 activeGeneration = 0;
     int activeElements = 0;
     QRect activeRect;
@@ -120,6 +121,7 @@ struct CanvasRenderer::LayerCache
         costSince = 0;
         unsettled = false;
         active = nullptr;
+        activeSerial = 0;
         activeRect = QRect();
     }
 
@@ -437,7 +439,6 @@ void CanvasRenderer::reset()
     if (m_composed)
         m_image.fill(Qt::white);
     m_movieImage = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    m_group = QImage(size, QImage::Format_ARGB32_Premultiplied);
     m_graphics->allocate(size, m_composed);
     m_drawing->allocate(size, m_composed);
     m_movieRevision = ~0ULL;
@@ -536,6 +537,7 @@ void CanvasRenderer::enforceBudget()
         if (fat->checkpoints.size() <= 1)
             break;
         fat->dropOne();
+        m_dropped += bytes - (m_graphics->checkpointBytes() + m_drawing->checkpointBytes());
     }
 }
 
@@ -782,8 +784,9 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
     // The unfinished shapes on top: normally the one being animated.
     const int activeCount = int(shapes.size()) - finished;
     const CanvasShape *a = activeCount > 0 ? shapes[size_t(finished)].get() : nullptr;
-    if (activeCount == 1 && a == c.active && a->generation() == c.activeGeneration && !a->isFilled() &&
-        a->elementCount() >= c.activeElements && c.overlayPlain == false) {
+    if (activeCount == 1 && a == c.active && a->serial() == c.activeSerial &&
+        a->generation() == c.activeGeneration && !a->isFilled() && a->elementCount() >= c.activeElements &&
+        c.overlayPlain == false) {
         if (a->elementCount() > c.activeElements) {
             QPainter p(&c.overlay);
             p.setRenderHint(QPainter::Antialiasing);
@@ -816,6 +819,7 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
             c.activeRect = QRect();
         }
         c.active = activeCount == 1 ? a : nullptr;
+        c.activeSerial = c.active ? c.active->serial() : 0;
         if (a) {
             QPainter p(&c.overlay);
             p.setRenderHint(QPainter::Antialiasing);
@@ -876,21 +880,25 @@ void CanvasRenderer::compose(const QRect &rect)
         p.setOpacity(1);
     }
 
-    if (!overlay) {
+    if (!overlay || !d.activeErases) {
+        // Drawing over is associative: the animated shape over the layer over what lies below
+        // is the picture of the two as a group.
         if (d.committed() > 0)
             p.drawImage(rect, d.work, rect);
+        if (overlay) {
+            p.setOpacity(d.activeOpacity);
+            p.drawImage(rect, d.overlay, rect);
+        }
         return;
     }
-    // The drawing layer with its animated shape is a group of its own: an eraser being drawn
-    // clears this layer only.
+    // An eraser being drawn clears this layer only: the layer and the eraser are a group of their
+    // own, as large as the rect (mostly the eraser's last stretch).
+    QImage group = d.work.copy(rect);
     {
-        QPainter g(&m_group);
-        g.setCompositionMode(QPainter::CompositionMode_Source);
-        g.drawImage(rect, d.work, rect);
-        g.setCompositionMode(d.activeErases ? QPainter::CompositionMode_DestinationOut
-                                            : QPainter::CompositionMode_SourceOver);
+        QPainter g(&group);
+        g.setCompositionMode(QPainter::CompositionMode_DestinationOut);
         g.setOpacity(d.activeOpacity);
-        g.drawImage(rect, d.overlay, rect);
+        g.drawImage(QPoint(0, 0), d.overlay, rect);
     }
-    p.drawImage(rect, m_group, rect);
+    p.drawImage(rect.topLeft(), group);
 }
