@@ -316,6 +316,96 @@ private Q_SLOTS:
         QCOMPARE(at(renderer.image(), 1, {70, 50}), QColor(Qt::blue));
     }
 
+    void shapeBeingDrawnComposesAsAGroup()
+    {
+        // Half way through: an eraser being drawn clears the drawing layer only, up to where it
+        // has got; a see-through highlight being drawn shows the line under it at half strength.
+        const auto movie = solidMovie(QSize(100, 100), Qt::red);
+        ViewSWF canvas({MovieEntry{QStringLiteral("m"), movie.get()}}, info(100, 100), false);
+        canvas.setClocked(1);
+        LessonAction line = action(QStringLiteral("line"), {{0, 50}, {100, 50}}, 10, 0x0000FF);
+        LessonAction arrow = action(QStringLiteral("arrow"), {{50, 0}, {50, 100}}, 6, 0x00FF00);
+        canvas.newProcess(line, true);
+        canvas.newProcess(arrow, true);
+        LessonAction eraser = action(QStringLiteral("eraser"), {{0, 50}, {100, 50}}, 20);
+        eraser.startTime = 1;
+        eraser.duration = 1;
+        canvas.newProcess(eraser);
+        canvas.advanceTo(1.7);
+        QVERIFY(canvas.isAnimating());
+        CanvasRenderer renderer(&canvas, 1);
+        renderer.render();
+        QCOMPARE(at(renderer.image(), 1, {20, 50}), QColor(Qt::red));   // erased: the movie shows
+        QCOMPARE(at(renderer.image(), 1, {50, 50}), QColor(Qt::green)); // the graphics layer stays
+        QCOMPARE(at(renderer.image(), 1, {90, 50}), QColor(Qt::blue));  // not reached yet
+
+        LessonAction highlight = action(QStringLiteral("line"), {{0, 80}, {100, 80}}, 10, 0xFFFFFF);
+        highlight.highlight = QStringLiteral("true");
+        highlight.startTime = 3;
+        highlight.duration = 1;
+        LessonAction under = action(QStringLiteral("line"), {{40, 60}, {40, 100}}, 8, 0x000000);
+        under.startTime = 2.5;
+        canvas.newProcess(under, true);
+        canvas.newProcess(highlight);
+        canvas.advanceTo(3.8);
+        QVERIFY(canvas.isAnimating());
+        renderer.render();
+        // White at half strength over black, and over the movie's red.
+        const QColor over = at(renderer.image(), 1, {40, 80});
+        QVERIFY2(std::abs(over.red() - 128) <= 3 && std::abs(over.green() - 128) <= 3,
+                 qPrintable(over.name()));
+        const QColor onRed = at(renderer.image(), 1, {20, 80});
+        QVERIFY2(onRed.red() >= 252 && std::abs(onRed.green() - 128) <= 3, qPrintable(onRed.name()));
+        QCOMPARE(at(renderer.image(), 1, {95, 80}), QColor(Qt::red)); // not reached yet
+    }
+
+    void playedToItsEndTakesTheStoredShape()
+    {
+        // A canvas that drew the lesson at once filled the store; a line played to its end on
+        // another canvas of the store ends as the stored shape itself, a line cut short does not.
+        auto store = std::make_shared<ShapeStore>();
+        ViewSWF ahead({}, info(400, 300), false);
+        ViewSWF shown({}, info(400, 300), false);
+        for (ViewSWF *c : {&ahead, &shown}) {
+            c->setClocked(1);
+            c->setShapeStore(store);
+            c->setFlatness(0.05);
+        }
+        LessonAction line =
+            action(QStringLiteral("line"), {{10, 10}, {50, 40}, {90, 20}, {150, 80}, {200, 60}}, 4, 0x336699);
+        line.duration = 1;
+        LessonAction cut = action(QStringLiteral("line"), {{10, 200}, {300, 250}, {380, 120}}, 6, 0x993366,
+                                  QStringLiteral("c"));
+        cut.startTime = 2;
+        cut.duration = 1;
+        LessonAction next = action(QStringLiteral("line"), {{0, 0}, {5, 5}}, 2, 0, QStringLiteral("n"));
+        next.startTime = 2.5;
+        for (LessonAction a : {line, cut})
+            ahead.newProcess(a, true);
+        QCOMPARE(store->size(), 2);
+
+        LessonAction played = line;
+        shown.newProcess(played);
+        shown.advanceTo(0.5);
+        const auto drawing = shown.layerDrawing().shapes().back();
+        QVERIFY(!drawing->isFinished());
+        shown.advanceTo(1.5);
+        QVERIFY(!shown.isAnimating());
+        const auto stored = ahead.layerDrawing().shapes()[0];
+        QCOMPARE(shown.layerDrawing().shapes().back(), stored);
+        QCOMPARE(shown.shape(), stored);
+
+        LessonAction partly = cut;
+        shown.newProcess(partly);
+        shown.advanceTo(2.4);
+        LessonAction after = next;
+        shown.newProcess(after, true);
+        const auto &shapes = shown.layerDrawing().shapes();
+        QCOMPARE(shapes.size(), size_t(3));
+        QVERIFY(shapes[1] != ahead.layerDrawing().shapes()[1]);
+        QVERIFY(shapes[1]->contentHash() != ahead.layerDrawing().shapes()[1]->contentHash());
+    }
+
     void moviesSwitchScaleAndComeBack()
     {
         SwappablePicture m0(solidImage(QSize(50, 50), Qt::red));
@@ -393,6 +483,8 @@ private Q_SLOTS:
         QTest::newRow("over graphics") << false << false << true << QString();
         QTest::newRow("a line drawn over graphics") << false << false << true << u"line"_s;
         QTest::newRow("an eraser drawn over a movie") << true << true << true << u"eraser"_s;
+        QTest::newRow("an eraser drawn on nothing") << false << false << false << u"eraser"_s;
+        QTest::newRow("an eraser drawn over graphics") << false << false << true << u"eraser"_s;
         QTest::newRow("a highlight drawn on white") << true << false << true << u"hl"_s;
         QTest::newRow("an arrow drawn on graphics") << false << false << true << u"arrow"_s;
         QTest::newRow("an arrow drawn over a movie") << true << true << false << u"arrow"_s;
@@ -451,7 +543,8 @@ private Q_SLOTS:
         renderer.setBackground(background);
         QCOMPARE(renderer.render(), renderer.image().rect());
         const QImage whole = stackedLayers(canvas, renderer.image().size(), scale, background);
-        QCOMPARE(differingPixels(renderer.image(), whole, 0), 0.0);
+        // Within a step of rounding: an animated shape seen through is laid straight over its layer.
+        QCOMPARE(differingPixels(renderer.image(), whole, 1), 0.0);
         if (animated.isEmpty())
             return;
 

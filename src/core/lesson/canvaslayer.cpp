@@ -1,6 +1,7 @@
 #include "canvaslayer.h"
 
 #include <QHash>
+#include <algorithm>
 
 void CanvasLayer::add(ShapePtr shape)
 {
@@ -21,6 +22,18 @@ bool CanvasLayer::removeFirstNamed(const QString &name)
         return true;
     }
     return false;
+}
+
+bool CanvasLayer::replace(const ShapePtr &was, ShapePtr now)
+{
+    // Nearly always the top one.
+    const auto it = std::find(m_shapes.rbegin(), m_shapes.rend(), was);
+    if (it == m_shapes.rend())
+        return false;
+    m_nameHashes[size_t(std::distance(it, m_shapes.rend()) - 1)] = qHash(now->name());
+    *it = std::move(now);
+    ++m_structure;
+    return true;
 }
 
 void CanvasLayer::removeItems()

@@ -19,6 +19,8 @@ public:
     // Removes the lowest shape of that name; false when none bears it.
     bool removeFirstNamed(const QString &name);
     void removeItems();
+    // Puts now in the place of was (a shape of the same content); false when was is not here.
+    bool replace(const ShapePtr &was, ShapePtr now);
     // A shape of this layer finished (its content is final).
     void noteFinished() { ++m_structure; }
 

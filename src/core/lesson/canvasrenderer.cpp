@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QPainter>
+#include <QRegion>
 #include <QSet>
 #include <algorithm>
 #include <atomic>
@@ -123,7 +124,8 @@ struct CanvasRenderer::LayerCache
     double redrawn = 0;
 
     // The animated shape as drawn into the overlay.
-    const CanvasShape *active = nullptr;
+    const CanvasShape *active = nullptr; // compared only, with its serial: it may be gone
+    quint64 activeSerial = 0;
     quint64 activeGeneration = 0;
     int activeElements = 0;
     QRect activeRect;
@@ -162,6 +164,7 @@ struct CanvasRenderer::LayerCache
         costSince = 0;
         unsettled = false;
         active = nullptr;
+        activeSerial = 0;
         activeRect = QRect();
     }
 
@@ -502,7 +505,6 @@ void CanvasRenderer::reset()
     if (m_composed)
         m_image.fill(Qt::white);
     m_movieImage = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    m_group = QImage(size, QImage::Format_ARGB32_Premultiplied);
     m_graphics->allocate(size, m_composed);
     m_drawing->allocate(size, m_composed);
     m_movieRevision = ~0ULL;
@@ -606,6 +608,7 @@ void CanvasRenderer::enforceBudget()
         if (fat->checkpoints.size() <= 1)
             break;
         fat->dropOne();
+        m_dropped += bytes - (m_graphics->checkpointBytes() + m_drawing->checkpointBytes());
     }
 }
 
@@ -861,8 +864,9 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
     // The unfinished shapes on top: normally the one being animated.
     const int activeCount = int(shapes.size()) - finished;
     const CanvasShape *a = activeCount > 0 ? shapes[size_t(finished)].get() : nullptr;
-    if (activeCount == 1 && a == c.active && a->generation() == c.activeGeneration && !a->isFilled() &&
-        a->elementCount() >= c.activeElements && c.overlayPlain == false) {
+    if (activeCount == 1 && a == c.active && a->serial() == c.activeSerial &&
+        a->generation() == c.activeGeneration && !a->isFilled() && a->elementCount() >= c.activeElements &&
+        c.overlayPlain == false) {
         if (a->elementCount() > c.activeElements) {
             QPainter p(&c.overlay);
             p.setRenderHint(QPainter::Antialiasing);
@@ -895,6 +899,7 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
             c.activeRect = QRect();
         }
         c.active = activeCount == 1 ? a : nullptr;
+        c.activeSerial = c.active ? c.active->serial() : 0;
         if (a) {
             QPainter p(&c.overlay);
             p.setRenderHint(QPainter::Antialiasing);
@@ -944,15 +949,7 @@ void CanvasRenderer::compose(const QRect &rect)
         m_imageStale = true;
     }
     const PixelRows picture = PixelRows::writable(*out);
-    const PixelRows groupRows = PixelRows::writable(m_group);
     QPainter p(out);
-    QPainter group;
-    if (drawingOverlay) {
-        group.begin(&m_group);
-        group.setOpacity(d.activeOpacity);
-        group.setCompositionMode(d.activeErases ? QPainter::CompositionMode_DestinationOut
-                                                : QPainter::CompositionMode_SourceOver);
-    }
     // Which pictures show in tile i: a layer clear there is skipped, an animated shape is laid on
     // only where it is.
     enum Part { Graphics = 1, GraphicsActive = 2, DrawingActive = 4, Drawing = 8 };
@@ -998,13 +995,33 @@ void CanvasRenderer::compose(const QRect &rect)
             p.drawImage(a.topLeft(), g.overlay, a);
             p.setOpacity(1);
         }
-        // The drawing layer with its animated shape is a group of its own: an eraser being drawn
-        // clears this layer only.
         if (parts & DrawingActive) {
-            groupRows.copy(PixelRows(d.work), run);
             const QRect a = run & d.activeRect;
-            group.drawImage(a.topLeft(), d.overlay, a);
-            put(m_group);
+            if (!d.activeErases || first) {
+                // Drawing over is associative: the animated shape over the layer over what lies
+                // below is the picture of the two as a group. With nothing below, an eraser being
+                // drawn clears the layer's copy in the picture itself.
+                put(d.work);
+                p.setOpacity(d.activeOpacity);
+                if (d.activeErases)
+                    p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+                p.drawImage(a.topLeft(), d.overlay, a);
+                p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+                p.setOpacity(1);
+            } else {
+                // An eraser being drawn over something clears this layer only: there the layer
+                // and the eraser are a group of their own, as large as their common part.
+                QImage group = d.work.copy(a);
+                {
+                    QPainter e(&group);
+                    e.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+                    e.setOpacity(d.activeOpacity);
+                    e.drawImage(QPoint(0, 0), d.overlay, a);
+                }
+                for (const QRect &part : QRegion(run).subtracted(a))
+                    p.drawImage(part.topLeft(), d.work, part);
+                p.drawImage(a.topLeft(), group);
+            }
         } else if (parts & Drawing) {
             put(d.work);
         }

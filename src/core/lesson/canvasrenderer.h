@@ -84,6 +84,8 @@ public:
         qsizetype checkpointBytes = 0;
     };
     Stats stats() const { return m_stats; }
+    // State bytes given up under the budget since the renderer began.
+    qint64 droppedBytes() const { return m_dropped; }
 
     static constexpr int maxImageSide = 8192;
     static constexpr qint64 maxImagePixels = 3840LL * 2160; // a 4K screen
@@ -109,7 +111,6 @@ private:
     double m_scale = 1;
     QImage m_image;
     QImage m_movieImage;
-    QImage m_group;
     Movie *m_movie = nullptr;
     quint64 m_movieRevision = ~0ULL;
     bool m_movieShown = false;
@@ -117,6 +118,7 @@ private:
     std::unique_ptr<LayerCache> m_drawing;
     qsizetype m_budget = 64 * 1024 * 1024;
     Stats m_stats;
+    qint64 m_dropped = 0;
     bool m_fresh = true;
     bool m_background = true;
     bool m_composed = true;

@@ -23,6 +23,7 @@ public:
     explicit CanvasShape(const QString &name, Blend blend = Blend::Normal)
         : m_name(name)
         , m_blend(blend)
+        , m_serial(s_serials.fetch_add(1, std::memory_order_relaxed))
     {}
     ~CanvasShape();
     CanvasShape(const CanvasShape &) = delete;
@@ -38,6 +39,8 @@ public:
     void setClip(const QRectF &canvas);
 
     const QString &name() const { return m_name; }
+    // Unique to this shape in the process, where an address may come back for another.
+    quint64 serial() const { return m_serial; }
     Blend blend() const { return m_blend; }
 
     // Drawing commands. Points that are not finite are ignored.
@@ -82,6 +85,8 @@ public:
 private:
     QString m_name;
     Blend m_blend;
+    quint64 m_serial;
+    static inline std::atomic<quint64> s_serials = 1;
     ShapePoints m_points;
     QColor m_color = Qt::black;
     double m_alpha = 1;

@@ -223,7 +223,6 @@ void CanvasWorker::run()
     m_canvas->setClocked(m_wantTempo);
     m_renderer = std::make_unique<CanvasRenderer>(m_canvas.get(), 1);
     m_renderer->setBackground(false);
-    m_sinceRelease.start();
     for (;;) {
         Batch batch;
         bool rescale = false;
@@ -301,6 +300,8 @@ void CanvasWorker::run()
 
 void CanvasWorker::process(Batch &batch)
 {
+    QElapsedTimer work;
+    work.start();
     const quint64 seek = batch.seek;
     auto interrupted = [this, seek] { return superseded(seek); };
     if (batch.reset)
@@ -323,11 +324,14 @@ void CanvasWorker::process(Batch &batch)
     if (m_renderer->wasInterrupted())
         return;
     publish(dirty, seek, direct);
-    // Repairs and states come and go as the lesson plays or seeks: now and then, once the picture
-    // is out, what they freed goes back.
-    if (m_sinceRelease.hasExpired(releaseEveryMs)) {
+    // Shapes, repairs and states come and go as the lesson plays or seeks, their blocks all over
+    // the heap: now and then, once the picture is out, what they freed goes back.
+    const qint64 dropped = m_renderer->droppedBytes();
+    m_workSinceRelease += work.nsecsElapsed();
+    if (m_workSinceRelease >= releaseAfterWorkNs || dropped - m_droppedAtRelease >= releaseAfterBytes) {
         FreedMemory::release();
-        m_sinceRelease.start();
+        m_workSinceRelease = 0;
+        m_droppedAtRelease = dropped;
     }
 }
 

@@ -72,6 +72,7 @@ void ViewSWF::newProcess(LessonAction &a, bool atOnce, LessonAction *addTarget)
     if (m_clockedTimeline)
         advanceTo(a.startTime);
     clearTimeline();
+    m_animatedKey = 0;
     m_startedAt = a.startTime;
     m_startedSpan = a.duration * m_tempo;
     if (atOnce && drawCached(a)) {
@@ -119,6 +120,8 @@ void ViewSWF::newProcess(LessonAction &a, bool atOnce, LessonAction *addTarget)
     }
     if (atOnce)
         remember(a);
+    else if (m_clockedTimeline && a.drawsShape())
+        m_animatedKey = atOnceKey(a);
     Q_EMIT changed();
 }
 
@@ -202,9 +205,29 @@ void ViewSWF::advanceTo(double narrationTime)
     done->complete();
     if (done->asAtOnce)
         done->asAtOnce();
-    if (m_shape)
+    if (m_shape) {
         finishShape(m_shape);
+        takeStoredTwin();
+    }
     Q_EMIT changed();
+}
+
+void ViewSWF::takeStoredTwin()
+{
+    // An animation played to its end leaves the shape drawing its action at once gives: where the
+    // store holds that one already (the warm-up drew it), the canvas keeps it instead of a copy.
+    const quint64 key = std::exchange(m_animatedKey, 0);
+    if (!key || !m_shape->isFinished())
+        return;
+    const std::optional<ShapeStore::Entry> stored = m_atOnce->find(key);
+    if (!stored || stored->shape == m_shape || stored->shape->contentHash() != m_shape->contentHash())
+        return;
+    for (CanvasLayer *layer : {&m_layerDrawing, &m_layerGraphics}) {
+        if (layer->replace(m_shape, stored->shape)) {
+            m_shape = stored->shape;
+            return;
+        }
+    }
 }
 
 QList<QPointF> ViewSWF::smoothed(const QList<QPointF> &points) const

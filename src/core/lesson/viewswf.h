@@ -131,6 +131,8 @@ private:
     static quint64 fingerprint(const LessonAction &a);
     bool drawCached(const LessonAction &a);
     void remember(const LessonAction &a);
+    void takeStoredTwin();
+    quint64 m_animatedKey = 0; // of the action animated on the narration clock
     quint64 atOnceKey(const LessonAction &a) const;
     std::shared_ptr<ShapeStore> m_atOnce = std::make_shared<ShapeStore>();
 

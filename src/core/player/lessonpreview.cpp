@@ -10,6 +10,7 @@
 #include "lessonsync.h"
 #include "movie/movie.h"
 
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QSet>
 #include <QThread>
@@ -245,9 +246,15 @@ void LessonPreview::run()
             FreedMemory::release();
             continue;
         }
+        QElapsedTimer work;
+        work.start();
         draw(second, asked);
-        if (!asked && isWarm())
-            FreedMemory::release(); // full
+        // What drawing frees grows with the drawing: after so much of it, it goes back.
+        m_workSinceRelease += work.nsecsElapsed();
+        if ((!asked && isWarm()) || m_workSinceRelease >= releaseAfterWorkNs) {
+            FreedMemory::release();
+            m_workSinceRelease = 0;
+        }
     }
     m_renderer.reset();
     m_canvas.reset();

@@ -111,6 +111,8 @@ private:
     std::shared_ptr<ShapeStore> m_shapes;
     std::unique_ptr<ViewSWF> m_canvas;
     double m_ownFlatness = 0;
+    static constexpr qint64 releaseAfterWorkNs = 250'000'000;
+    qint64 m_workSinceRelease = 0;
     std::unique_ptr<CanvasRenderer> m_renderer;
     double m_time = -1; // the canvas's narration time, -1: cleared
     // The latest picture drawn and kept; the next one is kept as its difference, up to keySpan
