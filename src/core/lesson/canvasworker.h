@@ -145,7 +145,7 @@ private:
     // Freed memory goes back after so much drawing (what was freed grows with the work, not with
     // the time; a giving back costs a few milliseconds), or once the renderer has given up this
     // many bytes of states since the last time.
-    static constexpr qint64 releaseAfterWorkNs = 250'000'000;
+    static constexpr qint64 releaseAfterWorkNs = 500'000'000;
     static constexpr qint64 releaseAfterBytes = 8LL * 1024 * 1024;
     qint64 m_workSinceRelease = 0;
     qint64 m_droppedAtRelease = 0;

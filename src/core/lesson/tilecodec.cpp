@@ -35,14 +35,17 @@ void appendRuns(std::vector<char> &runs, const quint32 *px, int width, bool &any
 
 QByteArray compress(const std::vector<char> &runs)
 {
+    // Into a scratch buffer, then a block of the exact size: states live long and are many, and
+    // a large block cut down in place leaves its rest free between them.
     const int size = int(runs.size());
-    QByteArray out(kHeader + LZ4_compressBound(size), Qt::Uninitialized);
+    thread_local std::vector<char> scratch;
+    scratch.resize(size_t(LZ4_compressBound(size)));
+    const int packed =
+        std::max(0, LZ4_compress_default(runs.data(), scratch.data(), size, int(scratch.size())));
+    QByteArray out(kHeader + packed, Qt::Uninitialized);
     const quint32 length = quint32(size);
     std::memcpy(out.data(), &length, sizeof length);
-    const int packed =
-        LZ4_compress_default(runs.data(), out.data() + kHeader, size, int(out.size()) - kHeader);
-    out.resize(kHeader + std::max(0, packed));
-    out.squeeze();
+    std::memcpy(out.data() + kHeader, scratch.data(), size_t(packed));
     return out;
 }
 

@@ -111,7 +111,7 @@ private:
     std::shared_ptr<ShapeStore> m_shapes;
     std::unique_ptr<ViewSWF> m_canvas;
     double m_ownFlatness = 0;
-    static constexpr qint64 releaseAfterWorkNs = 250'000'000;
+    static constexpr qint64 releaseAfterWorkNs = 500'000'000;
     qint64 m_workSinceRelease = 0;
     std::unique_ptr<CanvasRenderer> m_renderer;
     double m_time = -1; // the canvas's narration time, -1: cleared
