@@ -107,8 +107,8 @@ struct CanvasRenderer::LayerCache
     std::vector<quint64> scene{kChainSeed}; // the same for the scene's finished prefix
     std::vector<quint64> sceneHashes;
     std::vector<QRect> sceneRects;
-    // The shapes those were read from, held so that none of their addresses is reused.
-    std::vector<std::shared_ptr<CanvasShape>> sceneShapes;
+    // The serials of the shapes those were read from (an address may be reused, a serial not).
+    std::vector<quint64> sceneSerials;
     quint64 sceneStructure = ~0ULL;
     QHash<quint64, ShapeInfo> shapes; // every shape seen, by content hash
     std::vector<TilePtr> baseTiles;   // the state work had at the last checkpoint or restore
@@ -157,7 +157,7 @@ struct CanvasRenderer::LayerCache
         rects.clear();
         shapes.clear();
         sceneStructure = ~0ULL;
-        sceneShapes.clear();
+        sceneSerials.clear();
         checkpoints.clear();
         bytesCache = -1;
         interval = kInterval;
@@ -721,12 +721,13 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
         // Shapes still where they were (below a delete, or all of them when one more finished)
         // keep what was read of them.
         size_t keep = 0;
-        while (keep < c.sceneShapes.size() && keep < shapes.size() && c.sceneShapes[keep] == shapes[keep])
+        while (keep < c.sceneSerials.size() && keep < shapes.size() &&
+               c.sceneSerials[keep] == shapes[keep]->serial())
             ++keep;
         c.scene.resize(keep + 1);
         c.sceneHashes.resize(keep);
         c.sceneRects.resize(keep);
-        c.sceneShapes.resize(keep);
+        c.sceneSerials.resize(keep);
         for (size_t i = keep; i < shapes.size(); ++i) {
             const auto &s = shapes[i];
             if (!s->isFinished())
@@ -734,7 +735,7 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
             c.scene.push_back(chainNext(c.scene.back(), s->contentHash()));
             c.sceneHashes.push_back(s->contentHash());
             c.sceneRects.push_back(deviceRect(s->bounds()));
-            c.sceneShapes.push_back(s);
+            c.sceneSerials.push_back(s->serial());
             c.shapes.insert(s->contentHash(), LayerCache::ShapeInfo{c.sceneRects.back(), shapeCost(*s)});
         }
         c.sceneStructure = layer.structureRevision();
