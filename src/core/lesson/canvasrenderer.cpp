@@ -947,6 +947,9 @@ void CanvasRenderer::compose(const QRect &rect)
     if (m_target && m_target->size() == m_image.size()) {
         held = std::unique_lock(*m_targetLock);
         out = m_target;
+        // The picture of its own is not needed meanwhile: one never written holds no memory.
+        if (!m_imageStale)
+            m_image = QImage(m_image.size(), m_image.format());
         m_imageStale = true;
     }
     const PixelRows picture = PixelRows::writable(*out);
