@@ -44,8 +44,6 @@ public:
     QPainterPath toPath(int from = 0) const;
     static ShapePoints fromPath(const QPainterPath &path);
 
-    size_t bytes() const { return m_xy.capacity() * sizeof(Vertex) + m_types.capacity(); }
-
 private:
     struct Vertex
     {
