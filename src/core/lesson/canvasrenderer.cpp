@@ -2,6 +2,7 @@
 
 #include "canvaslayer.h"
 #include "movie/movie.h"
+#include "pixelrows.h"
 #include "tileversions.h"
 #include "viewswf.h"
 
@@ -37,40 +38,6 @@ double shapeCost(const CanvasShape &s)
 {
     return kShapeCost + s.elementCount();
 }
-
-// Rows of a 32-bit image, for plain copies and fills that need no painter. Written only through
-// one made by writable(), which detaches the image first (before a painter begins on it).
-struct PixelRows
-{
-    explicit PixelRows(const QImage &image)
-        : bits(const_cast<uchar *>(image.constBits()))
-        , stride(image.bytesPerLine())
-    {}
-    static PixelRows writable(QImage &image)
-    {
-        image.detach();
-        return PixelRows(image);
-    }
-    quint32 *at(int x, int y) const { return reinterpret_cast<quint32 *>(bits + stride * y) + x; }
-    void copy(const PixelRows &from, const QRect &r) const
-    {
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            std::memcpy(at(r.left(), y), from.at(r.left(), y), size_t(r.width()) * 4);
-    }
-    // The pixels of r in from, to the top left corner of this one.
-    void copyFrom(const PixelRows &from, const QRect &r) const
-    {
-        for (int y = 0; y < r.height(); ++y)
-            std::memcpy(at(0, y), from.at(r.left(), r.top() + y), size_t(r.width()) * 4);
-    }
-    void fill(const QRect &r, quint32 value) const
-    {
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            std::fill_n(at(r.left(), y), r.width(), value);
-    }
-    uchar *bits;
-    qsizetype stride;
-};
 
 } // namespace
 
@@ -124,8 +91,7 @@ struct CanvasRenderer::LayerCache
     double redrawn = 0;
 
     // The animated shape as drawn into the overlay.
-    const CanvasShape *active = nullptr; // compared only, with its serial: it may be gone
-    quint64 activeSerial = 0;
+    quint64 activeSerial = 0; // 0: none (an address may come back for another shape, a serial not)
     quint64 activeGeneration = 0;
     int activeElements = 0;
     QRect activeRect;
@@ -163,7 +129,6 @@ struct CanvasRenderer::LayerCache
         interval = kInterval;
         costSince = 0;
         unsettled = false;
-        active = nullptr;
         activeSerial = 0;
         activeRect = QRect();
     }
@@ -865,9 +830,8 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
     // The unfinished shapes on top: normally the one being animated.
     const int activeCount = int(shapes.size()) - finished;
     const CanvasShape *a = activeCount > 0 ? shapes[size_t(finished)].get() : nullptr;
-    if (activeCount == 1 && a == c.active && a->serial() == c.activeSerial &&
-        a->generation() == c.activeGeneration && !a->isFilled() && a->elementCount() >= c.activeElements &&
-        c.overlayPlain == false) {
+    if (activeCount == 1 && a->serial() == c.activeSerial && a->generation() == c.activeGeneration &&
+        !a->isFilled() && a->elementCount() >= c.activeElements && c.overlayPlain == false) {
         if (a->elementCount() > c.activeElements) {
             QPainter p(&c.overlay);
             p.setRenderHint(QPainter::Antialiasing);
@@ -891,7 +855,7 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
             dirty |= r;
             c.activeElements = a->elementCount();
         }
-    } else if (a || c.active || !c.activeRect.isEmpty()) {
+    } else if (a || c.activeSerial || !c.activeRect.isEmpty()) {
         if (!c.activeRect.isEmpty()) {
             QPainter p(&c.overlay);
             p.setCompositionMode(QPainter::CompositionMode_Clear);
@@ -899,8 +863,7 @@ QRect CanvasRenderer::renderLayer(LayerCache &c, const CanvasLayer &layer)
             dirty |= c.activeRect;
             c.activeRect = QRect();
         }
-        c.active = activeCount == 1 ? a : nullptr;
-        c.activeSerial = c.active ? c.active->serial() : 0;
+        c.activeSerial = activeCount == 1 ? a->serial() : 0;
         if (a) {
             QPainter p(&c.overlay);
             p.setRenderHint(QPainter::Antialiasing);
@@ -939,8 +902,8 @@ void CanvasRenderer::compose(const QRect &rect)
 {
     LayerCache &g = *m_graphics;
     LayerCache &d = *m_drawing;
-    const bool graphicsOverlay = g.active || !g.activeRect.isEmpty();
-    const bool drawingOverlay = d.active || !d.activeRect.isEmpty();
+    const bool graphicsOverlay = g.activeSerial || !g.activeRect.isEmpty();
+    const bool drawingOverlay = d.activeSerial || !d.activeRect.isEmpty();
     // Into the target as one change under its lock: whoever reads it never sees half a picture.
     std::unique_lock<std::mutex> held;
     QImage *out = &m_image;

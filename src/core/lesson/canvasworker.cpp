@@ -149,7 +149,7 @@ bool CanvasWorker::warmStep()
         m_warmCanvas = std::make_unique<ViewSWF>(QList<MovieEntry>(m_movieCount), m_info, m_mobile);
         m_warmCanvas->setClocked(1);
         m_warmCanvas->setFlatness(0.1 / m_renderer->deviceScale());
-        m_warmCanvas->shareShapes(*m_canvas);
+        m_warmCanvas->setShapeStore(m_shapes);
         m_warmRenderer =
             std::make_unique<CanvasRenderer>(m_warmCanvas.get(), m_renderer->deviceScale(), false);
         m_warmRenderer->setBackground(false);

@@ -1,5 +1,7 @@
 #include "tilecodec.h"
 
+#include "pixelrows.h"
+
 #include <algorithm>
 #include <cstring>
 #include <lz4.h>
@@ -101,19 +103,6 @@ std::pair<const char *, const char *> runsOf(const QByteArray &packed, const QRe
     return {runs.data(), runs.data() + std::max(0, got)};
 }
 
-// First pixel of row y of a 32-bit image, found once per tile: scanLine() checks for a detach
-// on every call.
-struct Rows
-{
-    explicit Rows(QImage &image)
-        : bits(image.bits())
-        , stride(image.bytesPerLine())
-    {}
-    quint32 *at(int x, int y) const { return reinterpret_cast<quint32 *>(bits + stride * y) + x; }
-    uchar *bits;
-    qsizetype stride;
-};
-
 // dst ^= src over n pixels, eight bytes at a time.
 void xorPixels(quint32 *dst, const char *src, int n)
 {
@@ -174,7 +163,7 @@ void applyChange(const QByteArray &packed, QImage &image, const QRect &r)
     auto [p, end] = runsOf(packed, r);
     if (p == end)
         return;
-    const Rows rows(image);
+    const PixelRows rows = PixelRows::writable(image);
     for (int y = 0; y < r.height() && p + 4 <= end; ++y) {
         quint32 *row = rows.at(r.left(), r.top() + y);
         p = walkRow(p, end, r.width(), [row](int x, int zeros, const char *lit, int literal) {
@@ -188,7 +177,7 @@ void unpack(const QByteArray &packed, QImage &image, const QRect &r, const QRect
     auto [p, end] = runsOf(packed, r);
     const bool empty = p == end;
     const int c0 = part.left() - r.left(), c1 = part.right() - r.left() + 1;
-    const Rows rows(image);
+    const PixelRows rows = PixelRows::writable(image);
     for (int y = 0; y < r.height(); ++y) {
         const int wy = r.top() + y;
         const bool wanted = wy >= part.top() && wy <= part.bottom();

@@ -267,11 +267,6 @@ quint64 ViewSWF::atOnceKey(const LessonAction &a) const
     return (fingerprint(a) ^ qHash(m_flatness)) * 0x100000001b3ULL;
 }
 
-void ViewSWF::shareShapes(const ViewSWF &other)
-{
-    m_atOnce = other.m_atOnce;
-}
-
 void ViewSWF::setShapeStore(std::shared_ptr<ShapeStore> store)
 {
     if (store)

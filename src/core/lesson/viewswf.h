@@ -57,10 +57,8 @@ public:
     // stroking has far fewer segments. 0 (the default) keeps every sample.
     void setFlatness(double canvasUnits);
     double flatness() const { return m_flatness; }
-    // Takes the shapes drawn at once from the same store as other, a canvas of the same size and
-    // kind (one that draws the lesson ahead), so each is built and held once.
-    void shareShapes(const ViewSWF &other);
-    // Or from a store of the caller's, shared with canvases of the same size and kind.
+    // Takes the shapes drawn at once from a store shared with canvases of the same size and kind
+    // (one that draws the lesson ahead, the previews'), so each is built and held once.
     void setShapeStore(std::shared_ptr<ShapeStore> store);
     const std::shared_ptr<ShapeStore> &shapeStore() const { return m_atOnce; }
     // newProcess for a clocked canvas that knows nothing cuts the action before uncutUntil
